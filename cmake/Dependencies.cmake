@@ -1,0 +1,33 @@
+# nlohmann::json is header-only. The cross-compiler must not see the host's /usr/include as a
+# whole, so the Windows build gets a directory holding only the nlohmann headers.
+find_path(DRAVOLIN_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(dravolin_json INTERFACE)
+if(CMAKE_CROSSCOMPILING)
+    set(_json_dir ${CMAKE_BINARY_DIR}/third_party/include)
+    file(MAKE_DIRECTORY ${_json_dir})
+    file(CREATE_LINK ${DRAVOLIN_NLOHMANN_DIR}/nlohmann ${_json_dir}/nlohmann SYMBOLIC)
+    target_include_directories(dravolin_json SYSTEM INTERFACE ${_json_dir})
+else()
+    target_include_directories(dravolin_json SYSTEM INTERFACE ${DRAVOLIN_NLOHMANN_DIR})
+endif()
+
+find_package(Threads REQUIRED)
+
+if(NOT WIN32)
+    find_package(X11 REQUIRED)
+    if(NOT X11_XTest_FOUND OR NOT X11_Xi_FOUND)
+        message(FATAL_ERROR "XTest and XInput2 development files are required (libxtst-dev libxi-dev)")
+    endif()
+endif()
+
+if(DRAVOLIN_BUILD_TESTS)
+    if(CMAKE_CROSSCOMPILING)
+        # Debian ships GoogleTest's sources; build them with the cross-compiler.
+        set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    else()
+        find_package(GTest REQUIRED)
+    endif()
+endif()

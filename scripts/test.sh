@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux and Windows targets and runs every test: native
+# unit tests, X11 tests under Xvfb and the Windows build's tests under Wine, in one ctest run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+cmake --preset ci-windows >/dev/null
+cmake --build --preset ci-windows -j "$jobs"
+cmake --preset ci-linux >/dev/null
+cmake --build --preset ci-linux -j "$jobs"
+ctest --preset linux

@@ -1,0 +1,18 @@
+#include "core/log.hpp"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace dravolin {
+
+void log_line(std::string_view line) {
+    static std::mutex mutex;
+    std::string text(line);
+    text.push_back('\n');
+    std::lock_guard lock(mutex);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace dravolin

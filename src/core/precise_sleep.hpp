@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+
+namespace dravolin {
+
+using Clock = std::chrono::steady_clock;
+
+// Sleeps used for every hold time and delay. std::this_thread::sleep_for is not precise enough:
+// on Windows it rounds up to the system tick (about 15.6 ms), which would turn the drawn
+// 10-40 ms holds and ~50 ms delays into multiples of the tick.
+void precise_sleep(double seconds);
+void precise_sleep_until(Clock::time_point deadline);
+
+}  // namespace dravolin
