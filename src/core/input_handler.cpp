@@ -1,0 +1,214 @@
+#include "core/input_handler.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "core/log.hpp"
+#include "core/precise_sleep.hpp"
+
+namespace dravolin {
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool IS_WINDOWS = true;
+constexpr const char* PLATFORM = "win32";
+constexpr const char* PLATFORM_TAG = "scancode";
+constexpr const char* SELECTION_SUFFIX = " (Windows - fastest)";
+#else
+constexpr bool IS_WINDOWS = false;
+constexpr const char* PLATFORM = "linux";
+constexpr const char* PLATFORM_TAG = "portable";
+constexpr const char* SELECTION_SUFFIX = " (cross-platform)";
+#endif
+
+// A backend handed in by the caller stands in for the portable injector.
+constexpr const char* GIVEN_BACKEND_TAG = "portable";
+
+std::string lower_trimmed(const std::string& text) {
+    constexpr const char* BLANKS = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(BLANKS);
+    if (first == std::string::npos) return {};
+    auto last = text.find_last_not_of(BLANKS);
+    std::string result = text.substr(first, last - first + 1);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+const char* button_name(MouseButton button) {
+    switch (button) {
+        case MouseButton::RIGHT:
+            return "right";
+        case MouseButton::MIDDLE:
+            return "middle";
+        case MouseButton::LEFT:
+            break;
+    }
+    return "left";
+}
+
+// Runs one operation so that nothing escapes it: the engine's worker calls in here and must
+// never die of input.
+template <typename Operation>
+void guarded(const char* what, Operation&& operation) noexcept {
+    try {
+        operation();
+    } catch (const std::exception& error) {
+        log_line(std::string("[InputHandler] ") + what + " failed: " + error.what());
+    } catch (...) {
+        log_line(std::string("[InputHandler] ") + what + " failed");
+    }
+}
+
+}  // namespace
+
+const std::unordered_map<std::string, std::string> InputHandler::SPECIAL_KEYS = {
+    {"space", "space"},   {"spacebar", "space"}, {"enter", "enter"}, {"return", "enter"},
+    {"tab", "tab"},       {"escape", "esc"},     {"esc", "esc"},     {"shift", "shift"},
+    {"ctrl", "ctrl"},     {"control", "ctrl"},   {"alt", "alt"},     {"backspace", "backspace"},
+    {"delete", "delete"}, {"up", "up"},          {"down", "down"},   {"left", "left"},
+    {"right", "right"},   {"f1", "f1"},          {"f2", "f2"},       {"f3", "f3"},
+    {"f4", "f4"},         {"f5", "f5"},          {"f6", "f6"},       {"f7", "f7"},
+    {"f8", "f8"},         {"f9", "f9"},          {"f10", "f10"},     {"f11", "f11"},
+    {"f12", "f12"},
+};
+
+InputHandler::InputHandler(Humanizer* humanizer, std::unique_ptr<InjectionBackend> backend)
+    : humanizer(humanizer != nullptr ? *humanizer : get_humanizer()), is_windows(IS_WINDOWS) {
+    if (backend) {
+        _injector = std::move(backend);
+        _backend = GIVEN_BACKEND_TAG;
+    } else {
+        _init_backend();
+    }
+}
+
+void InputHandler::_init_backend() {
+    try {
+        _injector = create_platform_injection();
+    } catch (...) {
+        _injector = nullptr;
+    }
+    if (!_injector) {
+        _backend = "none";
+        log_line(
+            "[InputHandler] No input injection available (no display connection?); "
+            "key presses and clicks will do nothing");
+        return;
+    }
+    _backend = PLATFORM_TAG;
+    log_line("[InputHandler] Using " + _injector->name() + SELECTION_SUFFIX);
+}
+
+std::string InputHandler::_normalize_key(const std::string& key) {
+    std::string name = lower_trimmed(key);
+    auto alias = SPECIAL_KEYS.find(name);
+    return alias != SPECIAL_KEYS.end() ? alias->second : name;
+}
+
+double InputHandler::_hold_time(std::optional<double> duration) {
+    return duration.has_value() ? *duration : humanizer.get_press_duration();
+}
+
+void InputHandler::press_key(const std::string& key, std::optional<double> duration) {
+    guarded("press_key", [&] {
+        std::string name = _normalize_key(key);
+        _hold(name, false, _hold_time(duration));
+    });
+}
+
+void InputHandler::key_down(const std::string& key) {
+    guarded("key_down", [&] { _send(_normalize_key(key), false, true); });
+}
+
+void InputHandler::key_up(const std::string& key) {
+    guarded("key_up", [&] { _send(_normalize_key(key), false, false); });
+}
+
+void InputHandler::click(MouseButton button, std::optional<double> duration) {
+    guarded("click", [&] { _hold(button_name(button), true, _hold_time(duration)); });
+}
+
+void InputHandler::left_click(std::optional<double> duration) {
+    click(MouseButton::LEFT, duration);
+}
+
+void InputHandler::right_click(std::optional<double> duration) {
+    click(MouseButton::RIGHT, duration);
+}
+
+void InputHandler::middle_click(std::optional<double> duration) {
+    click(MouseButton::MIDDLE, duration);
+}
+
+void InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
+    static const std::unordered_map<std::string, MouseButton> mouse_actions = {
+        {"leftclick", MouseButton::LEFT},      {"left_click", MouseButton::LEFT},
+        {"left click", MouseButton::LEFT},     {"mouse_left", MouseButton::LEFT},
+        {"rightclick", MouseButton::RIGHT},    {"right_click", MouseButton::RIGHT},
+        {"right click", MouseButton::RIGHT},   {"mouse_right", MouseButton::RIGHT},
+        {"middleclick", MouseButton::MIDDLE},  {"middle_click", MouseButton::MIDDLE},
+        {"middle click", MouseButton::MIDDLE}, {"mouse_middle", MouseButton::MIDDLE},
+    };
+    guarded("perform_action", [&] {
+        auto found = mouse_actions.find(lower_trimmed(action));
+        if (found != mouse_actions.end()) {
+            click(found->second, duration);
+        } else {
+            press_key(action, duration);
+        }
+    });
+}
+
+void InputHandler::perform_action(MouseButton action, std::optional<double> duration) {
+    click(action, duration);
+}
+
+nlohmann::ordered_json InputHandler::get_backend_info() const {
+    nlohmann::ordered_json info;
+    info["backend"] = _backend;
+    info["platform"] = PLATFORM;
+    info["is_windows"] = is_windows;
+    return info;
+}
+
+void InputHandler::_hold(const std::string& name, bool is_button, double seconds) {
+    if (!_send(name, is_button, true)) return;
+    // Released on every way out of the hold, so that a key is never left down.
+    struct Release {
+        InputHandler& handler;
+        const std::string& name;
+        bool is_button;
+        ~Release() {
+            guarded("release", [&] { handler._send(name, is_button, false); });
+        }
+    } release{*this, name, is_button};
+    precise_sleep(seconds);
+}
+
+bool InputHandler::_send(const std::string& name, bool is_button, bool down) {
+    if (!_injector) return false;
+    bool sent = is_button ? (down ? _injector->button_down(name) : _injector->button_up(name))
+                          : (down ? _injector->key_down(name) : _injector->key_up(name));
+    if (!sent) _report_unknown(name, is_button);
+    return sent;
+}
+
+void InputHandler::_report_unknown(const std::string& name, bool is_button) {
+    std::string line =
+        std::string("[InputHandler] Unknown ") + (is_button ? "button: " : "key: ") + name;
+    {
+        std::lock_guard lock(_reported_mutex);
+        if (!_reported_unknown.insert(line).second) return;
+    }
+    log_line(line);
+}
+
+InputHandler& get_input_handler() {
+    static InputHandler instance;
+    return instance;
+}
+
+}  // namespace dravolin

@@ -1,0 +1,289 @@
+#include "core/platform/x11/xtest_injection.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <charconv>
+#include <unordered_map>
+#include <vector>
+
+#include "core/platform/single_character.hpp"
+#include "core/platform/x11/injected_events.hpp"
+
+namespace dravolin {
+
+namespace {
+
+const std::unordered_map<std::string, KeySym>& named_keysyms() {
+    static const std::unordered_map<std::string, KeySym> table = {
+        {"space", XK_space},
+        {"enter", XK_Return},
+        {"tab", XK_Tab},
+        {"esc", XK_Escape},
+        {"shift", XK_Shift_L},
+        {"ctrl", XK_Control_L},
+        {"alt", XK_Alt_L},
+        {"backspace", XK_BackSpace},
+        {"delete", XK_Delete},
+        {"up", XK_Up},
+        {"down", XK_Down},
+        {"left", XK_Left},
+        {"right", XK_Right},
+        {"f1", XK_F1},
+        {"f2", XK_F2},
+        {"f3", XK_F3},
+        {"f4", XK_F4},
+        {"f5", XK_F5},
+        {"f6", XK_F6},
+        {"f7", XK_F7},
+        {"f8", XK_F8},
+        {"f9", XK_F9},
+        {"f10", XK_F10},
+        {"f11", XK_F11},
+        {"f12", XK_F12},
+        {"caps", XK_Caps_Lock},
+        {"l-shift", XK_Shift_L},
+        {"r-shift", XK_Shift_R},
+        {"l-ctrl", XK_Control_L},
+        {"r-ctrl", XK_Control_R},
+        {"l-alt", XK_Alt_L},
+        {"r-alt", XK_Alt_R},
+        {"win", XK_Super_L},
+        {"l-win", XK_Super_L},
+        {"r-win", XK_Super_R},
+        {"home", XK_Home},
+        {"end", XK_End},
+        {"pgup", XK_Prior},
+        {"pgdn", XK_Next},
+        {"insert", XK_Insert},
+        {"numlock", XK_Num_Lock},
+        {"scrlock", XK_Scroll_Lock},
+        {"menu", XK_Menu},
+    };
+    return table;
+}
+
+// Windows virtual-key codes, for "vk_<code>" names captured on Windows or stored in a profile
+// made there. Letters, digits, F-keys and the keypad digits are ranges, handled below.
+const std::unordered_map<unsigned, KeySym>& virtual_key_keysyms() {
+    static const std::unordered_map<unsigned, KeySym> table = {
+        {0x08, XK_BackSpace},    {0x09, XK_Tab},         {0x0C, XK_Clear},
+        {0x0D, XK_Return},       {0x10, XK_Shift_L},     {0x11, XK_Control_L},
+        {0x12, XK_Alt_L},        {0x13, XK_Pause},       {0x14, XK_Caps_Lock},
+        {0x1B, XK_Escape},       {0x20, XK_space},       {0x21, XK_Prior},
+        {0x22, XK_Next},         {0x23, XK_End},         {0x24, XK_Home},
+        {0x25, XK_Left},         {0x26, XK_Up},          {0x27, XK_Right},
+        {0x28, XK_Down},         {0x2C, XK_Print},       {0x2D, XK_Insert},
+        {0x2E, XK_Delete},       {0x5B, XK_Super_L},     {0x5C, XK_Super_R},
+        {0x5D, XK_Menu},         {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
+        {0x6C, XK_KP_Separator}, {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal},
+        {0x6F, XK_KP_Divide},    {0x90, XK_Num_Lock},    {0x91, XK_Scroll_Lock},
+        {0xA0, XK_Shift_L},      {0xA1, XK_Shift_R},     {0xA2, XK_Control_L},
+        {0xA3, XK_Control_R},    {0xA4, XK_Alt_L},       {0xA5, XK_Alt_R},
+        {0xBA, XK_semicolon},    {0xBB, XK_equal},       {0xBC, XK_comma},
+        {0xBD, XK_minus},        {0xBE, XK_period},      {0xBF, XK_slash},
+        {0xC0, XK_grave},        {0xDB, XK_bracketleft}, {0xDC, XK_backslash},
+        {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
+    };
+    return table;
+}
+
+KeySym keysym_for_virtual_key(unsigned vk) {
+    if (vk >= 0x41 && vk <= 0x5A) return XK_a + (vk - 0x41);
+    if (vk >= 0x30 && vk <= 0x39) return XK_0 + (vk - 0x30);
+    if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
+    auto found = virtual_key_keysyms().find(vk);
+    return found != virtual_key_keysyms().end() ? found->second : NoSymbol;
+}
+
+// "vk_" followed by a decimal code; 0 when the name is not of that form.
+unsigned virtual_key_code(const std::string& name) {
+    constexpr std::string_view PREFIX = "vk_";
+    if (name.size() <= PREFIX.size() || name.compare(0, PREFIX.size(), PREFIX) != 0) return 0;
+    unsigned code = 0;
+    const char* first = name.data() + PREFIX.size();
+    const char* last = name.data() + name.size();
+    auto [end, error] = std::from_chars(first, last, code);
+    if (error != std::errc() || end != last || code > 0xFF) return 0;
+    return code;
+}
+
+KeySym keysym_for_character(char32_t code) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return NoSymbol;
+    // Latin-1 keysyms equal their code points; every other character has a Unicode keysym.
+    if (code <= 0xFF) return code;
+    return 0x01000000 | code;
+}
+
+// The extra mouse buttons reach the keyboard backend by name, as captured from the mouse.
+unsigned extra_button(const std::string& name) {
+    if (name == "mouse_4") return 8;
+    if (name == "mouse_5") return 9;
+    return 0;
+}
+
+unsigned standard_button(const std::string& name) {
+    if (name == "left") return 1;
+    if (name == "middle") return 2;
+    if (name == "right") return 3;
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<InjectionBackend> create_platform_injection() {
+    return XTestInjection::open();
+}
+
+std::unique_ptr<XTestInjection> XTestInjection::open(const char* display_name) {
+    Display* display = XOpenDisplay(display_name);
+    if (display == nullptr) return nullptr;
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::unique_ptr<XTestInjection>(new XTestInjection(display));
+}
+
+XTestInjection::XTestInjection(_XDisplay* display) : _display(display) {
+    // A button beyond the pointer's count would be refused with an X error, which ends the
+    // process under Xlib's default error handler; such buttons are treated as unknown instead.
+    unsigned char map[256];
+    _button_count = static_cast<unsigned>(XGetPointerMapping(_display, map, sizeof map));
+}
+
+XTestInjection::~XTestInjection() {
+    std::lock_guard lock(_mutex);
+    for (auto& [keysym, keycode] : _spare_bindings) {
+        _send_key(keycode, false);
+        _set_keysym(keycode, NoSymbol);
+    }
+    XCloseDisplay(_display);
+}
+
+std::string XTestInjection::name() const {
+    return "XTest";
+}
+
+bool XTestInjection::key_down(const std::string& key) {
+    return _key(key, true);
+}
+
+bool XTestInjection::key_up(const std::string& key) {
+    return _key(key, false);
+}
+
+bool XTestInjection::button_down(const std::string& button) {
+    return _button(standard_button(button), true);
+}
+
+bool XTestInjection::button_up(const std::string& button) {
+    return _button(standard_button(button), false);
+}
+
+KeySym XTestInjection::keysym_for(const std::string& name) {
+    auto named = named_keysyms().find(name);
+    if (named != named_keysyms().end()) return named->second;
+    if (auto code = single_character(name)) return keysym_for_character(*code);
+    if (unsigned vk = virtual_key_code(name)) return keysym_for_virtual_key(vk);
+    // Names of other keys, as the listener names them ("print", "pause", "kp_enter"...).
+    KeySym keysym = XStringToKeysym(name.c_str());
+    if (keysym != NoSymbol || name.empty() || name[0] < 'a' || name[0] > 'z') return keysym;
+    std::string capitalised = name;
+    capitalised[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return XStringToKeysym(capitalised.c_str());
+}
+
+bool XTestInjection::_key(const std::string& name, bool down) {
+    if (unsigned button = extra_button(name)) return _button(button, down);
+    KeySym keysym = keysym_for(name);
+    if (keysym == NoSymbol) return false;
+    std::lock_guard lock(_mutex);
+    _refresh_keymap_if_changed();
+    unsigned keycode = down ? _keycode_for_down(keysym) : _keycode_for_up(keysym);
+    if (keycode == 0) return !down;  // a release of a key that cannot be down sends nothing
+    _send_key(keycode, down);
+    if (!down) {
+        auto spare = _spare_bindings.find(keysym);
+        if (spare != _spare_bindings.end()) {
+            _set_keysym(spare->second, NoSymbol);
+            _spare_bindings.erase(spare);
+        }
+    }
+    return true;
+}
+
+bool XTestInjection::_button(unsigned button, bool down) {
+    if (button == 0 || button > _button_count) return false;
+    std::lock_guard lock(_mutex);
+    x11::record_injected(true, button, down);
+    XTestFakeButtonEvent(_display, button, down ? True : False, CurrentTime);
+    XFlush(_display);
+    return true;
+}
+
+unsigned XTestInjection::_keycode_for_down(unsigned long keysym) {
+    auto spare = _spare_bindings.find(keysym);
+    if (spare != _spare_bindings.end()) return spare->second;
+    unsigned keycode = XKeysymToKeycode(_display, keysym);
+    return keycode != 0 ? keycode : _bind_spare_keycode(keysym);
+}
+
+unsigned XTestInjection::_keycode_for_up(unsigned long keysym) {
+    auto spare = _spare_bindings.find(keysym);
+    if (spare != _spare_bindings.end()) return spare->second;
+    return XKeysymToKeycode(_display, keysym);
+}
+
+// A keysym that no key of the current keymap produces is put on a keycode that has no symbols
+// for the time of the press, the way xdotool types such characters.
+unsigned XTestInjection::_bind_spare_keycode(unsigned long keysym) {
+    int min_keycode = 0, max_keycode = 0, per_keycode = 0;
+    XDisplayKeycodes(_display, &min_keycode, &max_keycode);
+    int count = max_keycode - min_keycode + 1;
+    KeySym* map =
+        XGetKeyboardMapping(_display, static_cast<KeyCode>(min_keycode), count, &per_keycode);
+    if (map == nullptr) return 0;
+    unsigned found = 0;
+    for (int keycode = max_keycode; keycode >= min_keycode && found == 0; --keycode) {
+        const KeySym* symbols = map + (keycode - min_keycode) * per_keycode;
+        bool empty = true;
+        for (int i = 0; i < per_keycode; ++i) empty = empty && symbols[i] == NoSymbol;
+        bool ours = false;
+        for (auto& [bound, code] : _spare_bindings) ours = ours || code == unsigned(keycode);
+        if (empty && !ours) found = static_cast<unsigned>(keycode);
+    }
+    XFree(map);
+    if (found == 0) return 0;
+    _set_keysym(found, keysym);
+    _spare_bindings[keysym] = found;
+    return found;
+}
+
+void XTestInjection::_set_keysym(unsigned keycode, unsigned long keysym) {
+    KeySym symbols[1] = {keysym};
+    XChangeKeyboardMapping(_display, static_cast<int>(keycode), 1, symbols, 1);
+    // The mapping must be in place before the key event that relies on it is processed.
+    XSync(_display, False);
+}
+
+// The server tells every client about keymap changes; this connection selects no other events,
+// so anything queued is a mapping change to apply to Xlib's cached keymap.
+void XTestInjection::_refresh_keymap_if_changed() {
+    while (XEventsQueued(_display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(_display, &event);
+        if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+    }
+}
+
+void XTestInjection::_send_key(unsigned keycode, bool down) {
+    x11::record_injected(false, keycode, down);
+    XTestFakeKeyEvent(_display, keycode, down ? True : False, CurrentTime);
+    XFlush(_display);
+}
+
+}  // namespace dravolin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/platform/injection.hpp"
+
+struct _XDisplay;
+
+namespace dravolin {
+
+// Injection through the XTest extension on a display connection of its own. Every event is
+// flushed at once, so the receiver sees the hold the caller slept, and is entered in
+// x11::record_injected just before it is sent, so this program's own listeners can drop it.
+class XTestInjection : public InjectionBackend {
+  public:
+    // nullptr when the display cannot be opened or lacks XTest. display_name nullptr: $DISPLAY.
+    static std::unique_ptr<XTestInjection> open(const char* display_name = nullptr);
+    ~XTestInjection() override;
+    XTestInjection(const XTestInjection&) = delete;
+    XTestInjection& operator=(const XTestInjection&) = delete;
+
+    std::string name() const override;
+    bool key_down(const std::string& key) override;
+    bool key_up(const std::string& key) override;
+    bool button_down(const std::string& button) override;
+    bool button_up(const std::string& button) override;
+
+    // The keysym a canonical key name stands for; 0 when the name has none.
+    static unsigned long keysym_for(const std::string& name);
+
+  private:
+    explicit XTestInjection(_XDisplay* display);
+
+    bool _key(const std::string& name, bool down);
+    bool _button(unsigned button, bool down);
+    unsigned _keycode_for_down(unsigned long keysym);
+    unsigned _keycode_for_up(unsigned long keysym);
+    unsigned _bind_spare_keycode(unsigned long keysym);
+    void _set_keysym(unsigned keycode, unsigned long keysym);
+    void _refresh_keymap_if_changed();
+    void _send_key(unsigned keycode, bool down);
+
+    std::mutex _mutex;
+    _XDisplay* _display;
+    unsigned _button_count;
+    // Keysyms that are held on a spare keycode, which is unbound again at their release.
+    std::map<unsigned long, unsigned> _spare_bindings;
+};
+
+}  // namespace dravolin

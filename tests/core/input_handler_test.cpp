@@ -1,0 +1,198 @@
+#include "core/input_handler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/platform/fake/fake_injection.hpp"
+
+using dravolin::FakeInjection;
+using dravolin::Humanizer;
+using dravolin::HumanizerConfig;
+using dravolin::InputHandler;
+using dravolin::MouseButton;
+using Kind = FakeInjection::Kind;
+
+namespace {
+
+// A handler on a recording fake; press durations drawn from its humanizer are a fixed 200 ms,
+// so a drawn hold cannot be mistaken for an immediate release.
+struct HandlerOnFake {
+    explicit HandlerOnFake(std::set<std::string> unknown = {}) : humanizer(fixed_hold_config()) {
+        auto backend = std::make_unique<FakeInjection>(std::move(unknown));
+        fake = backend.get();
+        handler = std::make_unique<InputHandler>(&humanizer, std::move(backend));
+    }
+
+    static HumanizerConfig fixed_hold_config() {
+        HumanizerConfig config;
+        config.min_press_duration = 0.2;
+        config.max_press_duration = 0.2;
+        return config;
+    }
+
+    Humanizer humanizer;
+    FakeInjection* fake;
+    std::unique_ptr<InputHandler> handler;
+};
+
+double gap_seconds(const FakeInjection::Call& first, const FakeInjection::Call& second) {
+    return std::chrono::duration<double>(second.when - first.when).count();
+}
+
+// One down and one up of the same key or button, sent.
+void expect_press(const std::vector<FakeInjection::Call>& calls, bool is_button,
+                  const std::string& name) {
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, is_button ? Kind::BUTTON_DOWN : Kind::KEY_DOWN);
+    EXPECT_EQ(calls[1].kind, is_button ? Kind::BUTTON_UP : Kind::KEY_UP);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.name, name);
+        EXPECT_TRUE(call.sent);
+    }
+}
+
+}  // namespace
+
+TEST(InputHandlerVocabulary, ActionNamesReachTheBackendAsCanonicalKeysOrButtons) {
+    struct Case {
+        const char* action;
+        bool is_button;
+        const char* sent_as;
+    };
+    const Case cases[] = {
+        {"Left Click", true, "left"},
+        {" LEFT_CLICK ", true, "left"},
+        {"mouse_left", true, "left"},
+        {"leftclick", true, "left"},
+        {"RightClick", true, "right"},
+        {"right click", true, "right"},
+        {"mouse_right", true, "right"},
+        {"middle_click", true, "middle"},
+        {"mouse_middle", true, "middle"},
+        {"left", false, "left"},
+        {"RIGHT", false, "right"},
+        {"Return", false, "enter"},
+        {"ESCAPE", false, "esc"},
+        {"Control", false, "ctrl"},
+        {"spacebar", false, "space"},
+        {"\tSpace\n", false, "space"},
+        {" F12 ", false, "f12"},
+        {"mouse_4", false, "mouse_4"},
+        {"MOUSE_5", false, "mouse_5"},
+        {"a", false, "a"},
+        {"A", false, "a"},
+        {"L-Shift", false, "l-shift"},
+        {"VK_186", false, "vk_186"},
+        {"pgdn", false, "pgdn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        HandlerOnFake h;
+        h.handler->perform_action(c.action, 0.0);
+        expect_press(h.fake->calls(), c.is_button, c.sent_as);
+    }
+}
+
+TEST(InputHandlerVocabulary, MouseButtonValuesAndClickHelpersClickDirectly) {
+    struct Case {
+        void (*act)(InputHandler&);
+        const char* button;
+    };
+    const Case cases[] = {
+        {[](InputHandler& h) { h.perform_action(MouseButton::RIGHT, 0.0); }, "right"},
+        {[](InputHandler& h) { h.perform_action(MouseButton::MIDDLE, 0.0); }, "middle"},
+        {[](InputHandler& h) { h.click(MouseButton::LEFT, 0.0); }, "left"},
+        {[](InputHandler& h) { h.left_click(0.0); }, "left"},
+        {[](InputHandler& h) { h.right_click(0.0); }, "right"},
+        {[](InputHandler& h) { h.middle_click(0.0); }, "middle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        HandlerOnFake h;
+        c.act(*h.handler);
+        expect_press(h.fake->calls(), true, c.button);
+    }
+}
+
+TEST(InputHandlerVocabulary, KeyDownAndKeyUpSendOneEventEach) {
+    HandlerOnFake h;
+    h.handler->key_down(" Escape");
+    h.handler->key_up("ESC");
+    auto calls = h.fake->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, Kind::KEY_DOWN);
+    EXPECT_EQ(calls[1].kind, Kind::KEY_UP);
+    EXPECT_EQ(calls[0].name, "esc");
+    EXPECT_EQ(calls[1].name, "esc");
+}
+
+// Lower bounds are exact (a sleep never ends early); upper bounds only catch a wrong source.
+TEST(InputHandlerHold, GivenDurationIsUsedAsIsAndAbsentOneIsDrawn) {
+    struct Case {
+        const char* what;
+        std::optional<double> duration;
+        double at_least;
+        double below;
+    };
+    const Case cases[] = {
+        {"zero releases at once", 0.0, 0.0, 0.15},
+        {"given 50 ms", 0.05, 0.05, 0.15},
+        {"absent draws 200 ms", std::nullopt, 0.2, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* action : {"x", "right_click"}) {
+            HandlerOnFake h;
+            h.handler->perform_action(action, c.duration);
+            auto calls = h.fake->calls();
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_GE(gap_seconds(calls[0], calls[1]), c.at_least);
+            EXPECT_LT(gap_seconds(calls[0], calls[1]), c.below);
+        }
+    }
+}
+
+TEST(InputHandlerUnknown, UnknownNameSendsNothingAndIsReportedOncePerName) {
+    HandlerOnFake h({"caps", "mouse_5"});
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            for (int j = 0; j < 5; ++j) {
+                h.handler->perform_action("CAPS", 0.0);
+                h.handler->perform_action("mouse_5");  // no hold drawn: nothing was pressed
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    h.handler->press_key("q", 0.0);
+    std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(output,
+              output.find("caps") < output.find("mouse_5")
+                  ? "[InputHandler] Unknown key: caps\n[InputHandler] Unknown key: mouse_5\n"
+                  : "[InputHandler] Unknown key: mouse_5\n[InputHandler] Unknown key: caps\n");
+    auto calls = h.fake->calls();
+    ASSERT_EQ(calls.size(), 40u + 2u);
+    for (std::size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(calls[i].kind, Kind::KEY_DOWN) << "no release follows a refused press";
+        EXPECT_FALSE(calls[i].sent);
+    }
+    expect_press({calls.begin() + 40, calls.end()}, false, "q");
+}
+
+TEST(InputHandlerInfo, GivenBackendIsTaggedPortable) {
+    HandlerOnFake h;
+#ifdef _WIN32
+    const char* expected = R"({"backend":"portable","platform":"win32","is_windows":true})";
+#else
+    const char* expected = R"({"backend":"portable","platform":"linux","is_windows":false})";
+#endif
+    EXPECT_EQ(h.handler->get_backend_info().dump(), expected);
+    EXPECT_EQ(&h.handler->humanizer, &h.humanizer);
+}
