@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/platform/windowing.hpp"
+
+namespace dravolin {
+
+// Windowing backend whose desktop the test sets: the foreground title and the window list. Any
+// thread may call it; it counts the foreground queries so tests can see whether they happen.
+class FakeWindowing : public WindowingBackend {
+  public:
+    struct Window {
+        WindowHandle handle;
+        std::string title;
+        bool visible = true;
+    };
+
+    std::string foreground_window_title() override;
+    std::vector<WindowEntry> visible_windows() override;
+
+    void set_foreground_title(std::string title);
+    void set_windows(std::vector<Window> windows);
+    std::size_t foreground_queries() const;
+
+  private:
+    mutable std::mutex _mutex;
+    std::string _foreground_title;
+    std::vector<Window> _windows;
+    std::size_t _foreground_queries = 0;
+};
+
+}  // namespace dravolin

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/platform/windowing.hpp"
+
+namespace dravolin {
+
+// Foreground title and window list from user32: GetForegroundWindow, GetWindowTextW,
+// EnumWindows and IsWindowVisible. Titles come back as UTF-8.
+class Win32Windowing : public WindowingBackend {
+  public:
+    std::string foreground_window_title() override;
+    std::vector<WindowEntry> visible_windows() override;
+};
+
+}  // namespace dravolin

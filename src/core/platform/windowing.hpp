@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dravolin {
+
+// The operating system's window handle, passed on unchanged as an opaque integer.
+using WindowHandle = std::uintptr_t;
+
+// A top-level window as (handle, title); the title is UTF-8, possibly empty.
+using WindowEntry = std::pair<WindowHandle, std::string>;
+
+// Reads the desktop's top-level windows. Implementations never throw: a failing call yields an
+// empty title or the windows gathered before the failure.
+class WindowingBackend {
+  public:
+    virtual ~WindowingBackend() = default;
+
+    // Title of the foreground window; "" when there is none, it has no title, or a call fails.
+    virtual std::string foreground_window_title() = 0;
+
+    // Every visible top-level window, untitled ones included, in the system's enumeration order.
+    virtual std::vector<WindowEntry> visible_windows() = 0;
+};
+
+// The platform's windowing backend; nullptr where foreground detection is not offered.
+std::unique_ptr<WindowingBackend> create_platform_windowing();
+
+}  // namespace dravolin

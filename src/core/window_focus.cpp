@@ -1,0 +1,140 @@
+#include "core/window_focus.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "core/log.hpp"
+#include "core/unicode_case.hpp"
+
+namespace dravolin {
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool IS_WINDOWS = true;
+constexpr const char* PLATFORM = "win32";
+#else
+constexpr bool IS_WINDOWS = false;
+constexpr const char* PLATFORM = "linux";
+#endif
+
+constexpr std::string_view BLANKS = " \t\n\r\f\v";
+
+std::string_view trim(std::string_view text) {
+    std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    std::size_t last = text.find_last_not_of(BLANKS);
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> parse_targets(std::string_view text) {
+    std::vector<std::string> targets;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) comma = text.size();
+        std::string_view piece = trim(text.substr(start, comma - start));
+        if (!piece.empty()) targets.push_back(to_lower_unicode(piece));
+        start = comma + 1;
+    }
+    return targets;
+}
+
+}  // namespace
+
+WindowFocusManager::WindowFocusManager() : WindowFocusManager(create_platform_windowing()) {}
+
+WindowFocusManager::WindowFocusManager(std::unique_ptr<WindowingBackend> windowing)
+    : is_windows(IS_WINDOWS),
+      _windowing(std::move(windowing)),
+      _target_windows(std::make_shared<const std::vector<std::string>>()) {
+    if (is_windows) _init_win32();
+}
+
+void WindowFocusManager::_init_win32() {
+    if (_windowing) {
+        log_line("[WindowFocus] Win32 API initialized successfully");
+    } else {
+        log_line(
+            "[WindowFocus] WARNING: the Win32 windowing API wrapper is not installed. Window "
+            "focus detection disabled.");
+    }
+}
+
+void WindowFocusManager::set_target_windows(const std::string& windows) {
+    auto targets = std::make_shared<const std::vector<std::string>>(parse_targets(windows));
+    std::lock_guard lock(_targets_mutex);
+    _target_windows = std::move(targets);
+}
+
+WindowFocusManager::TargetList WindowFocusManager::_targets() const {
+    std::lock_guard lock(_targets_mutex);
+    return _target_windows;
+}
+
+std::vector<std::string> WindowFocusManager::target_windows() const {
+    return *_targets();
+}
+
+bool WindowFocusManager::is_available() const {
+    return _windowing != nullptr;
+}
+
+std::string WindowFocusManager::get_foreground_window_title() {
+    if (!is_available()) return {};
+    return _windowing->foreground_window_title();
+}
+
+bool WindowFocusManager::is_target_window_focused() {
+    TargetList targets = _targets();
+    if (targets->empty() || !is_available()) return true;
+    std::string title = to_lower_unicode(get_foreground_window_title());
+    for (const std::string& target : *targets) {
+        if (title.find(target) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::optional<WindowHandle> WindowFocusManager::find_window_by_title(
+    const std::string& partial_title) {
+    if (!is_available()) return std::nullopt;
+    std::string needle = to_lower_unicode(partial_title);
+    for (const auto& [handle, title] : _windowing->visible_windows()) {
+        if (to_lower_unicode(title).find(needle) != std::string::npos) return handle;
+    }
+    return std::nullopt;
+}
+
+std::vector<WindowEntry> WindowFocusManager::get_all_visible_windows() {
+    std::vector<WindowEntry> windows;
+    if (!is_available()) return windows;
+    for (auto& entry : _windowing->visible_windows()) {
+        if (!entry.second.empty()) windows.push_back(std::move(entry));
+    }
+    return windows;
+}
+
+nlohmann::ordered_json WindowFocusManager::get_status() {
+    nlohmann::ordered_json status;
+    status["available"] = is_available();
+    status["platform"] = PLATFORM;
+    status["target_windows"] = target_windows();
+    status["current_foreground"] = get_foreground_window_title();
+    status["is_target_focused"] = is_target_window_focused();
+    return status;
+}
+
+WindowFocusManager& get_window_focus_manager() {
+    static WindowFocusManager instance;
+    return instance;
+}
+
+bool is_target_focused() {
+    return get_window_focus_manager().is_target_window_focused();
+}
+
+void set_targets(const std::string& windows) {
+    get_window_focus_manager().set_target_windows(windows);
+}
+
+}  // namespace dravolin
