@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Usage: fuzz/build.sh [OUTPUT_DIR]
+# Builds the libFuzzer target over reading a profile from text, with AddressSanitizer and
+# UndefinedBehaviorSanitizer; every sanitizer finding ends the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/fuzz}
+mkdir -p "$out"
+clang++-14 -std=c++20 -g -O1 -Isrc \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    fuzz/profile_fuzzer.cpp src/utils/profile_data.cpp src/utils/profile_json.cpp \
+    -o "$out/profile_fuzzer"

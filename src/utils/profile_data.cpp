@@ -1,0 +1,155 @@
+#include "utils/profile_data.hpp"
+
+#include <utility>
+
+namespace dravolin {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string describe(const std::string& member, const std::string& expected) {
+    if (member.empty()) return "the top-level value must be " + expected;
+    return "member \"" + member + "\" must be " + expected;
+}
+
+void require_object(const ordered_json& data) {
+    if (!data.is_object()) throw ProfileFormatError("", "an object");
+}
+
+// The member's value, or nullptr when the object lacks it.
+const ordered_json* find(const ordered_json& object, const char* member) {
+    const auto found = object.find(member);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::string read_string(const ordered_json& object, const char* member, std::string fallback) {
+    const ordered_json* value = find(object, member);
+    if (value == nullptr) return fallback;
+    if (!value->is_string()) throw ProfileFormatError(member, "a string");
+    return value->get<std::string>();
+}
+
+bool read_bool(const ordered_json& object, const char* member, bool fallback) {
+    const ordered_json* value = find(object, member);
+    if (value == nullptr) return fallback;
+    if (!value->is_boolean()) throw ProfileFormatError(member, "true or false");
+    return value->get<bool>();
+}
+
+std::vector<std::string> read_string_list(const ordered_json& object, const char* member) {
+    const ordered_json* value = find(object, member);
+    if (value == nullptr) return {};
+    std::vector<std::string> result;
+    if (value->is_array()) {
+        for (const auto& item : *value) {
+            if (!item.is_string()) break;
+            result.push_back(item.get<std::string>());
+        }
+        if (result.size() == value->size()) return result;
+    }
+    throw ProfileFormatError(member, "an array of strings");
+}
+
+// The "name" of a "key" object: null or missing means no key.
+std::optional<std::string> read_key_object(const ordered_json& key) {
+    const ordered_json* name = find(key, "name");
+    if (name == nullptr || name->is_null()) return std::nullopt;
+    if (!name->is_string()) throw ProfileFormatError("key.name", "a string or null");
+    return name->get<std::string>();
+}
+
+std::optional<std::string> read_key(const ordered_json& slot) {
+    const ordered_json* key = find(slot, "key");
+    if (key == nullptr || key->is_null()) return std::nullopt;
+    if (key->is_string()) {
+        std::string name = key->get<std::string>();
+        return name.empty() ? std::nullopt : std::optional(std::move(name));
+    }
+    if (key->is_object()) return read_key_object(*key);
+    throw ProfileFormatError("key", "an object, a string or null");
+}
+
+HotkeyConfig read_slot(const ordered_json& hotkeys, const char* slot) {
+    const ordered_json* value = find(hotkeys, slot);
+    if (value == nullptr) return HotkeyConfig::from_dict(ordered_json::object());
+    try {
+        return HotkeyConfig::from_dict(*value);
+    } catch (const ProfileFormatError& error) {
+        throw error.within(slot);
+    }
+}
+
+HotkeysConfig read_hotkeys(const ordered_json& profile) {
+    const ordered_json* value = find(profile, "hotkeys");
+    if (value == nullptr || value->is_null() || (value->is_object() && value->empty())) {
+        return HotkeysConfig{};
+    }
+    if (!value->is_object()) throw ProfileFormatError("hotkeys", "an object or null");
+    try {
+        return HotkeysConfig::from_dict(*value);
+    } catch (const ProfileFormatError& error) {
+        throw error.within("hotkeys");
+    }
+}
+
+}  // namespace
+
+ProfileFormatError::ProfileFormatError(std::string member, std::string expected)
+    : std::runtime_error(describe(member, expected)),
+      _member(std::move(member)),
+      _expected(std::move(expected)) {}
+
+ProfileFormatError ProfileFormatError::within(std::string_view parent) const {
+    std::string path(parent);
+    if (!_member.empty()) path += "." + _member;
+    return ProfileFormatError(std::move(path), _expected);
+}
+
+ordered_json HotkeyConfig::to_dict() const {
+    ordered_json key = nullptr;
+    if (key_name && !key_name->empty()) key = ordered_json{{"name", *key_name}};
+    return ordered_json{{"key", std::move(key)}, {"enabled", enabled}};
+}
+
+HotkeyConfig HotkeyConfig::from_dict(const ordered_json& data) {
+    require_object(data);
+    return HotkeyConfig{read_key(data), read_bool(data, "enabled", true)};
+}
+
+ordered_json HotkeysConfig::to_dict() const {
+    return ordered_json{{"toggle", toggle.to_dict()},
+                        {"hold", hold.to_dict()},
+                        {"focus_hold", focus_hold.to_dict()},
+                        {"right_click_hold", right_click_hold.to_dict()}};
+}
+
+HotkeysConfig HotkeysConfig::from_dict(const ordered_json& data) {
+    require_object(data);
+    return HotkeysConfig{read_slot(data, "toggle"), read_slot(data, "hold"),
+                         read_slot(data, "focus_hold"), read_slot(data, "right_click_hold")};
+}
+
+ordered_json ProfileData::to_dict() const {
+    ordered_json tree = ordered_json::object();
+    tree["name"] = name;
+    tree["keys"] = keys;
+    tree["spacebar_enabled"] = spacebar_enabled;
+    tree["left_click_enabled"] = left_click_enabled;
+    tree["right_click_enabled"] = right_click_enabled;
+    tree["target_windows"] = target_windows;
+    tree["pause_on_unfocus"] = pause_on_unfocus;
+    tree["hotkeys"] = hotkeys.to_dict();
+    return tree;
+}
+
+ProfileData ProfileData::from_dict(const ordered_json& data) {
+    require_object(data);
+    return ProfileData{
+        read_string(data, "name", "Default"),          read_string_list(data, "keys"),
+        read_bool(data, "spacebar_enabled", false),    read_bool(data, "left_click_enabled", false),
+        read_bool(data, "right_click_enabled", false), read_string(data, "target_windows", ""),
+        read_bool(data, "pause_on_unfocus", true),     read_hotkeys(data)};
+}
+
+}  // namespace dravolin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace dravolin {
+
+// The text of a profile file: two-space indentation, one member or element per line, "[]" for
+// an empty array, and pure ASCII (everything outside U+0020..U+007E escaped, lower-case hex,
+// surrogate pairs above U+FFFF), no newline at the end. Throws nlohmann::json::type_error when
+// a string is not valid UTF-8.
+std::string dump_profile_json(const nlohmann::ordered_json& tree);
+
+// Parses the UTF-8 text of a profile file; a byte order mark at the start is skipped. Throws
+// nlohmann::json::exception for text that is not one JSON value (or holds a number too large).
+nlohmann::ordered_json parse_profile_json(std::string_view text);
+
+}  // namespace dravolin

@@ -1,0 +1,56 @@
+#include "utils/profiles_directory.hpp"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "core/log.hpp"
+#include "core/platform/file_system.hpp"
+
+namespace dravolin {
+
+namespace {
+
+// Why the directory cannot hold profiles, or nothing when it can. Read-only installs are found
+// by writing: permission bits alone do not tell (ACLs, read-only mounts).
+std::optional<std::string> check_usable(const std::filesystem::path& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) return "cannot create " + path_to_utf8(directory) + ": " + error.message();
+    const auto probe = directory / ".write-test.tmp";
+    try {
+        write_file_flushed(probe, "");
+    } catch (const std::system_error& failure) {
+        return failure.what();
+    }
+    std::filesystem::remove(probe, error);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> default_profiles_directories() {
+    std::vector<std::filesystem::path> candidates{executable_directory() / "profiles"};
+    if (const auto user_data = user_data_directory()) candidates.push_back(*user_data / "profiles");
+    return candidates;
+}
+
+std::filesystem::path choose_profiles_directory(
+    const std::vector<std::filesystem::path>& candidates) {
+    std::string failures;
+    for (const auto& candidate : candidates) {
+        const auto failure = check_usable(candidate);
+        if (!failure) {
+            if (&candidate != &candidates.front()) {
+                log_line("[ConfigManager] Using profiles directory: " + path_to_utf8(candidate));
+            }
+            return candidate;
+        }
+        failures += (failures.empty() ? "" : "; ") + *failure;
+    }
+    throw std::runtime_error("no usable profiles directory: " +
+                             (failures.empty() ? std::string("none known") : failures));
+}
+
+}  // namespace dravolin

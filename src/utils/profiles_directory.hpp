@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace dravolin {
+
+// Where the profiles may live, best first: `profiles` beside the executable, then the per-user
+// data directory's `profiles` (for a copy installed where the user cannot write).
+std::vector<std::filesystem::path> default_profiles_directories();
+
+// The first of `candidates` that can be created (with its parents) and written to. Prints
+// "[ConfigManager] Using profiles directory: {path}" when that is not the first one. Throws
+// std::runtime_error naming every failure when none can be used.
+std::filesystem::path choose_profiles_directory(
+    const std::vector<std::filesystem::path>& candidates);
+
+}  // namespace dravolin

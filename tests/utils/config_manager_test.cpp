@@ -1,0 +1,368 @@
+#include "utils/config_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/platform/file_system.hpp"
+#include "utils/profile_json.hpp"
+#include "utils/profiles_directory.hpp"
+
+// Records are built with designated initializers that leave the other fields at their defaults,
+// which GCC 12 reports as missing initializers.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dravolin::ConfigManager;
+using dravolin::path_from_utf8;
+using dravolin::path_to_utf8;
+using dravolin::ProfileData;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void write_bytes(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A fresh directory under the system's temporary directory, removed afterwards.
+class TempDir : public testing::Test {
+  protected:
+    TempDir() {
+        std::random_device seed;
+        root = fs::temp_directory_path() / ("dravolin-profiles-" + std::to_string(seed()));
+        fs::create_directories(root);
+    }
+    ~TempDir() override {
+        std::error_code ignored;
+        fs::permissions(root / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    // A store over `dir`, its construction's output discarded.
+    ConfigManager quiet_store(const fs::path& dir) {
+        CaptureStdout();
+        ConfigManager store(dir);
+        GetCapturedStdout();
+        return store;
+    }
+
+    fs::path root;
+};
+
+using ConfigManagerTest = TempDir;
+
+TEST_F(ConfigManagerTest, FirstStartCreatesTheDirectoryAndTheDefaultProfile) {
+    const fs::path dir = root / "nested" / "profiles";
+    CaptureStdout();
+    ConfigManager store(dir);
+    EXPECT_EQ(GetCapturedStdout(), "[ConfigManager] Saved profile: Default\n");
+    const std::string text = read_bytes(dir / "Default.json");
+    EXPECT_EQ(text, dravolin::dump_profile_json(ProfileData{}.to_dict()));
+    EXPECT_EQ(text.back(), '}');
+    EXPECT_EQ(store.list_profiles(), std::vector<std::string>{"Default"});
+}
+
+TEST_F(ConfigManagerTest, AnyJsonFileAtStartKeepsTheDefaultProfileAway) {
+    struct Case {
+        const char* file;
+        bool default_written;
+    };
+    for (const Case c : {Case{"broken.json", false}, Case{"UPPER.JSON", false},
+                         Case{"notes.txt", true}, Case{"profile.json.tmp", true}}) {
+        const fs::path dir = root / c.file / "profiles";
+        fs::create_directories(dir);
+        write_bytes(dir / c.file, "{not json");
+        quiet_store(dir);
+        EXPECT_EQ(fs::exists(dir / "Default.json"), c.default_written) << c.file;
+    }
+}
+
+TEST_F(ConfigManagerTest, SaveLoadDeleteAndTheirLines) {
+    ConfigManager store = quiet_store(root);
+    const ProfileData profile{.name = "My Profile!", .keys = {"q"}, .spacebar_enabled = true};
+
+    CaptureStdout();
+    EXPECT_TRUE(store.save_profile(profile));
+    EXPECT_TRUE(store.profile_exists("My Profile!"));
+    EXPECT_TRUE(store.profile_exists("My Profile"));
+    const auto loaded = store.load_profile("My Profile!");
+    EXPECT_TRUE(store.delete_profile("My Profile!"));
+    EXPECT_FALSE(store.delete_profile("My Profile!"));
+    EXPECT_FALSE(store.load_profile("My Profile!"));
+    EXPECT_EQ(GetCapturedStdout(),
+              "[ConfigManager] Saved profile: My Profile!\n"
+              "[ConfigManager] Loaded profile: My Profile!\n"
+              "[ConfigManager] Deleted profile: My Profile!\n"
+              "[ConfigManager] Profile not found: My Profile!\n");
+    EXPECT_EQ(loaded, profile);
+}
+
+TEST_F(ConfigManagerTest, FileNameRuleKeepsLettersNumbersSpacesHyphensAndUnderscores) {
+    struct Case {
+        std::string name;
+        std::string file;
+    };
+    const std::vector<Case> cases{
+        {"My Profile!", "My Profile.json"},
+        {"", "Default.json"},
+        {"   ", "Default.json"},
+        {"!?.,;", "Default.json"},
+        {"  a-b_c 2  ", "a-b_c 2.json"},
+        {"v1.2", "v12.json"},
+        {"../../escape", "escape.json"},
+        {"..\\..\\x:y", "xy.json"},
+        {"/etc/passwd", "etcpasswd.json"},
+        {"tab\there", "tabhere.json"},
+        {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e",
+         "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e.json"},
+        {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+         "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.json"},
+        {"\xD0\x9F\xD1\x80\xD0\xB8", "\xD0\x9F\xD1\x80\xD0\xB8.json"},  // Cyrillic
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC.json"},  // CJK
+        {"\xD9\xA3\xD9\xA4", "\xD9\xA3\xD9\xA4.json"},                  // Arabic-Indic digits
+        {"x\xF0\x9F\x98\x80y \xE2\x82\xAC", "xy.json"},                 // emoji, euro sign
+        {"bad\xFF"
+         "byte",
+         "badbyte.json"},
+        // Windows would open a device for these, whatever the extension.
+        {"CON", "CON_.json"},
+        {"nul", "nul_.json"},
+        {"Com1", "Com1_.json"},
+        {"LPT\xC2\xB9", "LPT\xC2\xB9_.json"},
+        {"CONSOLE", "CONSOLE.json"},
+    };
+    ConfigManager store = quiet_store(root);
+    for (const auto& c : cases) {
+        const fs::path path = store._get_profile_path(c.name);
+        EXPECT_EQ(path.parent_path(), store.profiles_dir()) << c.name;
+        EXPECT_EQ(path_to_utf8(path.filename()), c.file) << c.name;
+    }
+}
+
+TEST_F(ConfigManagerTest, NonAsciiNameIsWrittenWithEscapesAndReadBack) {
+    ConfigManager store = quiet_store(root);
+    const std::string name = "Zo\xC3\xAB \xE6\x97\xA5 \xF0\x9F\x98\x80";  // Zoë, CJK, emoji
+    CaptureStdout();
+    ASSERT_TRUE(store.save_profile(ProfileData{.name = name}));
+    const auto loaded = store.load_profile(name);
+    GetCapturedStdout();
+
+    const fs::path file = root / path_from_utf8("Zo\xC3\xAB \xE6\x97\xA5.json");
+    ASSERT_TRUE(fs::exists(file));
+    const std::string text = read_bytes(file);
+    EXPECT_NE(text.find(R"("name": "Zo\u00eb \u65e5 \ud83d\ude00")"), std::string::npos) << text;
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->name, name);
+    EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Default", name}));
+}
+
+TEST_F(ConfigManagerTest, ListIsInCodePointOrderWithDuplicatesAndFileNamesForBadFiles) {
+    ConfigManager store = quiet_store(root);
+    fs::remove(root / "Default.json");
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"a.json", R"({"name": "Zed"})"},
+        {"b.json", R"({"name": "alpha"})"},
+        {"c.json", R"({"name": "alpha"})"},
+        {"d.json", R"({"name": "default"})"},
+        {"e.JSON", R"({"name": "Default"})"},
+        {"f.json", R"({"name": "\u00c9t\u00e9"})"},  // after every ASCII letter
+        {"NoName.json", R"({"keys": []})"},
+        {"Broken.json", "{"},
+        {"Array.json", "[]"},
+        {"Number.json", R"({"name": 42})"},
+        {"notes.txt", R"({"name": "never listed"})"},
+    };
+    for (const auto& [file, text] : files) write_bytes(root / file, text);
+    fs::create_directories(root / "folder.json");
+    fs::create_directories(root / "sub");
+    write_bytes(root / "sub" / "deep.json", R"({"name": "deep"})");
+
+    EXPECT_EQ(store.list_profiles(),
+              (std::vector<std::string>{"Array", "Broken", "Default", "NoName", "Number", "Zed",
+                                        "alpha", "alpha", "default", "\xC3\x89t\xC3\xA9"}));
+}
+
+TEST_F(ConfigManagerTest, FileNameAndNameMemberMayDiffer) {
+    ConfigManager store = quiet_store(root);
+    write_bytes(root / "Foo.json", R"({"name": "Bar"})");
+    write_bytes(root / "Nameless.json", R"({"keys": ["q"]})");
+
+    CaptureStdout();
+    EXPECT_FALSE(store.load_profile("Bar"));
+    EXPECT_FALSE(store.delete_profile("Bar"));
+    const auto nameless = store.load_profile("Nameless");
+    EXPECT_EQ(GetCapturedStdout(),
+              "[ConfigManager] Profile not found: Bar\n"
+              "[ConfigManager] Loaded profile: Nameless\n");
+    EXPECT_EQ(nameless, (ProfileData{.name = "Default", .keys = {"q"}}));
+    EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Bar", "Default", "Nameless"}));
+}
+
+TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
+    struct Case {
+        std::string text;
+        bool parsed;  // "Loaded profile" comes first when the text is JSON
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"{\"name\": ", false, "parse error"},
+        {"", false, "parse error"},
+        {"{\"name\": \"bad \xFF\"}", false, "parse error"},
+        {"[1, 2]", true, "the top-level value must be an object"},
+        {"null", true, "the top-level value must be an object"},
+        {R"({"keys": [1]})", true, R"(member "keys" must be an array of strings)"},
+        {R"({"hotkeys": {"hold": {"enabled": "no"}}})", true,
+         R"(member "hotkeys.hold.enabled" must be true or false)"},
+    };
+    ConfigManager store = quiet_store(root);
+    for (const auto& c : cases) {
+        write_bytes(root / "Bad.json", c.text);
+        CaptureStdout();
+        EXPECT_FALSE(store.load_profile("Bad"));
+        const std::string output = GetCapturedStdout();
+        const std::string loaded = c.parsed ? "[ConfigManager] Loaded profile: Bad\n" : "";
+        const std::string error_line = "[ConfigManager] Error loading profile: ";
+        EXPECT_EQ(output.substr(0, loaded.size() + error_line.size()), loaded + error_line)
+            << output;
+        EXPECT_NE(output.find(c.error), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), c.parsed ? 2 : 1) << output;
+    }
+}
+
+// Each fixture makes the next save of "Keep" fail after a first one succeeded.
+TEST_F(ConfigManagerTest, FailedSaveLeavesThePreviousFileIntact) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path& dir)> break_saving;  // false: cannot be set up here
+    };
+    const std::vector<Case> cases{
+        {"new file cannot be created",
+         [](const fs::path& dir) { return fs::create_directory(dir / "Keep.json.tmp"); }},
+        {"read-only directory",
+         [](const fs::path& dir) {
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+             // Root, and Windows' read-only attribute on a folder, do not stop writing.
+             std::ofstream probe(dir / "probe");
+             return !probe.is_open();
+         }},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = root / "locked";
+        fs::remove_all(dir);
+        ConfigManager store = quiet_store(dir);
+        CaptureStdout();
+        ASSERT_TRUE(store.save_profile(ProfileData{.name = "Keep", .keys = {"q"}}));
+        GetCapturedStdout();
+        const std::string before = read_bytes(dir / "Keep.json");
+        if (!c.break_saving(dir)) {
+            std::cout << "(case not run: " << c.what << ", this user can write anyway)\n";
+            continue;
+        }
+        CaptureStdout();
+        EXPECT_FALSE(store.save_profile(ProfileData{.name = "Keep", .keys = {"w"}})) << c.what;
+        const std::string output = GetCapturedStdout();
+        EXPECT_EQ(output.rfind("[ConfigManager] Error saving profile: ", 0), 0u) << output;
+        EXPECT_EQ(read_bytes(dir / "Keep.json"), before) << c.what;
+        fs::permissions(dir, fs::perms::owner_all);
+    }
+}
+
+TEST_F(ConfigManagerTest, FailedReplaceRemovesTheNewFile) {
+    ConfigManager store = quiet_store(root);
+    fs::create_directories(root / "Taken.json" / "inside");
+    CaptureStdout();
+    EXPECT_FALSE(store.save_profile(ProfileData{.name = "Taken"}));
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(output.rfind("[ConfigManager] Error saving profile: cannot replace", 0), 0u)
+        << output;
+    EXPECT_TRUE(fs::exists(root / "Taken.json" / "inside"));
+    EXPECT_FALSE(fs::exists(root / "Taken.json.tmp"));
+}
+
+TEST_F(ConfigManagerTest, NameThatIsNotUtf8FailsToSaveWithALine) {
+    ConfigManager store = quiet_store(root);
+    CaptureStdout();
+    EXPECT_FALSE(store.save_profile(ProfileData{.name = "bad\xFF"}));
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(output.rfind("[ConfigManager] Error saving profile: ", 0), 0u) << output;
+    EXPECT_FALSE(fs::exists(root / "bad.json"));
+}
+
+TEST_F(ConfigManagerTest, DefaultProfileIsTheFirstListedOrANewOne) {
+    ConfigManager store = quiet_store(root);
+    CaptureStdout();
+    store.save_profile(ProfileData{.name = "b", .keys = {"b"}});
+    store.save_profile(ProfileData{.name = "a", .keys = {"a"}});
+    EXPECT_EQ(store.get_default_profile(), (ProfileData{.name = "Default"}));
+    store.delete_profile("Default");
+    EXPECT_EQ(store.get_default_profile(), (ProfileData{.name = "a", .keys = {"a"}}));
+    write_bytes(root / "0.json", "{");  // listed first, fails to load
+    EXPECT_EQ(store.get_default_profile(), ProfileData{});
+    fs::remove(root / "0.json");
+    store.delete_profile("a");
+    store.delete_profile("b");
+    EXPECT_EQ(store.get_default_profile(), ProfileData{});
+    GetCapturedStdout();
+    EXPECT_FALSE(fs::exists(root / "Default.json"));  // the fresh default is not saved
+}
+
+TEST_F(ConfigManagerTest, GivenDirectoryThatCannotBeCreatedFailsConstruction) {
+    write_bytes(root / "file", "");
+    EXPECT_THROW(ConfigManager(root / "file" / "profiles"), std::runtime_error);
+}
+
+using ProfilesDirectoryTest = TempDir;
+
+TEST_F(ProfilesDirectoryTest, FallsBackWhenTheFirstCannotBeCreated) {
+    write_bytes(root / "file", "");
+    const fs::path blocked = root / "file" / "profiles";
+    const fs::path fallback = root / "user" / "profiles";
+
+    CaptureStdout();
+    EXPECT_EQ(dravolin::choose_profiles_directory({blocked, fallback}), fallback);
+    EXPECT_EQ(GetCapturedStdout(),
+              "[ConfigManager] Using profiles directory: " + path_to_utf8(fallback) + "\n");
+    EXPECT_TRUE(fs::is_directory(fallback));
+    EXPECT_TRUE(fs::is_empty(fallback));  // the write test leaves nothing behind
+
+    CaptureStdout();
+    EXPECT_EQ(dravolin::choose_profiles_directory({fallback, blocked}), fallback);
+    EXPECT_EQ(GetCapturedStdout(), "");
+
+    EXPECT_THROW(dravolin::choose_profiles_directory({blocked}), std::runtime_error);
+    EXPECT_THROW(dravolin::choose_profiles_directory({}), std::runtime_error);
+}
+
+TEST_F(ProfilesDirectoryTest, DefaultsAreBesideTheExecutableThenPerUser) {
+#ifdef _WIN32
+    ASSERT_EQ(_putenv_s("APPDATA", path_to_utf8(root).c_str()), 0);
+    const fs::path per_user = root / "DRAVOLIN SPAMMER" / "profiles";
+#else
+    ASSERT_EQ(setenv("XDG_DATA_HOME", root.c_str(), 1), 0);
+    const fs::path per_user = root / "dravolin-spammer" / "profiles";
+#endif
+    const auto candidates = dravolin::default_profiles_directories();
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].filename(), "profiles");
+    EXPECT_TRUE(fs::exists(candidates[0].parent_path()));
+    EXPECT_EQ(candidates[1], per_user);
+}
+
+}  // namespace
