@@ -5,6 +5,7 @@
 
 #include "core/log.hpp"
 #include "core/precise_sleep.hpp"
+#include "core/unicode_case.hpp"
 
 namespace dravolin {
 
@@ -30,11 +31,7 @@ std::string lower_trimmed(const std::string& text) {
     auto first = text.find_first_not_of(BLANKS);
     if (first == std::string::npos) return {};
     auto last = text.find_last_not_of(BLANKS);
-    std::string result = text.substr(first, last - first + 1);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
+    return to_lower_unicode(std::string_view(text).substr(first, last - first + 1));
 }
 
 const char* button_name(MouseButton button) {

@@ -4,11 +4,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <charconv>
 #include <unordered_map>
 #include <vector>
 
-#include "core/platform/single_character.hpp"
+#include "core/platform/key_name_parsing.hpp"
 #include "core/platform/x11/injected_events.hpp"
 
 namespace dravolin {
@@ -98,18 +97,6 @@ KeySym keysym_for_virtual_key(unsigned vk) {
     return found != virtual_key_keysyms().end() ? found->second : NoSymbol;
 }
 
-// "vk_" followed by a decimal code; 0 when the name is not of that form.
-unsigned virtual_key_code(const std::string& name) {
-    constexpr std::string_view PREFIX = "vk_";
-    if (name.size() <= PREFIX.size() || name.compare(0, PREFIX.size(), PREFIX) != 0) return 0;
-    unsigned code = 0;
-    const char* first = name.data() + PREFIX.size();
-    const char* last = name.data() + name.size();
-    auto [end, error] = std::from_chars(first, last, code);
-    if (error != std::errc() || end != last || code > 0xFF) return 0;
-    return code;
-}
-
 KeySym keysym_for_character(char32_t code) {
     if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return NoSymbol;
     // Latin-1 keysyms equal their code points; every other character has a Unicode keysym.
@@ -188,7 +175,7 @@ KeySym XTestInjection::keysym_for(const std::string& name) {
     auto named = named_keysyms().find(name);
     if (named != named_keysyms().end()) return named->second;
     if (auto code = single_character(name)) return keysym_for_character(*code);
-    if (unsigned vk = virtual_key_code(name)) return keysym_for_virtual_key(vk);
+    if (auto vk = virtual_key_code(name)) return keysym_for_virtual_key(*vk);
     // Names of other keys, as the listener names them ("print", "pause", "kp_enter"...).
     KeySym keysym = XStringToKeysym(name.c_str());
     if (keysym != NoSymbol || name.empty() || name[0] < 'a' || name[0] > 'z') return keysym;

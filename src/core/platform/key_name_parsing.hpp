@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +27,19 @@ inline std::optional<char32_t> single_character(std::string_view text) {
     constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
     bool surrogate = code >= 0xD800 && code <= 0xDFFF;
     if (code < SMALLEST[length] || code > 0x10FFFF || surrogate) return std::nullopt;
+    return code;
+}
+
+// The code of a "vk_<decimal code>" name (a Windows virtual-key code, 1 to 254); nothing for
+// any other name.
+inline std::optional<unsigned> virtual_key_code(std::string_view name) {
+    constexpr std::string_view PREFIX = "vk_";
+    if (name.size() <= PREFIX.size() || name.substr(0, PREFIX.size()) != PREFIX) return {};
+    unsigned code = 0;
+    const char* first = name.data() + PREFIX.size();
+    const char* last = name.data() + name.size();
+    auto [end, error] = std::from_chars(first, last, code);
+    if (error != std::errc() || end != last || code == 0 || code > 0xFE) return std::nullopt;
     return code;
 }
 

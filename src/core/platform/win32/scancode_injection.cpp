@@ -1,0 +1,175 @@
+#include "core/platform/win32/scancode_injection.hpp"
+
+#include <windows.h>
+
+#include <unordered_map>
+
+#include "core/log.hpp"
+#include "core/platform/key_name_parsing.hpp"
+
+namespace dravolin {
+
+namespace {
+
+const std::unordered_map<std::string, BYTE>& named_virtual_keys() {
+    static const std::unordered_map<std::string, BYTE> table = {
+        {"space", VK_SPACE},    {"enter", VK_RETURN},    {"tab", VK_TAB},
+        {"esc", VK_ESCAPE},     {"shift", VK_SHIFT},     {"ctrl", VK_CONTROL},
+        {"alt", VK_MENU},       {"backspace", VK_BACK},  {"delete", VK_DELETE},
+        {"up", VK_UP},          {"down", VK_DOWN},       {"left", VK_LEFT},
+        {"right", VK_RIGHT},    {"f1", VK_F1},           {"f2", VK_F2},
+        {"f3", VK_F3},          {"f4", VK_F4},           {"f5", VK_F5},
+        {"f6", VK_F6},          {"f7", VK_F7},           {"f8", VK_F8},
+        {"f9", VK_F9},          {"f10", VK_F10},         {"f11", VK_F11},
+        {"f12", VK_F12},        {"caps", VK_CAPITAL},    {"l-shift", VK_LSHIFT},
+        {"r-shift", VK_RSHIFT}, {"l-ctrl", VK_LCONTROL}, {"r-ctrl", VK_RCONTROL},
+        {"l-alt", VK_LMENU},    {"r-alt", VK_RMENU},     {"win", VK_LWIN},
+        {"l-win", VK_LWIN},     {"r-win", VK_RWIN},      {"home", VK_HOME},
+        {"end", VK_END},        {"pgup", VK_PRIOR},      {"pgdn", VK_NEXT},
+        {"insert", VK_INSERT},  {"numlock", VK_NUMLOCK}, {"scrlock", VK_SCROLL},
+        {"menu", VK_APPS},
+    };
+    return table;
+}
+
+std::optional<BYTE> virtual_key_for(const std::string& name) {
+    auto named = named_virtual_keys().find(name);
+    if (named != named_virtual_keys().end()) return named->second;
+    if (auto vk = virtual_key_code(name)) return static_cast<BYTE>(*vk);
+    auto character = single_character(name);
+    // Control characters would map to their Ctrl+letter keys.
+    if (!character || *character < 0x20 || *character == 0x7F || *character > 0xFFFF) {
+        return std::nullopt;
+    }
+    // The low byte is the key that types the character; the shift state in the high byte is
+    // not pressed: a one-character name stands for that character's key.
+    SHORT scan = VkKeyScanW(static_cast<WCHAR>(*character));
+    if (scan == -1) return std::nullopt;
+    return static_cast<BYTE>(scan & 0xFF);
+}
+
+// Keys whose scan codes carry the 0xE0 prefix on every PC keyboard. MapVirtualKeyW reports the
+// prefix itself on Windows, but Wine's answers omit it for most of these keys, and without
+// KEYEVENTF_EXTENDEDKEY an arrow key would arrive as its keypad twin.
+bool always_extended(BYTE vk) {
+    switch (vk) {
+        case VK_INSERT:
+        case VK_DELETE:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_RCONTROL:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS:
+        case VK_DIVIDE:
+        case VK_SNAPSHOT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The extra mouse buttons reach the keyboard backend by name, as captured from the mouse.
+std::optional<DWORD> extra_button(const std::string& name) {
+    if (name == "mouse_4") return XBUTTON1;
+    if (name == "mouse_5") return XBUTTON2;
+    return std::nullopt;
+}
+
+struct ButtonFlags {
+    DWORD down;
+    DWORD up;
+};
+
+std::optional<ButtonFlags> button_flags(const std::string& name) {
+    if (name == "left") return ButtonFlags{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    if (name == "right") return ButtonFlags{MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
+    if (name == "middle") return ButtonFlags{MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::unique_ptr<InjectionBackend> create_platform_injection() {
+    return std::make_unique<ScancodeInjection>();
+}
+
+std::optional<ScancodeInjection::KeyStroke> ScancodeInjection::key_for(const std::string& name) {
+    auto vk = virtual_key_for(name);
+    if (!vk) return std::nullopt;
+    UINT scan = MapVirtualKeyW(*vk, MAPVK_VK_TO_VSC_EX);
+    if ((scan & 0xFF) == 0) return std::nullopt;  // no key on this layout sends that code
+    bool extended = (scan & 0xFF00) == 0xE000 || always_extended(*vk);
+    return KeyStroke{*vk, static_cast<std::uint16_t>(scan & 0xFF), extended};
+}
+
+std::string ScancodeInjection::name() const {
+    return "SendInput scan codes";
+}
+
+bool ScancodeInjection::key_down(const std::string& key) {
+    return _key(key, true);
+}
+
+bool ScancodeInjection::key_up(const std::string& key) {
+    return _key(key, false);
+}
+
+bool ScancodeInjection::button_down(const std::string& button) {
+    auto flags = button_flags(button);
+    return flags && _mouse(flags->down, 0);
+}
+
+bool ScancodeInjection::button_up(const std::string& button) {
+    auto flags = button_flags(button);
+    return flags && _mouse(flags->up, 0);
+}
+
+bool ScancodeInjection::_key(const std::string& name, bool down) {
+    if (auto button = extra_button(name)) {
+        return _mouse(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, *button);
+    }
+    auto stroke = key_for(name);
+    if (!stroke) return false;
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    // wVk stays 0: with KEYEVENTF_SCANCODE the system derives the virtual key from the scan
+    // code, as it does for a real keyboard.
+    input.ki.wScan = stroke->scan_code;
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (stroke->extended ? KEYEVENTF_EXTENDEDKEY : 0) |
+                       (down ? 0 : KEYEVENTF_KEYUP);
+    input.ki.dwExtraInfo = INJECTED_EVENT_MARKER;
+    _sent(SendInput(1, &input, sizeof(INPUT)) == 1);
+    return true;
+}
+
+bool ScancodeInjection::_mouse(std::uint32_t flags, std::uint32_t data) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.mouseData = data;  // dx, dy stay 0 and MOUSEEVENTF_MOVE unset: no movement
+    input.mi.dwFlags = flags;
+    input.mi.dwExtraInfo = INJECTED_EVENT_MARKER;
+    _sent(SendInput(1, &input, sizeof(INPUT)) == 1);
+    return true;
+}
+
+void ScancodeInjection::_sent(bool inserted) {
+    if (inserted) {
+        _refusing = false;
+        return;
+    }
+    DWORD error = GetLastError();
+    if (!_refusing.exchange(true)) {
+        log_line("[InputHandler] SendInput inserted no event (error " + std::to_string(error) +
+                 "); input is blocked, e.g. by a window running as administrator");
+    }
+}
+
+}  // namespace dravolin

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/platform/injection.hpp"
+
+namespace dravolin {
+
+// Injection through SendInput with hardware scan codes, which games that read the keyboard
+// through DirectInput or raw input receive like real key presses. Every event carries
+// INJECTED_EVENT_MARKER in dwExtraInfo. The pointer is never moved.
+class ScancodeInjection : public InjectionBackend {
+  public:
+    // What one key name is sent as.
+    struct KeyStroke {
+        std::uint16_t virtual_key;
+        std::uint16_t scan_code;  // without the 0xE0 prefix
+        bool extended;            // the 0xE0 prefix: KEYEVENTF_EXTENDEDKEY
+    };
+
+    // Nothing when the name has no key on the current keyboard layout.
+    static std::optional<KeyStroke> key_for(const std::string& name);
+
+    std::string name() const override;
+    bool key_down(const std::string& key) override;
+    bool key_up(const std::string& key) override;
+    bool button_down(const std::string& button) override;
+    bool button_up(const std::string& button) override;
+
+  private:
+    bool _key(const std::string& name, bool down);
+    bool _mouse(std::uint32_t flags, std::uint32_t data);
+    // SendInput refuses input for a window of higher integrity (UIPI); the refusal is reported
+    // once when it begins, not for every press that follows.
+    void _sent(bool inserted);
+
+    std::atomic<bool> _refusing{false};
+};
+
+}  // namespace dravolin

@@ -1,0 +1,226 @@
+#include "core/platform/win32/scancode_injection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/input_handler.hpp"
+
+using dravolin::Humanizer;
+using dravolin::InputHandler;
+using dravolin::ScancodeInjection;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One event as a low-level hook saw it.
+struct Seen {
+    bool is_mouse;
+    WPARAM message;
+    DWORD code;  // keyboard: scan code; mouse: HIWORD(mouseData), the X button
+    DWORD flags;
+    ULONG_PTR extra_info;
+};
+
+// Low-level keyboard and mouse hooks on a thread of their own, which pumps messages as the
+// system requires of a thread that owns such hooks.
+class HookRecorder {
+  public:
+    HookRecorder() {
+        instance = this;
+        _thread = std::thread([this] { _run(); });
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return _ready; });
+    }
+
+    ~HookRecorder() {
+        PostThreadMessageW(_thread_id, WM_QUIT, 0, 0);
+        _thread.join();
+        instance = nullptr;
+    }
+
+    bool ok() const { return _hooked; }
+
+    std::vector<Seen> seen() {
+        std::lock_guard lock(_mutex);
+        return _seen;
+    }
+
+    void clear() {
+        std::lock_guard lock(_mutex);
+        _seen.clear();
+    }
+
+    bool wait_for(std::size_t count, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(_mutex);
+        return _changed.wait_for(lock, timeout, [&] { return _seen.size() >= count; });
+    }
+
+  private:
+    static LRESULT CALLBACK keyboard_hook(int code, WPARAM message, LPARAM data) {
+        if (code == HC_ACTION) {
+            auto* event = reinterpret_cast<KBDLLHOOKSTRUCT*>(data);
+            instance->_add({false, message, event->scanCode, event->flags, event->dwExtraInfo});
+        }
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+
+    static LRESULT CALLBACK mouse_hook(int code, WPARAM message, LPARAM data) {
+        if (code == HC_ACTION && message != WM_MOUSEMOVE) {
+            auto* event = reinterpret_cast<MSLLHOOKSTRUCT*>(data);
+            instance->_add(
+                {true, message, HIWORD(event->mouseData), event->flags, event->dwExtraInfo});
+        }
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+
+    void _add(const Seen& seen) {
+        {
+            std::lock_guard lock(_mutex);
+            _seen.push_back(seen);
+        }
+        _changed.notify_all();
+    }
+
+    void _run() {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // creates this thread's queue
+        HINSTANCE module = GetModuleHandleW(nullptr);
+        HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, module, 0);
+        HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, module, 0);
+        {
+            std::lock_guard lock(_mutex);
+            _thread_id = GetCurrentThreadId();
+            _hooked = keyboard != nullptr && mouse != nullptr;
+            _ready = true;
+        }
+        _changed.notify_all();
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+        if (keyboard != nullptr) UnhookWindowsHookEx(keyboard);
+        if (mouse != nullptr) UnhookWindowsHookEx(mouse);
+    }
+
+    static inline HookRecorder* instance = nullptr;
+    std::thread _thread;
+    DWORD _thread_id = 0;
+    bool _ready = false;
+    bool _hooked = false;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<Seen> _seen;
+};
+
+class ScancodeInjectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(hooks.ok()) << "low-level hooks refused";
+        handler = std::make_unique<InputHandler>(&humanizer, std::make_unique<ScancodeInjection>());
+    }
+
+    // The down and up events one action produced, both marked as this program's own.
+    std::vector<Seen> pressed(const std::string& action) {
+        hooks.clear();
+        handler->perform_action(action, 0.01);
+        EXPECT_TRUE(hooks.wait_for(2, 5s)) << action;
+        hooks.wait_for(3, 100ms);  // a stray third event would show in the caller's checks
+        auto seen = hooks.seen();
+        for (const Seen& event : seen) {
+            EXPECT_EQ(event.extra_info, dravolin::INJECTED_EVENT_MARKER) << action;
+        }
+        return seen;
+    }
+
+    HookRecorder hooks;
+    Humanizer humanizer;
+    std::unique_ptr<InputHandler> handler;
+};
+
+}  // namespace
+
+TEST_F(ScancodeInjectionTest, KeysArriveAsScanCodesWithTheExtendedFlagWhereNeeded) {
+    struct Case {
+        const char* action;
+        DWORD scan_code;
+        bool extended;
+    };
+    const Case cases[] = {
+        {"a", 0x1E, false},   {"Return", 0x1C, false},  {"spacebar", 0x39, false},
+        {"F5", 0x3F, false},  {"l-shift", 0x2A, false}, {"vk_66", 0x30, false},
+        {"up", 0x48, true},   {"left", 0x4B, true},     {"r-ctrl", 0x1D, true},
+        {"pgdn", 0x51, true}, {"delete", 0x53, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto seen = pressed(c.action);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].message, static_cast<WPARAM>(WM_KEYDOWN));
+        EXPECT_EQ(seen[1].message, static_cast<WPARAM>(WM_KEYUP));
+        for (const Seen& event : seen) {
+            EXPECT_FALSE(event.is_mouse);
+            EXPECT_EQ(event.code, c.scan_code);
+            EXPECT_EQ((event.flags & LLKHF_EXTENDED) != 0, c.extended);
+            EXPECT_NE(event.flags & LLKHF_INJECTED, 0u);
+        }
+    }
+}
+
+TEST_F(ScancodeInjectionTest, ButtonsAndExtraButtonsClickWithoutMovingThePointer) {
+    struct Case {
+        const char* action;
+        UINT down;
+        UINT up;
+        DWORD x_button;
+    };
+    const Case cases[] = {
+        {"left_click", WM_LBUTTONDOWN, WM_LBUTTONUP, 0},
+        {"mouse_right", WM_RBUTTONDOWN, WM_RBUTTONUP, 0},
+        {"Middle Click", WM_MBUTTONDOWN, WM_MBUTTONUP, 0},
+        {"mouse_4", WM_XBUTTONDOWN, WM_XBUTTONUP, XBUTTON1},
+        {"mouse_5", WM_XBUTTONDOWN, WM_XBUTTONUP, XBUTTON2},
+    };
+    POINT before{};
+    GetCursorPos(&before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto seen = pressed(c.action);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].message, static_cast<WPARAM>(c.down));
+        EXPECT_EQ(seen[1].message, static_cast<WPARAM>(c.up));
+        for (const Seen& event : seen) {
+            EXPECT_TRUE(event.is_mouse);
+            EXPECT_EQ(event.code, c.x_button);
+        }
+    }
+    POINT after{};
+    GetCursorPos(&after);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+}
+
+TEST(ScancodeKeyNames, NamesWithoutAKeyAreRefusedAndSendNothing) {
+    ScancodeInjection injection;
+    for (const char* name : {"nosuchkey", "vk_0", "vk_255", "vk_x", "mouse_6", "ab", "\x01"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ScancodeInjection::key_for(name).has_value());
+        EXPECT_FALSE(injection.key_down(name));
+    }
+    EXPECT_FALSE(injection.button_down("mouse_left"));
+}
+
+TEST(ScancodePlatformSelection, HandlerPicksTheScanCodeBackend) {
+    Humanizer humanizer;
+    ::testing::internal::CaptureStdout();
+    InputHandler handler(&humanizer);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[InputHandler] Using SendInput scan codes (Windows - fastest)\n");
+    EXPECT_EQ(handler.get_backend_info().dump(),
+              R"({"backend":"scancode","platform":"win32","is_windows":true})");
+}
