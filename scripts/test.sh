@@ -9,4 +9,6 @@ cmake --preset ci-windows >/dev/null
 cmake --build --preset ci-windows -j "$jobs"
 cmake --preset ci-linux >/dev/null
 cmake --build --preset ci-linux -j "$jobs"
+# The profile reader under libFuzzer with sanitizers; prints one summary line.
+scripts/fuzz-profiles.sh 60
 ctest --preset linux
