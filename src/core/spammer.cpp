@@ -1,0 +1,434 @@
+#include "core/spammer.hpp"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "core/log.hpp"
+#include "core/random.hpp"
+
+namespace dravolin {
+
+namespace {
+
+// Between looks at the foreground window, and while there is nothing to press.
+constexpr double POLL_SECONDS = 0.1;
+constexpr double STOP_WAIT_SECONDS = 1.0;
+
+// The engine whose worker runs on this thread: a listener that stops the engine from the worker
+// must not wait for its own thread.
+thread_local const Spammer* t_worker_of = nullptr;
+
+double wall_clock_seconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Clock::duration to_duration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+const char* state_name(SpammerState state) {
+    switch (state) {
+        case SpammerState::RUNNING:
+            return "RUNNING";
+        case SpammerState::PAUSED:
+            return "PAUSED";
+        case SpammerState::STOPPED:
+            break;
+    }
+    return "STOPPED";
+}
+
+Spammer::Spammer(Humanizer* humanizer, InputHandler* input_handler,
+                 WindowFocusManager* window_focus)
+    : humanizer(humanizer != nullptr ? *humanizer : get_humanizer()),
+      input_handler(input_handler != nullptr ? *input_handler : get_input_handler()),
+      window_focus(window_focus != nullptr ? *window_focus : get_window_focus_manager()) {}
+
+Spammer::~Spammer() {
+    std::thread worker;
+    {
+        std::lock_guard lock(_mutex);
+        if (_run) {
+            _run->stop.set();
+            _run->may_go_on.set();
+        }
+        worker = std::move(_thread);
+    }
+    if (!worker.joinable()) return;
+    // Destroyed from a listener on its own worker: that thread ends by itself right after.
+    if (worker.get_id() == std::this_thread::get_id()) {
+        worker.detach();
+    } else {
+        worker.join();  // the worker joins its predecessor first, so every worker is gone
+    }
+}
+
+// ---- configuration -------------------------------------------------------------------------
+
+void Spammer::set_config(SpammerConfig config) {
+    std::string targets = config.target_windows;
+    {
+        std::lock_guard lock(_mutex);
+        _config = std::move(config);
+    }
+    window_focus.set_target_windows(targets);
+}
+
+void Spammer::set_keys(std::vector<std::string> keys) {
+    std::lock_guard lock(_mutex);
+    _config.keys = std::move(keys);
+}
+
+void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
+    std::lock_guard lock(_mutex);
+    _config.spacebar_enabled = spacebar;
+    _config.left_click_enabled = left_click;
+    _config.right_click_enabled = right_click;
+}
+
+void Spammer::set_window_settings(const std::string& target_windows, bool pause_on_unfocus) {
+    {
+        std::lock_guard lock(_mutex);
+        _config.target_windows = target_windows;
+        _config.pause_on_unfocus = pause_on_unfocus;
+    }
+    window_focus.set_target_windows(target_windows);
+}
+
+void Spammer::on_state_change(StateCallback callback) {
+    auto stored = callback ? std::make_shared<const StateCallback>(std::move(callback)) : nullptr;
+    std::lock_guard lock(_mutex);
+    _on_state_change = std::move(stored);
+}
+
+void Spammer::on_action(ActionCallback callback) {
+    auto stored = callback ? std::make_shared<const ActionCallback>(std::move(callback)) : nullptr;
+    std::lock_guard lock(_mutex);
+    _on_action = std::move(stored);
+}
+
+std::vector<std::string> Spammer::_get_enabled_actions() const {
+    std::vector<std::string> actions = _config.keys;
+    if (_config.spacebar_enabled) actions.emplace_back("space");
+    if (_config.left_click_enabled) actions.emplace_back("left_click");
+    if (_config.right_click_enabled) actions.emplace_back("right_click");
+    return actions;
+}
+
+// ---- state and control ---------------------------------------------------------------------
+
+Spammer::Announcement Spammer::_set_state(SpammerState state) {
+    if (_state == state) return std::nullopt;
+    _state = state;
+    return state;
+}
+
+void Spammer::_announce(Announcement state) {
+    if (!state) return;
+    std::shared_ptr<const StateCallback> listener;
+    {
+        std::lock_guard lock(_mutex);
+        listener = _on_state_change;
+    }
+    if (!listener) return;
+    try {
+        (*listener)(*state);
+    } catch (const std::exception& error) {
+        log_line(std::string("[Spammer] Error in state change callback: ") + error.what());
+    } catch (...) {
+        log_line("[Spammer] Error in state change callback: unknown error");
+    }
+}
+
+void Spammer::_start_worker() {
+    auto run = std::make_shared<Run>();
+    run->may_go_on.set();
+    run->predecessor = std::move(_thread);
+    try {
+        _thread = std::thread([this, run] { _run_loop(run); });
+    } catch (...) {
+        _thread = std::move(run->predecessor);
+        throw;
+    }
+    _run = std::move(run);
+}
+
+Spammer::Announcement Spammer::_start() {
+    std::lock_guard lock(_mutex);
+    if (_state == SpammerState::RUNNING) return std::nullopt;
+    if (_state == SpammerState::STOPPED) {
+        try {
+            _start_worker();
+        } catch (const std::exception& error) {
+            log_line(std::string("[Spammer] Error: ") + error.what());
+            return std::nullopt;
+        }
+    } else {
+        // PAUSED: the run's worker is still there and goes on, as after resume.
+        _run->stop.clear();
+        _run->may_go_on.set();
+    }
+    return _set_state(SpammerState::RUNNING);
+}
+
+Spammer::Announcement Spammer::_stop() {
+    std::shared_ptr<Run> run;
+    {
+        std::lock_guard lock(_mutex);
+        if (_state == SpammerState::STOPPED) return std::nullopt;
+        run = _run;
+        run->stop.set();
+        run->may_go_on.set();  // a worker waiting at the top of a pass wakes and sees the stop
+    }
+    if (t_worker_of != this) _wait_for_worker(run, STOP_WAIT_SECONDS);
+    std::lock_guard lock(_mutex);
+    return _set_state(SpammerState::STOPPED);
+}
+
+// true when the run's worker has ended. Its handle is joined then; a worker that outlives the
+// wait keeps running to its next look at its own stop flag and is joined by the next worker or
+// by the destructor.
+bool Spammer::_wait_for_worker(const std::shared_ptr<Run>& run, double timeout) {
+    if (!run->finished.wait_for(timeout)) return false;
+    std::thread worker;
+    {
+        std::lock_guard lock(_mutex);
+        if (_run == run) worker = std::move(_thread);
+    }
+    if (worker.joinable()) worker.join();
+    return true;
+}
+
+void Spammer::start() {
+    Announcement announcement;
+    {
+        std::lock_guard control(_control_mutex);
+        announcement = _start();
+    }
+    _announce(announcement);
+}
+
+void Spammer::stop() {
+    Announcement announcement;
+    {
+        std::lock_guard control(_control_mutex);
+        announcement = _stop();
+    }
+    _announce(announcement);
+}
+
+void Spammer::toggle() {
+    Announcement announcement;
+    {
+        std::lock_guard control(_control_mutex);
+        announcement = state() == SpammerState::STOPPED ? _start() : _stop();
+    }
+    _announce(announcement);
+}
+
+void Spammer::pause() {
+    Announcement announcement;
+    {
+        std::lock_guard control(_control_mutex);
+        std::lock_guard lock(_mutex);
+        // A stopped run's flag stays set, so that a worker still ending is never held back.
+        if (_state == SpammerState::STOPPED) return;
+        _run->may_go_on.clear();
+        if (_state == SpammerState::RUNNING) announcement = _set_state(SpammerState::PAUSED);
+    }
+    _announce(announcement);
+}
+
+void Spammer::resume() {
+    Announcement announcement;
+    {
+        std::lock_guard control(_control_mutex);
+        std::lock_guard lock(_mutex);
+        if (_run) _run->may_go_on.set();
+        if (_state == SpammerState::PAUSED) announcement = _set_state(SpammerState::RUNNING);
+    }
+    _announce(announcement);
+}
+
+bool Spammer::release_all(double timeout) {
+    stop();
+    std::shared_ptr<Run> run;
+    {
+        std::lock_guard lock(_mutex);
+        run = _run;
+    }
+    // On the worker itself (a listener) no action is in progress.
+    if (!run || t_worker_of == this) return true;
+    return _wait_for_worker(run, timeout);
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+SpammerState Spammer::state() const {
+    std::lock_guard lock(_mutex);
+    return _state;
+}
+
+SpammerConfig Spammer::config() const {
+    std::lock_guard lock(_mutex);
+    return _config;
+}
+
+bool Spammer::is_running() const {
+    return state() == SpammerState::RUNNING;
+}
+
+bool Spammer::is_paused() const {
+    return state() == SpammerState::PAUSED;
+}
+
+long long Spammer::action_count() const {
+    std::lock_guard lock(_mutex);
+    return _action_count;
+}
+
+nlohmann::ordered_json Spammer::get_stats() const {
+    std::lock_guard lock(_mutex);  // the worker draws from the humanizer under it too
+    nlohmann::ordered_json stats;
+    stats["state"] = state_name(_state);
+    stats["action_count"] = _action_count;
+    stats["session_duration"] = _session_start ? wall_clock_seconds() - *_session_start : 0.0;
+    stats["enabled_actions"] = _get_enabled_actions();
+    stats["humanizer_stats"] = humanizer.get_stats();
+    return stats;
+}
+
+// ---- the worker ----------------------------------------------------------------------------
+
+double Spammer::_draw_press_duration() {
+    std::lock_guard lock(_mutex);
+    return humanizer.get_press_duration();
+}
+
+double Spammer::_draw_delay() {
+    std::lock_guard lock(_mutex);
+    return humanizer.get_delay();
+}
+
+void Spammer::_run_loop(const std::shared_ptr<Run>& run) {
+    t_worker_of = this;
+    // A worker that outlived stop's wait finishes before this run draws or presses anything.
+    if (run->predecessor.joinable()) run->predecessor.join();
+    {
+        std::lock_guard lock(_mutex);
+        _action_count = 0;
+        _session_start = wall_clock_seconds();
+        humanizer.reset();
+    }
+    log_line("[Spammer] Started spamming");
+    std::optional<std::string> error;
+    try {
+        _run_passes(*run);
+    } catch (const std::exception& caught) {
+        error = caught.what();
+    } catch (...) {
+        error = "unknown error";
+    }
+    if (error) log_line("[Spammer] Error: " + *error);
+    log_line("[Spammer] Stopped. Total actions: " + std::to_string(action_count()));
+    // A failed run ends like a stopped one (the input handler has released its press).
+    Announcement announcement;
+    if (error) {
+        std::lock_guard lock(_mutex);
+        if (!run->stop.is_set()) {
+            run->stop.set();
+            announcement = _set_state(SpammerState::STOPPED);
+        }
+    }
+    run->finished.set();
+    _announce(announcement);
+}
+
+void Spammer::_run_passes(const Run& run) {
+    while (!run.stop.is_set()) {
+        run.may_go_on.wait();
+        if (run.stop.is_set()) break;
+        if (!_run_pass(run)) break;
+    }
+}
+
+// The foreground gate's state changes, made only for a run that has not been stopped. A pause
+// requested through `pause` is left alone: its worker waits at the top of the next pass.
+void Spammer::_on_gate(const Run& run, bool focused) {
+    Announcement announcement;
+    {
+        std::lock_guard lock(_mutex);
+        if (run.stop.is_set()) return;
+        if (!focused && _state != SpammerState::PAUSED) {
+            announcement = _set_state(SpammerState::PAUSED);
+        } else if (focused && _state == SpammerState::PAUSED && run.may_go_on.is_set()) {
+            announcement = _set_state(SpammerState::RUNNING);
+        }
+    }
+    _announce(announcement);
+}
+
+// One pass; false when the stop flag was found set before an action.
+bool Spammer::_run_pass(const Run& run) {
+    bool gate;
+    {
+        std::lock_guard lock(_mutex);
+        gate = _config.pause_on_unfocus;
+    }
+    if (gate) {
+        bool focused = window_focus.is_target_window_focused();
+        _on_gate(run, focused);
+        if (!focused) {
+            run.stop.wait_for(POLL_SECONDS);
+            return true;
+        }
+    }
+    std::vector<std::string> actions;
+    {
+        std::lock_guard lock(_mutex);
+        actions = _get_enabled_actions();
+    }
+    if (actions.empty()) {
+        run.stop.wait_for(POLL_SECONDS);
+        return true;
+    }
+    get_random().shuffle(actions);
+    for (const std::string& action : actions) {
+        if (run.stop.is_set()) return false;
+        Clock::time_point released = _perform_action(action);
+        // Measured from the release, so the receiver sees the drawn gap, not gap + overhead.
+        precise_sleep_until(released + to_duration(_draw_delay()));
+    }
+    return true;
+}
+
+// Returns the moment the release was sent.
+Clock::time_point Spammer::_perform_action(const std::string& action) {
+    input_handler.perform_action(action, _draw_press_duration());
+    Clock::time_point released = Clock::now();
+    std::shared_ptr<const ActionCallback> listener;
+    {
+        std::lock_guard lock(_mutex);
+        _action_count += 1;
+        listener = _on_action;
+    }
+    if (listener) {
+        try {
+            (*listener)(action);
+        } catch (...) {
+            // A failing action listener is ignored; the run goes on.
+        }
+    }
+    return released;
+}
+
+Spammer& get_spammer() {
+    static Spammer instance;
+    return instance;
+}
+
+}  // namespace dravolin

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/event_flag.hpp"
+#include "core/humanizer.hpp"
+#include "core/input_handler.hpp"
+#include "core/precise_sleep.hpp"
+#include "core/window_focus.hpp"
+
+namespace dravolin {
+
+enum class SpammerState { STOPPED, RUNNING, PAUSED };
+
+// "STOPPED", "RUNNING" or "PAUSED".
+const char* state_name(SpammerState state);
+
+// What to press, and when (the foreground gate).
+struct SpammerConfig {
+    std::vector<std::string> keys;
+    bool spacebar_enabled = false;
+    bool left_click_enabled = false;
+    bool right_click_enabled = false;
+    std::string target_windows;
+    bool pause_on_unfocus = true;
+};
+
+// The engine: one worker thread presses every enabled action once per pass, in a freshly
+// shuffled order, with humanized holds and delays. The GUI thread configures, starts and stops
+// it; listeners are called on the thread that made the change, never under the engine lock.
+class Spammer {
+  public:
+    using StateCallback = std::function<void(SpammerState)>;
+    using ActionCallback = std::function<void(const std::string&)>;
+
+    // Each nullptr becomes the process-wide instance.
+    explicit Spammer(Humanizer* humanizer = nullptr, InputHandler* input_handler = nullptr,
+                     WindowFocusManager* window_focus = nullptr);
+    // Ends the run and waits for every worker, so none outlives the engine.
+    virtual ~Spammer();
+    Spammer(const Spammer&) = delete;
+    Spammer& operator=(const Spammer&) = delete;
+
+    void set_config(SpammerConfig config);
+    void set_keys(std::vector<std::string> keys);
+    void set_quick_actions(bool spacebar = false, bool left_click = false,
+                           bool right_click = false);
+    void set_window_settings(const std::string& target_windows, bool pause_on_unfocus);
+    void on_state_change(StateCallback callback);
+    void on_action(ActionCallback callback);
+
+    void start();
+    void stop();
+    void pause();
+    void resume();
+    void toggle();
+
+    // For exit paths: ends the run and waits, at most `timeout` seconds, until the worker has
+    // finished its action; the input handler releases every press on all of its paths, so
+    // afterwards no key or button is held. false when a worker is still inside an action.
+    bool release_all(double timeout = 2.0);
+
+    SpammerState state() const;
+    SpammerConfig config() const;
+    bool is_running() const;
+    bool is_paused() const;
+    long long action_count() const;
+    nlohmann::ordered_json get_stats() const;
+
+    Humanizer& humanizer;
+    InputHandler& input_handler;
+    WindowFocusManager& window_focus;
+
+  protected:
+    // The timing draws, one per call; a measuring subclass may look at the values.
+    virtual double _draw_press_duration();
+    virtual double _draw_delay();
+
+  private:
+    // One run's own flags, so a worker that outlived stop's wait can never act for a later run.
+    struct Run {
+        EventFlag stop;           // set: the worker must end
+        EventFlag may_go_on;      // the pause flag: clear makes the worker wait at its next pass
+        EventFlag finished;       // set by the worker as its last step
+        std::thread predecessor;  // the previous worker, joined before this run begins
+    };
+    using Announcement = std::optional<SpammerState>;
+
+    // Called with the engine lock held.
+    std::vector<std::string> _get_enabled_actions() const;
+    Announcement _set_state(SpammerState state);
+    void _start_worker();
+    // Called with the control lock held; the caller announces after letting it go.
+    Announcement _start();
+    Announcement _stop();
+
+    void _announce(Announcement state);
+    void _on_gate(const Run& run, bool focused);
+    bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
+    void _run_loop(const std::shared_ptr<Run>& run);
+    void _run_passes(const Run& run);
+    bool _run_pass(const Run& run);
+    Clock::time_point _perform_action(const std::string& action);
+
+    mutable std::mutex _mutex;  // the engine lock: config, state, run, thread, counters
+    std::mutex _control_mutex;  // start/stop/pause/resume one at a time; never held by the worker
+    SpammerConfig _config;
+    SpammerState _state = SpammerState::STOPPED;
+    std::shared_ptr<Run> _run;
+    std::thread _thread;  // the latest worker; a new worker joins its predecessor first
+    std::shared_ptr<const StateCallback> _on_state_change;
+    std::shared_ptr<const ActionCallback> _on_action;
+    long long _action_count = 0;
+    std::optional<double> _session_start;
+};
+
+Spammer& get_spammer();
+
+}  // namespace dravolin

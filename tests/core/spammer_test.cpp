@@ -1,0 +1,437 @@
+#include "core/spammer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/platform/fake/fake_injection.hpp"
+#include "core/platform/fake/fake_windowing.hpp"
+
+using dravolin::FakeInjection;
+using dravolin::FakeWindowing;
+using dravolin::Humanizer;
+using dravolin::HumanizerConfig;
+using dravolin::InputHandler;
+using dravolin::Spammer;
+using dravolin::SpammerState;
+using dravolin::WindowFocusManager;
+using Calls = std::vector<FakeInjection::Call>;
+using States = std::vector<SpammerState>;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Generous: these bounds only catch a hang, never measure speed.
+constexpr double PATIENCE = 5.0;
+
+template <typename T, typename Base>
+std::unique_ptr<Base> keep(T*& raw, std::unique_ptr<T> owned) {
+    raw = owned.get();
+    return owned;
+}
+
+bool wait_until(const std::function<bool()>& done, double seconds = PATIENCE) {
+    auto deadline = dravolin::Clock::now() + std::chrono::duration_cast<dravolin::Clock::duration>(
+                                                 std::chrono::duration<double>(seconds));
+    while (!done()) {
+        if (dravolin::Clock::now() > deadline) return false;
+        dravolin::precise_sleep(0.002);
+    }
+    return true;
+}
+
+HumanizerConfig fixed_hold(double seconds) {
+    HumanizerConfig config;
+    config.min_press_duration = seconds;
+    config.max_press_duration = seconds;
+    return config;
+}
+
+// The real engine and humanizer against a recording injection backend and a desktop the test
+// sets; every announcement is recorded in order.
+class Engine {
+  public:
+    explicit Engine(std::optional<HumanizerConfig> config = std::nullopt,
+                    std::unique_ptr<FakeWindowing> desktop = std::make_unique<FakeWindowing>())
+        : humanizer(config),
+          input(&humanizer, keep<FakeInjection, dravolin::InjectionBackend>(
+                                injection, std::make_unique<FakeInjection>())),
+          focus(keep<FakeWindowing, dravolin::WindowingBackend>(windowing, std::move(desktop))),
+          spammer(&humanizer, &input, &focus) {
+        spammer.on_state_change([this](SpammerState state) {
+            std::lock_guard lock(_mutex);
+            _states.push_back(state);
+            _calls_at_announcement.push_back(injection->calls().size());
+        });
+    }
+
+    States states() const {
+        std::lock_guard lock(_mutex);
+        return _states;
+    }
+    std::size_t calls_at_announcement(std::size_t index) const {
+        std::lock_guard lock(_mutex);
+        return _calls_at_announcement.at(index);
+    }
+    bool wait_for_states(std::size_t count) {
+        return wait_until([&] { return states().size() >= count; });
+    }
+    bool wait_for_downs(const std::string& name, std::size_t count) {
+        return wait_until([&] { return downs(injection->calls(), name) >= count; });
+    }
+    static std::size_t downs(const Calls& calls, const std::string& name) {
+        return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](auto& call) {
+            return call.is_down() && call.name == name;
+        }));
+    }
+
+    Humanizer humanizer;
+    FakeInjection* injection = nullptr;
+    FakeWindowing* windowing = nullptr;
+    InputHandler input;
+    WindowFocusManager focus;
+    Spammer spammer;
+
+  private:
+    mutable std::mutex _mutex;
+    States _states;
+    std::vector<std::size_t> _calls_at_announcement;
+};
+
+// Every press is released before the next one begins: down and up of the same name alternate,
+// so no key or button is left down and no two workers ever overlap.
+void expect_presses_released_in_turn(const Calls& calls) {
+    ASSERT_EQ(calls.size() % 2, 0u) << "a press was left down";
+    for (std::size_t i = 0; i < calls.size(); i += 2) {
+        EXPECT_TRUE(calls[i].is_down()) << "call " << i;
+        EXPECT_FALSE(calls[i + 1].is_down()) << "call " << i + 1;
+        EXPECT_EQ(calls[i].name, calls[i + 1].name) << "call " << i;
+    }
+}
+
+// Captures standard output for the rest of the scope, also when an assertion leaves it early.
+class CapturedOutput {
+  public:
+    CapturedOutput() { ::testing::internal::CaptureStdout(); }
+    ~CapturedOutput() {
+        if (!_taken) ::testing::internal::GetCapturedStdout();
+    }
+    std::string take() {
+        _taken = true;
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+  private:
+    bool _taken = false;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(SpammerStates, EachOperationFromEachState) {
+    enum class Op { START, STOP, PAUSE, RESUME, TOGGLE };
+    const std::map<Op, std::function<void(Spammer&)>> ops = {
+        {Op::START, [](Spammer& s) { s.start(); }},   {Op::STOP, [](Spammer& s) { s.stop(); }},
+        {Op::PAUSE, [](Spammer& s) { s.pause(); }},   {Op::RESUME, [](Spammer& s) { s.resume(); }},
+        {Op::TOGGLE, [](Spammer& s) { s.toggle(); }},
+    };
+    using S = SpammerState;
+    struct Case {
+        S from;
+        Op op;
+        S to;
+        States announced;
+    };
+    const Case cases[] = {
+        {S::STOPPED, Op::START, S::RUNNING, {S::RUNNING}},
+        {S::STOPPED, Op::STOP, S::STOPPED, {}},
+        {S::STOPPED, Op::PAUSE, S::STOPPED, {}},
+        {S::STOPPED, Op::RESUME, S::STOPPED, {}},
+        {S::STOPPED, Op::TOGGLE, S::RUNNING, {S::RUNNING}},
+        {S::RUNNING, Op::START, S::RUNNING, {}},
+        {S::RUNNING, Op::STOP, S::STOPPED, {S::STOPPED}},
+        {S::RUNNING, Op::PAUSE, S::PAUSED, {S::PAUSED}},
+        {S::RUNNING, Op::RESUME, S::RUNNING, {}},
+        {S::RUNNING, Op::TOGGLE, S::STOPPED, {S::STOPPED}},
+        {S::PAUSED, Op::START, S::RUNNING, {S::RUNNING}},
+        {S::PAUSED, Op::STOP, S::STOPPED, {S::STOPPED}},
+        {S::PAUSED, Op::PAUSE, S::PAUSED, {}},
+        {S::PAUSED, Op::RESUME, S::RUNNING, {S::RUNNING}},
+        {S::PAUSED, Op::TOGGLE, S::STOPPED, {S::STOPPED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::string(dravolin::state_name(c.from)) + ", operation " +
+                     std::to_string(static_cast<int>(c.op)));
+        Engine engine;
+        engine.spammer.set_window_settings("", false);
+        engine.spammer.set_keys({"a"});
+        if (c.from != S::STOPPED) engine.spammer.start();
+        if (c.from == S::PAUSED) engine.spammer.pause();
+        std::size_t before = engine.states().size();
+        ops.at(c.op)(engine.spammer);
+        EXPECT_EQ(engine.spammer.state(), c.to);
+        States states = engine.states();
+        EXPECT_EQ(States(states.begin() + static_cast<long>(before), states.end()), c.announced);
+        EXPECT_EQ(engine.spammer.is_running(), c.to == S::RUNNING);
+        EXPECT_EQ(engine.spammer.is_paused(), c.to == S::PAUSED);
+        engine.spammer.stop();
+        expect_presses_released_in_turn(engine.injection->calls());
+    }
+}
+
+TEST(SpammerGate, FocusLossPausesOnceAndFocusReturnResumesOnce) {
+    Engine engine;
+    engine.windowing->set_foreground_title("Game");
+    engine.spammer.set_window_settings("game", true);
+    engine.spammer.set_keys({"a"});
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("a", 2));
+
+    engine.windowing->set_foreground_title("Desktop");
+    ASSERT_TRUE(engine.wait_for_states(2));
+    dravolin::precise_sleep(0.5);  // several 0.1 s polls
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED}));
+    EXPECT_EQ(engine.injection->calls().size(), engine.calls_at_announcement(1))
+        << "a press after the pause was announced";
+
+    engine.windowing->set_foreground_title("My GAME window");
+    ASSERT_TRUE(engine.wait_for_states(3));
+    std::size_t at_resume = Engine::downs(engine.injection->calls(), "a");
+    EXPECT_TRUE(engine.wait_for_downs("a", at_resume + 2));
+    engine.spammer.stop();
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED,
+                                       SpammerState::RUNNING, SpammerState::STOPPED}));
+}
+
+TEST(SpammerGate, OffOrWithoutTargetsEveryPassGoesAhead) {
+    struct Case {
+        const char* targets;
+        bool gate;
+        bool looks_at_foreground;
+    };
+    const Case cases[] = {{"Game", false, false}, {"", true, false}, {" , ", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("targets '") + c.targets + "', gate " + (c.gate ? "on" : "off"));
+        Engine engine;
+        engine.windowing->set_foreground_title("Desktop");
+        engine.spammer.set_window_settings(c.targets, c.gate);
+        engine.spammer.set_keys({"a"});
+        engine.spammer.start();
+        EXPECT_TRUE(engine.wait_for_downs("a", 3));
+        engine.spammer.stop();
+        EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::STOPPED}));
+        EXPECT_EQ(engine.windowing->foreground_queries() > 0, c.looks_at_foreground);
+    }
+}
+
+TEST(SpammerActions, EmptyListWaitsAndPicksUpAKeyAddedLater) {
+    Engine engine;
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.start();
+    dravolin::precise_sleep(0.3);
+    EXPECT_TRUE(engine.injection->calls().empty());
+    EXPECT_EQ(engine.spammer.state(), SpammerState::RUNNING);
+    EXPECT_EQ(engine.spammer.get_stats()["humanizer_stats"]["action_count"], 0);  // no draws
+
+    engine.spammer.set_keys({"a"});
+    EXPECT_TRUE(engine.wait_for_downs("a", 1));
+    engine.spammer.stop();
+}
+
+TEST(SpammerActions, NewKeysReachTheWorkerAtItsNextPass) {
+    Engine engine;
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.set_keys({"a"});
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("a", 2));
+    engine.spammer.set_keys({"b"});
+    ASSERT_TRUE(engine.wait_for_downs("b", 3));
+    engine.spammer.stop();
+
+    Calls calls = engine.injection->calls();
+    auto first_b = std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.name == "b"; });
+    EXPECT_TRUE(std::none_of(first_b, calls.end(), [](auto& c) { return c.name == "a"; }));
+}
+
+TEST(SpammerActions, EveryEnabledActionOncePerPassDuplicatesIncluded) {
+    Engine engine;
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.set_keys({"a", "space"});
+    engine.spammer.set_quick_actions(true, true, true);
+    EXPECT_EQ(engine.spammer.get_stats()["enabled_actions"],
+              (Strings{"a", "space", "space", "left_click", "right_click"}));
+
+    std::mutex mutex;
+    Strings performed;
+    engine.spammer.on_action([&](const std::string& action) {
+        std::lock_guard lock(mutex);
+        performed.push_back(action);
+    });
+    engine.spammer.start();
+    ASSERT_TRUE(wait_until([&] { return engine.spammer.action_count() >= 10; }));
+    engine.spammer.stop();
+
+    std::lock_guard lock(mutex);
+    Strings expected_pass = {"a", "left_click", "right_click", "space", "space"};
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+        Strings actions(performed.begin() + static_cast<long>(pass * 5),
+                        performed.begin() + static_cast<long>(pass * 5 + 5));
+        std::sort(actions.begin(), actions.end());
+        EXPECT_EQ(actions, expected_pass) << "pass " << pass;
+    }
+    Calls calls = engine.injection->calls();
+    EXPECT_GE(Engine::downs(calls, "left"), 2u);  // buttons, not keys
+    EXPECT_GE(Engine::downs(calls, "right"), 2u);
+    expect_presses_released_in_turn(calls);
+}
+
+// Holds of 0.3 s make sure the end comes in the middle of one.
+TEST(SpammerStop, EndingTheRunDuringAHoldReleasesTheKey) {
+    const std::map<std::string, std::function<void(Spammer&)>> endings = {
+        {"stop", [](Spammer& s) { s.stop(); }},
+        {"release_all", [](Spammer& s) { EXPECT_TRUE(s.release_all()); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Engine engine(fixed_hold(0.3));
+        engine.spammer.set_window_settings("", false);
+        engine.spammer.set_keys({"a"});
+        engine.spammer.start();
+        ASSERT_TRUE(engine.injection->wait_for_calls(1, std::chrono::seconds(5)));
+        end(engine.spammer);
+        EXPECT_EQ(engine.spammer.state(), SpammerState::STOPPED);
+        Calls calls = engine.injection->calls();
+        expect_presses_released_in_turn(calls);
+        dravolin::precise_sleep(0.2);
+        EXPECT_EQ(engine.injection->calls().size(), calls.size()) << "input after the end";
+    }
+}
+
+// A worker still inside a 1.5 s hold outlives stop's 1.0 s wait; the next run must not begin
+// until it has finished, and the engine's end must not leave a thread behind.
+TEST(SpammerStop, AWorkerThatOutlivedStopFinishesBeforeTheNextRun) {
+    CapturedOutput captured;
+    {
+        Engine engine(fixed_hold(1.5));
+        engine.spammer.set_window_settings("", false);
+        engine.spammer.set_keys({"a"});
+        engine.spammer.start();
+        ASSERT_TRUE(engine.injection->wait_for_calls(1, std::chrono::seconds(5)));
+        engine.spammer.stop();
+        EXPECT_EQ(engine.spammer.state(), SpammerState::STOPPED);
+        engine.spammer.start();
+        ASSERT_TRUE(engine.injection->wait_for_calls(3, std::chrono::seconds(10)));
+        Calls calls = engine.injection->calls();
+        expect_presses_released_in_turn(Calls(calls.begin(), calls.begin() + 2));
+        // The engine ends here with the second run in a hold.
+    }
+    std::string output = captured.take();
+    auto first_stop = output.find("[Spammer] Stopped. Total actions: 1");
+    auto second_start = output.rfind("[Spammer] Started spamming");
+    EXPECT_EQ(occurrences(output, "[Spammer] Started spamming"), 2u);
+    ASSERT_NE(first_stop, std::string::npos);
+    EXPECT_LT(first_stop, second_start);
+}
+
+TEST(SpammerGate, StartWhilePausedKeepsTheOneWorker) {
+    CapturedOutput captured;
+    Engine engine;
+    engine.windowing->set_foreground_title("Desktop");
+    engine.spammer.set_window_settings("Game", true);
+    engine.spammer.set_keys({"a"});
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(4));
+    engine.spammer.stop();
+    std::string output = captured.take();
+    using S = SpammerState;
+    EXPECT_EQ(engine.states(), (States{S::RUNNING, S::PAUSED, S::RUNNING, S::PAUSED, S::STOPPED}));
+    EXPECT_EQ(occurrences(output, "[Spammer] Started spamming"), 1u);
+    EXPECT_TRUE(engine.injection->calls().empty());
+}
+
+TEST(SpammerFailures, ListenerFailuresAreContained) {
+    CapturedOutput captured;
+    Engine engine;
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.set_keys({"a"});
+    engine.spammer.on_state_change(
+        [](SpammerState) { throw std::runtime_error("listener broke"); });
+    engine.spammer.on_action([](const std::string&) { throw std::runtime_error("ignored"); });
+    engine.spammer.start();
+    EXPECT_EQ(engine.spammer.state(), SpammerState::RUNNING);
+    EXPECT_TRUE(wait_until([&] { return engine.spammer.action_count() >= 3; }));
+    engine.spammer.stop();
+    EXPECT_EQ(engine.spammer.state(), SpammerState::STOPPED);
+    std::string output = captured.take();
+    EXPECT_EQ(occurrences(output, "[Spammer] Error in state change callback: listener broke\n"),
+              2u);
+    EXPECT_EQ(occurrences(output, "Error"), 2u) << output;
+}
+
+namespace {
+
+// Breaks its promise never to throw, at its third foreground query.
+class FailingWindowing : public FakeWindowing {
+  public:
+    std::string foreground_window_title() override {
+        if (++_queries == 3) throw std::runtime_error("window query failed");
+        return FakeWindowing::foreground_window_title();
+    }
+
+  private:
+    int _queries = 0;  // only the worker queries
+};
+
+}  // namespace
+
+TEST(SpammerFailures, AFailureInsideTheRunEndsItCleanly) {
+    CapturedOutput captured;
+    Engine engine(std::nullopt, std::make_unique<FailingWindowing>());
+    engine.windowing->set_foreground_title("Game");
+    engine.spammer.set_window_settings("Game", true);
+    engine.spammer.set_keys({"a", "left_click"});
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::STOPPED}));
+    EXPECT_EQ(engine.spammer.state(), SpammerState::STOPPED);
+    expect_presses_released_in_turn(engine.injection->calls());
+
+    engine.spammer.start();  // the engine is usable again
+    EXPECT_TRUE(engine.wait_for_downs("a", 3));
+    engine.spammer.stop();
+    std::string output = captured.take();
+    EXPECT_EQ(occurrences(output, "[Spammer] Error: window query failed\n"), 1u);
+}
+
+TEST(SpammerStats, BeforeAnyRun) {
+    Engine engine;
+    engine.spammer.set_keys({"q", "w"});
+    auto stats = engine.spammer.get_stats();
+    Strings keys;
+    for (const auto& item : stats.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (Strings{"state", "action_count", "session_duration", "enabled_actions",
+                             "humanizer_stats"}));
+    EXPECT_EQ(stats["state"], "STOPPED");
+    EXPECT_EQ(stats["action_count"], 0);
+    EXPECT_EQ(stats["session_duration"], 0.0);
+    EXPECT_EQ(stats["enabled_actions"], (Strings{"q", "w"}));
+    EXPECT_EQ(stats["humanizer_stats"]["action_count"], 0);
+}
