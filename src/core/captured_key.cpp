@@ -1,0 +1,193 @@
+#include "core/captured_key.hpp"
+
+#include <charconv>
+#include <climits>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
+
+namespace dravolin {
+
+namespace {
+
+// Rows in the order given; should two rows ever name the same key, the later name stays.
+std::map<SpecialKey, std::string> build_key_names() {
+    const std::vector<std::pair<SpecialKey, std::string>> rows = {
+        {SpecialKey::f1, "F1"},
+        {SpecialKey::f2, "F2"},
+        {SpecialKey::f3, "F3"},
+        {SpecialKey::f4, "F4"},
+        {SpecialKey::f5, "F5"},
+        {SpecialKey::f6, "F6"},
+        {SpecialKey::f7, "F7"},
+        {SpecialKey::f8, "F8"},
+        {SpecialKey::f9, "F9"},
+        {SpecialKey::f10, "F10"},
+        {SpecialKey::f11, "F11"},
+        {SpecialKey::f12, "F12"},
+        {SpecialKey::space, "SPACE"},
+        {SpecialKey::enter, "ENTER"},
+        {SpecialKey::tab, "TAB"},
+        {SpecialKey::backspace, "BACKSPACE"},
+        {SpecialKey::delete_, "DELETE"},
+        {SpecialKey::esc, "ESC"},
+        {SpecialKey::caps_lock, "CAPS"},
+        {SpecialKey::shift, "SHIFT"},
+        {SpecialKey::shift_l, "L-SHIFT"},
+        {SpecialKey::shift_r, "R-SHIFT"},
+        {SpecialKey::ctrl, "CTRL"},
+        {SpecialKey::ctrl_l, "L-CTRL"},
+        {SpecialKey::ctrl_r, "R-CTRL"},
+        {SpecialKey::alt, "ALT"},
+        {SpecialKey::alt_l, "L-ALT"},
+        {SpecialKey::alt_r, "R-ALT"},
+        {SpecialKey::cmd, "WIN"},
+        {SpecialKey::cmd_l, "L-WIN"},
+        {SpecialKey::cmd_r, "R-WIN"},
+        {SpecialKey::up, "UP"},
+        {SpecialKey::down, "DOWN"},
+        {SpecialKey::left, "LEFT"},
+        {SpecialKey::right, "RIGHT"},
+        {SpecialKey::home, "HOME"},
+        {SpecialKey::end, "END"},
+        {SpecialKey::page_up, "PGUP"},
+        {SpecialKey::page_down, "PGDN"},
+        {SpecialKey::insert, "INSERT"},
+        {SpecialKey::num_lock, "NUMLOCK"},
+        {SpecialKey::scroll_lock, "SCRLOCK"},
+        {SpecialKey::menu, "MENU"},
+    };
+    std::map<SpecialKey, std::string> names;
+    for (const auto& [key, name] : rows) names.insert_or_assign(key, name);
+    return names;
+}
+
+// The X1 row comes first; the listeners here always have both extra buttons.
+std::map<ListenerButton, std::string> build_button_names() {
+    return {
+        {ListenerButton::left, "MOUSE_LEFT"},     {ListenerButton::right, "MOUSE_RIGHT"},
+        {ListenerButton::middle, "MOUSE_MIDDLE"}, {ListenerButton::x1, "MOUSE_4"},
+        {ListenerButton::x2, "MOUSE_5"},
+    };
+}
+
+template <typename Key>
+std::map<std::string, Key> invert(const std::map<Key, std::string>& names) {
+    std::map<std::string, Key> inverse;
+    for (const auto& [key, name] : names) inverse.insert_or_assign(name, key);
+    return inverse;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    constexpr std::string_view BLANKS = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+// A decimal whole number with an optional sign and surrounding blanks; nullopt otherwise.
+std::optional<int> parse_decimal(std::string_view text) {
+    text = trim_blanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (negative) value = -value;
+    if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string keyboard_name(const ListenerKey& key) {
+    if (const auto* special = std::get_if<SpecialKey>(&key)) {
+        auto it = CapturedKey::KEY_NAMES.find(*special);
+        if (it != CapturedKey::KEY_NAMES.end()) return it->second;
+        return to_upper_unicode(symbolic_name(*special));
+    }
+    if (const auto* code = std::get_if<KeyCode>(&key)) {
+        if (code->character) return to_upper_unicode(*code->character);
+        if (code->has_vk()) return "VK_" + std::to_string(*code->vk);
+    }
+    return describe(key);
+}
+
+bool key_codes_match(const KeyCode& a, const KeyCode& b) {
+    if (a.character && b.character) {
+        return to_lower_unicode(*a.character) == to_lower_unicode(*b.character);
+    }
+    return a.has_vk() && b.has_vk() && *a.vk == *b.vk;
+}
+
+}  // namespace
+
+const std::map<SpecialKey, std::string> CapturedKey::KEY_NAMES = build_key_names();
+const std::map<std::string, SpecialKey> CapturedKey::NAME_TO_KEY = invert(KEY_NAMES);
+const std::map<ListenerButton, std::string> CapturedKey::BUTTON_NAMES = build_button_names();
+const std::map<std::string, ListenerButton> CapturedKey::NAME_TO_BUTTON = invert(BUTTON_NAMES);
+
+CapturedKey CapturedKey::from_listener_key(const ListenerKey& key) {
+    return CapturedKey{key, keyboard_name(key), false};
+}
+
+CapturedKey CapturedKey::from_mouse_button(ListenerButton button) {
+    auto it = BUTTON_NAMES.find(button);
+    std::string name =
+        it != BUTTON_NAMES.end() ? it->second : "MOUSE_" + to_upper_unicode(symbolic_name(button));
+    return CapturedKey{button, std::move(name), true};
+}
+
+std::optional<CapturedKey> CapturedKey::from_name(const std::string& name) {
+    if (name.empty() || name == "\u2014") return std::nullopt;
+    std::string upper = to_upper_unicode(name);
+    if (auto it = NAME_TO_BUTTON.find(upper); it != NAME_TO_BUTTON.end()) {
+        return CapturedKey{it->second, upper, true};
+    }
+    if (auto it = NAME_TO_KEY.find(upper); it != NAME_TO_KEY.end()) {
+        return CapturedKey{it->second, upper, false};
+    }
+    if (count_characters(name) == 1) {
+        return CapturedKey{KeyCode{to_lower_unicode(name), std::nullopt}, upper, false};
+    }
+    constexpr std::string_view VK_PREFIX = "VK_";
+    if (upper.starts_with(VK_PREFIX)) {
+        auto code = parse_decimal(std::string_view(upper).substr(VK_PREFIX.size()));
+        if (!code) return std::nullopt;
+        return CapturedKey{KeyCode{std::nullopt, *code}, upper, false};
+    }
+    return std::nullopt;
+}
+
+std::optional<CapturedKey> CapturedKey::from_dict(const nlohmann::ordered_json& dict) {
+    if (!dict.is_object() || dict.empty()) return std::nullopt;
+    auto it = dict.find("name");
+    if (it == dict.end() || !it->is_string()) return std::nullopt;
+    const auto& name = it->get_ref<const std::string&>();
+    if (name.empty()) return std::nullopt;
+    return from_name(name);
+}
+
+bool CapturedKey::matches(const ListenerKey& other) const {
+    if (!key) return false;
+    const auto* mine = std::get_if<KeyCode>(&*key);
+    const auto* theirs = std::get_if<KeyCode>(&other);
+    if (mine && theirs) return key_codes_match(*mine, *theirs);
+    if (mine || theirs) return false;
+    return *key == other;  // the same special key, or the same button
+}
+
+nlohmann::ordered_json CapturedKey::to_dict() const {
+    return nlohmann::ordered_json{{"name", name}, {"is_mouse", is_mouse}};
+}
+
+std::string CapturedKey::repr() const {
+    return "CapturedKey(" + name + ", is_mouse=" + (is_mouse ? "True" : "False") + ")";
+}
+
+}  // namespace dravolin

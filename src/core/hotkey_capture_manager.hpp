@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/captured_key.hpp"
+#include "core/platform/listeners.hpp"
+
+namespace dravolin {
+
+// One hotkey slot.
+struct HotkeyState {
+    std::optional<CapturedKey> key;
+    bool enabled = true;
+    bool active = false;  // a hold slot's start fired and its end has not
+};
+
+// The four global hotkeys (toggle, hold, focus hold, right-click hold) and the capture of a
+// slot's key by pressing it. Owns a keyboard and a mouse listener; every callback runs on the
+// listener thread that reported the event. Press callbacks run while that thread holds the
+// manager's lock, so they may call the manager but must never wait for another thread.
+class HotkeyCaptureManager {
+  public:
+    static constexpr std::string_view TOGGLE = "toggle";
+    static constexpr std::string_view HOLD = "hold";
+    static constexpr std::string_view FOCUS_HOLD = "focus_hold";
+    static constexpr std::string_view RIGHT_CLICK_HOLD = "right_click_hold";
+    static constexpr std::array<std::string_view, 4> ALL_TYPES = {TOGGLE, HOLD, FOCUS_HOLD,
+                                                                  RIGHT_CLICK_HOLD};
+
+    using Callback = std::function<void()>;
+    using FocusHoldCallback = std::function<void(const CapturedKey&)>;
+    using CaptureCallback = std::function<void(const std::string&, const CapturedKey&)>;
+
+    // listeners: the factory of the listeners that start() creates; empty for the platform's.
+    explicit HotkeyCaptureManager(ListenerFactory listeners = {});
+    ~HotkeyCaptureManager();
+    HotkeyCaptureManager(const HotkeyCaptureManager&) = delete;
+    HotkeyCaptureManager& operator=(const HotkeyCaptureManager&) = delete;
+
+    void on_toggle(Callback callback);
+    void on_hold_start(Callback callback);
+    void on_hold_end(Callback callback);
+    void on_focus_hold_start(FocusHoldCallback callback);
+    void on_focus_hold_end(Callback callback);
+    void on_right_click_hold_start(Callback callback);
+    void on_right_click_hold_end(Callback callback);
+    void on_key_captured(CaptureCallback callback);
+
+    // Type names other than the four are ignored.
+    void set_hotkey(const std::string& type, std::optional<CapturedKey> key);
+    std::optional<CapturedKey> get_hotkey(const std::string& type) const;
+    void set_enabled(const std::string& type, bool enabled);
+    bool is_enabled(const std::string& type) const;
+    bool is_active(const std::string& type) const;
+
+    void start_capture(const std::string& type);
+    void cancel_capture();
+    bool is_capturing() const;
+    std::optional<std::string> get_capture_target() const;
+
+    // Starts both listeners. false when one of them could not start (it logged why); nothing
+    // runs then. Exceptions from creating a listener reach the caller.
+    bool start();
+    void stop();
+    bool is_running() const { return _running; }
+
+    // {type: {"key": {"name", "is_mouse"} or null, "enabled": bool}} in slot order.
+    nlohmann::ordered_json get_config() const;
+    void set_config(const nlohmann::ordered_json& config);
+    // {"running", "capturing", "capture_target", "hotkeys": {type: {"key", "enabled", "active"}}}
+    nlohmann::ordered_json get_status() const;
+
+  private:
+    // A group of callbacks due to run, each already bound to its arguments.
+    struct CallbackGroup {
+        std::string_view label;
+        std::vector<std::function<void()>> calls;
+    };
+
+    void _on_key_press(const ListenerKey& key);
+    void _on_key_release(const ListenerKey& key);
+    void _on_mouse_click(int x, int y, ListenerButton button, bool pressed);
+    void _on_press(const CapturedKey& pressed);
+    void _handle_capture(const CapturedKey& captured);
+    void _check_hotkey_press(const CapturedKey& pressed);
+    void _check_hotkey_release(const CapturedKey& released);
+    CallbackGroup _hold_start_group(std::size_t slot) const;
+    CallbackGroup _hold_end_group(std::size_t slot) const;
+    static void _run_callbacks(const std::vector<CallbackGroup>& groups);
+
+    static std::optional<std::size_t> _slot_index(std::string_view type);
+    bool _start_listeners();
+    void _stop_listeners();
+    void _join_retired();
+
+    mutable std::recursive_mutex _lock;
+    std::array<HotkeyState, 4> _hotkeys;
+    bool _capturing = false;
+    std::optional<std::string> _capture_target;
+    std::vector<Callback> _toggle_callbacks;
+    std::vector<Callback> _hold_start_callbacks;
+    std::vector<Callback> _hold_end_callbacks;
+    std::vector<FocusHoldCallback> _focus_hold_start_callbacks;
+    std::vector<Callback> _focus_hold_end_callbacks;
+    std::vector<Callback> _right_click_hold_start_callbacks;
+    std::vector<Callback> _right_click_hold_end_callbacks;
+    std::vector<CaptureCallback> _capture_callbacks;
+
+    ListenerFactory _listener_factory;
+    std::unique_ptr<KeyboardListener> _keyboard_listener;
+    std::unique_ptr<MouseListener> _mouse_listener;
+    std::atomic<bool> _running{false};
+    // Stops listeners handed over by a stop() called from one of their own handlers, which
+    // cannot wait for them there.
+    std::vector<std::thread> _retired;
+};
+
+HotkeyCaptureManager& get_hotkey_capture_manager();
+
+}  // namespace dravolin

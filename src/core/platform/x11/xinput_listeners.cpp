@@ -1,0 +1,200 @@
+#include "core/platform/x11/xinput_listeners.hpp"
+
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "core/unicode_text.hpp"
+
+namespace dravolin::x11 {
+
+namespace {
+
+std::optional<SpecialKey> special_key_for(KeySym sym) {
+    if (sym >= XK_F1 && sym <= XK_F24) {
+        return static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + (sym - XK_F1));
+    }
+    static constexpr std::pair<KeySym, SpecialKey> KEYS[] = {
+        {XK_space, SpecialKey::space},
+        {XK_Return, SpecialKey::enter},
+        {XK_KP_Enter, SpecialKey::enter},
+        {XK_Tab, SpecialKey::tab},
+        {XK_ISO_Left_Tab, SpecialKey::tab},
+        {XK_BackSpace, SpecialKey::backspace},
+        {XK_Delete, SpecialKey::delete_},
+        {XK_Escape, SpecialKey::esc},
+        {XK_Caps_Lock, SpecialKey::caps_lock},
+        {XK_Shift_L, SpecialKey::shift_l},
+        {XK_Shift_R, SpecialKey::shift_r},
+        {XK_Control_L, SpecialKey::ctrl_l},
+        {XK_Control_R, SpecialKey::ctrl_r},
+        {XK_Alt_L, SpecialKey::alt_l},
+        {XK_Alt_R, SpecialKey::alt_r},
+        {XK_ISO_Level3_Shift, SpecialKey::alt_gr},
+        {XK_Mode_switch, SpecialKey::alt_gr},
+        {XK_Super_L, SpecialKey::cmd_l},
+        {XK_Super_R, SpecialKey::cmd_r},
+        {XK_Up, SpecialKey::up},
+        {XK_Down, SpecialKey::down},
+        {XK_Left, SpecialKey::left},
+        {XK_Right, SpecialKey::right},
+        {XK_Home, SpecialKey::home},
+        {XK_End, SpecialKey::end},
+        {XK_Prior, SpecialKey::page_up},
+        {XK_Next, SpecialKey::page_down},
+        {XK_Insert, SpecialKey::insert},
+        {XK_Num_Lock, SpecialKey::num_lock},
+        {XK_Scroll_Lock, SpecialKey::scroll_lock},
+        {XK_Menu, SpecialKey::menu},
+        {XK_Print, SpecialKey::print_screen},
+        {XK_Pause, SpecialKey::pause},
+        {XF86XK_AudioPlay, SpecialKey::media_play_pause},
+        {XF86XK_AudioMute, SpecialKey::media_volume_mute},
+        {XF86XK_AudioLowerVolume, SpecialKey::media_volume_down},
+        {XF86XK_AudioRaiseVolume, SpecialKey::media_volume_up},
+        {XF86XK_AudioPrev, SpecialKey::media_previous},
+        {XF86XK_AudioNext, SpecialKey::media_next},
+    };
+    for (auto [key_sym, key] : KEYS) {
+        if (key_sym == sym) return key;
+    }
+    return std::nullopt;
+}
+
+// Latin-1 keysyms are their own code points; 0x01000000 + code point is the Unicode range.
+std::optional<std::string> character_for(KeySym sym) {
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
+        return utf8_from_code_point(static_cast<char32_t>(sym));
+    }
+    if ((sym & 0xFF000000) == 0x01000000) {
+        auto code_point = static_cast<char32_t>(sym & 0x00FFFFFF);
+        if (code_point >= 0x20 && code_point <= 0x10FFFF) return utf8_from_code_point(code_point);
+    }
+    return std::nullopt;
+}
+
+// Windows virtual-key codes by the key's place on a US keyboard, as Windows assigns them to
+// digits, punctuation and keypad keys. Indexed by the evdev code (X keycode - 8).
+std::optional<int> vk_by_position(unsigned evdev) {
+    static constexpr std::pair<unsigned, int> PLACES[] = {
+        {2, '1'},   {3, '2'},   {4, '3'},   {5, '4'},   {6, '5'},   {7, '6'},   {8, '7'},
+        {9, '8'},   {10, '9'},  {11, '0'},  {12, 0xBD}, {13, 0xBB}, {16, 'Q'},  {17, 'W'},
+        {18, 'E'},  {19, 'R'},  {20, 'T'},  {21, 'Y'},  {22, 'U'},  {23, 'I'},  {24, 'O'},
+        {25, 'P'},  {26, 0xDB}, {27, 0xDD}, {30, 'A'},  {31, 'S'},  {32, 'D'},  {33, 'F'},
+        {34, 'G'},  {35, 'H'},  {36, 'J'},  {37, 'K'},  {38, 'L'},  {39, 0xBA}, {40, 0xDE},
+        {41, 0xC0}, {43, 0xDC}, {44, 'Z'},  {45, 'X'},  {46, 'C'},  {47, 'V'},  {48, 'B'},
+        {49, 'N'},  {50, 'M'},  {51, 0xBC}, {52, 0xBE}, {53, 0xBF}, {55, 0x6A}, {71, 0x67},
+        {72, 0x68}, {73, 0x69}, {74, 0x6D}, {75, 0x64}, {76, 0x65}, {77, 0x66}, {78, 0x6B},
+        {79, 0x61}, {80, 0x62}, {81, 0x63}, {82, 0x60}, {83, 0x6E}, {86, 0xE2}, {98, 0x6F},
+    };
+    for (auto [place, vk] : PLACES) {
+        if (place == evdev) return vk;
+    }
+    return std::nullopt;
+}
+
+// Letters take the code of the letter they type, as Windows does on any Latin layout; other
+// keys take the code of their place.
+std::optional<int> vk_for(KeySym sym, unsigned keycode) {
+    if (sym >= XK_a && sym <= XK_z) return static_cast<int>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z) return static_cast<int>(sym);
+    if (keycode < 8) return std::nullopt;
+    return vk_by_position(keycode - 8);
+}
+
+KeySym base_keysym(Display* display, unsigned keycode) {
+    XkbStateRec state{};
+    unsigned group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    KeySym sym = XkbKeycodeToKeysym(display, static_cast<::KeyCode>(keycode), group, 0);
+    if (sym == NoSymbol && group != 0) {
+        sym = XkbKeycodeToKeysym(display, static_cast<::KeyCode>(keycode), 0, 0);
+    }
+    return sym;
+}
+
+ListenerKey listener_key_for(Display* display, unsigned keycode) {
+    KeySym sym = base_keysym(display, keycode);
+    if (auto special = special_key_for(sym)) return *special;
+    return dravolin::KeyCode{character_for(sym), vk_for(sym, keycode)};
+}
+
+std::optional<ListenerButton> button_for(int detail) {
+    switch (detail) {
+        case 1:
+            return ListenerButton::left;
+        case 2:
+            return ListenerButton::middle;
+        case 3:
+            return ListenerButton::right;
+        case 8:
+            return ListenerButton::x1;
+        case 9:
+            return ListenerButton::x2;
+        default:
+            return std::nullopt;  // the wheel (4 to 7) and buttons beyond the five
+    }
+}
+
+std::pair<int, int> pointer_position(Display* display) {
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x,
+                  &window_y, &mask);
+    return {root_x, root_y};
+}
+
+}  // namespace
+
+bool XInputKeyboardListener::start(KeyboardHandlers handlers) {
+    return _source.start(XInputSource::Kind::keys, [handlers = std::move(handlers)](
+                                                       Display* display, const XIRawEvent& raw) {
+        ListenerKey key = listener_key_for(display, static_cast<unsigned>(raw.detail));
+        const auto& handler =
+            raw.evtype == XI_RawKeyPress ? handlers.on_press : handlers.on_release;
+        if (handler) handler(key);
+    });
+}
+
+void XInputKeyboardListener::stop() {
+    _source.stop();
+}
+
+bool XInputMouseListener::start(MouseHandlers handlers) {
+    return _source.start(XInputSource::Kind::buttons,
+                         [handlers = std::move(handlers)](Display* display, const XIRawEvent& raw) {
+                             auto button = button_for(raw.detail);
+                             if (!button || !handlers.on_click) return;
+                             auto [x, y] = pointer_position(display);
+                             handlers.on_click(x, y, *button, raw.evtype == XI_RawButtonPress);
+                         });
+}
+
+void XInputMouseListener::stop() {
+    _source.stop();
+}
+
+}  // namespace dravolin::x11
+
+namespace dravolin {
+
+ListenerFactory platform_listener_factory() {
+    return {
+        []() -> std::unique_ptr<KeyboardListener> {
+            return std::make_unique<x11::XInputKeyboardListener>();
+        },
+        []() -> std::unique_ptr<MouseListener> {
+            return std::make_unique<x11::XInputMouseListener>();
+        },
+    };
+}
+
+bool platform_listeners_available() {
+    return x11::XInputSource::available();
+}
+
+}  // namespace dravolin

@@ -1,0 +1,107 @@
+#include "core/unicode_text.hpp"
+
+#include <unordered_map>
+#include <utility>
+
+#include "core/unicode_case.hpp"
+
+namespace dravolin {
+
+namespace {
+
+// The blocks whose letters have case, as far as the lower-casing knows them.
+constexpr std::pair<char32_t, char32_t> CASED_BLOCKS[] = {
+    {0x0041, 0x024F}, {0x0370, 0x058F}, {0x10A0, 0x10CF},
+    {0x1E00, 0x1FFF}, {0x2126, 0x212B}, {0xFF21, 0xFF3A},
+};
+
+// Characters whose upper case is not the inverse of a simple lower-case mapping.
+constexpr std::pair<std::string_view, std::string_view> SPECIAL_UPPER[] = {
+    {"\u00DF", "SS"},     {"\u0149", "\u02BCN"}, {"\u017F", "S"},   {"\u0131", "I"},
+    {"\u03C2", "\u03A3"}, {"\u00B5", "\u039C"},  {"\uFB00", "FF"},  {"\uFB01", "FI"},
+    {"\uFB02", "FL"},     {"\uFB03", "FFI"},     {"\uFB04", "FFL"}, {"\uFB05", "ST"},
+    {"\uFB06", "ST"},
+};
+
+std::size_t sequence_length(std::string_view text, std::size_t pos) {
+    auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+    }
+    if (pos + length > text.size()) return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
+    }
+    return length;
+}
+
+// Lower case to upper case, derived from the program's own lower-casing so that the two always
+// agree; the first upper-case letter found wins ("k" is "K", not the Kelvin sign).
+std::unordered_map<std::string, std::string> build_upper_map() {
+    std::unordered_map<std::string, std::string> upper;
+    for (auto [first, last] : CASED_BLOCKS) {
+        for (char32_t c = first; c <= last; ++c) {
+            std::string letter = utf8_from_code_point(c);
+            std::string lower = to_lower_unicode(letter);
+            if (lower != letter) upper.emplace(std::move(lower), std::move(letter));
+        }
+    }
+    for (auto [lower, upper_form] : SPECIAL_UPPER) {
+        upper.insert_or_assign(std::string(lower), std::string(upper_form));
+    }
+    return upper;
+}
+
+const std::unordered_map<std::string, std::string>& upper_map() {
+    static const auto map = build_upper_map();
+    return map;
+}
+
+}  // namespace
+
+std::string to_upper_unicode(std::string_view text) {
+    const auto& map = upper_map();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = sequence_length(text, pos);
+        std::string character(text.substr(pos, length));
+        auto it = map.find(character);
+        out += it == map.end() ? character : it->second;
+        pos += length;
+    }
+    return out;
+}
+
+std::size_t count_characters(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += sequence_length(text, pos)) ++count;
+    return count;
+}
+
+std::string utf8_from_code_point(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+}  // namespace dravolin

@@ -1,0 +1,433 @@
+#include "core/hotkey_capture_manager.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/platform/fake/fake_listeners.hpp"
+#include "core/precise_sleep.hpp"
+
+using dravolin::CapturedKey;
+using dravolin::FakeListeners;
+using dravolin::HotkeyCaptureManager;
+using dravolin::KeyCode;
+using dravolin::ListenerButton;
+using dravolin::SpecialKey;
+using nlohmann::ordered_json;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+const std::string TOGGLE(HotkeyCaptureManager::TOGGLE);
+const std::string HOLD(HotkeyCaptureManager::HOLD);
+const std::string FOCUS_HOLD(HotkeyCaptureManager::FOCUS_HOLD);
+const std::string RIGHT_CLICK_HOLD(HotkeyCaptureManager::RIGHT_CLICK_HOLD);
+
+CapturedKey named(const std::string& name) {
+    return *CapturedKey::from_name(name);
+}
+
+// A started manager on fake listeners whose callbacks write what fired, in order.
+class HotkeyManagerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        manager.on_toggle([this] { record("toggle"); });
+        manager.on_hold_start([this] { record("hold_start"); });
+        manager.on_hold_end([this] { record("hold_end"); });
+        manager.on_focus_hold_start(
+            [this](const CapturedKey& key) { record("focus_start " + key.name); });
+        manager.on_focus_hold_end([this] { record("focus_end"); });
+        manager.on_right_click_hold_start([this] { record("rclick_start"); });
+        manager.on_right_click_hold_end([this] { record("rclick_end"); });
+        manager.on_key_captured([this](const std::string& type, const CapturedKey& key) {
+            record("captured " + type + " " + key.name);
+        });
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(manager.start());
+        log();
+    }
+
+    void TearDown() override { testing::internal::GetCapturedStdout(); }
+
+    void record(const std::string& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(events, {});
+    }
+
+    // The log lines printed since the last call.
+    std::string log() {
+        std::string text = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return text;
+    }
+
+    void bind(const std::string& type, const std::string& name, bool enabled = true) {
+        manager.set_hotkey(type, named(name));
+        manager.set_enabled(type, enabled);
+    }
+
+    FakeListeners fakes;
+    HotkeyCaptureManager manager{fakes.factory()};
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
+TEST_F(HotkeyManagerTest, TogglesAtEveryPressReportWhateverItsEnabledFlag) {
+    bind(TOGGLE, "F8", false);
+    manager.on_toggle([this] { record("toggle again"); });
+    for (int repeat = 0; repeat < 3; ++repeat) fakes.press(SpecialKey::f8);  // auto-repeat
+    fakes.release(SpecialKey::f8);
+    fakes.press(SpecialKey::f9);
+    EXPECT_THAT(take(), ElementsAre("toggle", "toggle again", "toggle", "toggle again", "toggle",
+                                    "toggle again"));
+}
+
+TEST_F(HotkeyManagerTest, HoldStartsOnceAndEndsOnce) {
+    bind(HOLD, "F9");
+    fakes.press(SpecialKey::f9);
+    fakes.press(SpecialKey::f9);
+    EXPECT_TRUE(manager.is_active(HOLD));
+    fakes.release(SpecialKey::f9);
+    fakes.release(SpecialKey::f9);
+    EXPECT_FALSE(manager.is_active(HOLD));
+    EXPECT_THAT(take(), ElementsAre("hold_start", "hold_end"));
+}
+
+TEST_F(HotkeyManagerTest, OneKeySharedBySlotsFiresThemInSlotOrder) {
+    bind(TOGGLE, "F8");
+    bind(HOLD, "F8");
+    bind(FOCUS_HOLD, "f8");
+    fakes.press(SpecialKey::f8);
+    fakes.release(SpecialKey::f8);
+    EXPECT_THAT(take(),
+                ElementsAre("toggle", "hold_start", "focus_start F8", "hold_end", "focus_end"));
+}
+
+TEST_F(HotkeyManagerTest, FocusHoldStartReportsTheConfiguredKeyNotTheEvent) {
+    bind(FOCUS_HOLD, "A");
+    fakes.press(KeyCode{"A", 65});  // typed with Shift
+    EXPECT_THAT(take(), ElementsAre("focus_start A"));
+}
+
+TEST_F(HotkeyManagerTest, RightClickHoldFollowsTheMouseButton) {
+    bind(RIGHT_CLICK_HOLD, "MOUSE_RIGHT");
+    fakes.click(ListenerButton::right, true);
+    fakes.click(ListenerButton::left, false);
+    fakes.click(ListenerButton::right, false);
+    EXPECT_THAT(take(), ElementsAre("rclick_start", "rclick_end"));
+}
+
+TEST_F(HotkeyManagerTest, DisabledHoldDoesNotStartButOneDisabledWhileHeldStillEnds) {
+    bind(HOLD, "F9", false);
+    fakes.press(SpecialKey::f9);
+    fakes.release(SpecialKey::f9);
+    EXPECT_THAT(take(), IsEmpty());
+
+    manager.set_enabled(HOLD, true);
+    fakes.press(SpecialKey::f9);
+    manager.set_enabled(HOLD, false);
+    EXPECT_TRUE(manager.is_active(HOLD));
+    fakes.release(SpecialKey::f9);
+    EXPECT_THAT(take(), ElementsAre("hold_start", "hold_end"));
+}
+
+TEST_F(HotkeyManagerTest, HoldWhoseKeyIsReplacedWhileHeldEndsOnTheNewKeysRelease) {
+    bind(HOLD, "F9");
+    fakes.press(SpecialKey::f9);
+    manager.set_hotkey(HOLD, named("F10"));
+    fakes.press(SpecialKey::f10);   // already active: no second start
+    fakes.release(SpecialKey::f9);  // no longer its key
+    EXPECT_TRUE(manager.is_active(HOLD));
+    fakes.release(SpecialKey::f10);
+    EXPECT_THAT(take(), ElementsAre("hold_start", "hold_end"));
+}
+
+TEST_F(HotkeyManagerTest, CaptureTakesTheNextPressWhateverItIs) {
+    struct Case {
+        std::function<void(FakeListeners&)> press;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {[](FakeListeners& f) { f.press(SpecialKey::esc); }, "ESC"},
+        {[](FakeListeners& f) { f.click(ListenerButton::left, true); }, "MOUSE_LEFT"},
+        {[](FakeListeners& f) { f.click(ListenerButton::x1, true); }, "MOUSE_4"},
+        {[](FakeListeners& f) { f.press(SpecialKey::f8); }, "F8"},  // the toggle's own key
+    };
+    bind(TOGGLE, "F8");
+    for (const auto& c : cases) {
+        manager.start_capture(HOLD);
+        EXPECT_EQ(log(), "[HotkeyCaptureManager] Capture mode started for: hold\n");
+        c.press(fakes);
+        EXPECT_THAT(take(), ElementsAre("captured hold " + c.name)) << "fires no hotkey";
+        EXPECT_EQ(log(), "[HotkeyCaptureManager] Captured " + c.name + " for hold\n");
+        EXPECT_FALSE(manager.is_capturing());
+        EXPECT_FALSE(manager.get_capture_target());
+        EXPECT_EQ(manager.get_hotkey(HOLD)->name, c.name);
+    }
+    EXPECT_EQ(manager.get_hotkey(TOGGLE)->name, "F8") << "a shared key stays in both slots";
+    EXPECT_FALSE(manager.is_enabled(HOLD)) << "capture does not change enabled";
+}
+
+TEST_F(HotkeyManagerTest, ReleaseOfTheCapturingPressCanEndAnEarlierHold) {
+    bind(HOLD, "F9");
+    fakes.press(SpecialKey::f9);
+    manager.start_capture(TOGGLE);
+    fakes.press(SpecialKey::f9);  // auto-repeat completes the capture
+    fakes.release(SpecialKey::f9);
+    EXPECT_THAT(take(), ElementsAre("hold_start", "captured toggle F9", "hold_end"));
+}
+
+TEST_F(HotkeyManagerTest, RetargetedCaptureBindsTheLastTargetOnly) {
+    bind(HOLD, "F9");
+    manager.start_capture(HOLD);
+    manager.start_capture(TOGGLE);
+    EXPECT_EQ(manager.get_capture_target(), TOGGLE);
+    fakes.press(SpecialKey::f8);
+    EXPECT_THAT(take(), ElementsAre("captured toggle F8"));
+    EXPECT_EQ(manager.get_hotkey(HOLD)->name, "F9");
+    EXPECT_EQ(manager.get_hotkey(TOGGLE)->name, "F8");
+}
+
+TEST_F(HotkeyManagerTest, CancelledCaptureBindsNothing) {
+    manager.start_capture(TOGGLE);
+    manager.cancel_capture();
+    manager.cancel_capture();
+    fakes.press(SpecialKey::f8);
+    EXPECT_THAT(take(), IsEmpty());
+    EXPECT_FALSE(manager.get_hotkey(TOGGLE));
+    EXPECT_EQ(log(),
+              "[HotkeyCaptureManager] Capture mode started for: toggle\n"
+              "[HotkeyCaptureManager] Capture mode cancelled\n"
+              "[HotkeyCaptureManager] Capture mode cancelled\n");
+}
+
+TEST_F(HotkeyManagerTest, TwoRacingPressesCompleteOneCaptureOnce) {
+    for (int round = 0; round < 200; ++round) {
+        manager.start_capture(HOLD);
+        std::atomic<int> ready{0};
+        auto racer = [&](auto press) {
+            return std::thread([&, press] {
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                press();
+            });
+        };
+        std::thread keyboard = racer([&] { fakes.press(SpecialKey::f1); });
+        std::thread mouse = racer([&] { fakes.click(ListenerButton::middle, true); });
+        keyboard.join();
+        mouse.join();
+        auto fired = take();
+        ASSERT_EQ(fired.size(), 1u) << "round " << round;
+        EXPECT_EQ(fired[0], "captured hold " + manager.get_hotkey(HOLD)->name);
+    }
+}
+
+TEST_F(HotkeyManagerTest, UnknownTypeNamesAreIgnored) {
+    manager.set_hotkey("bogus", named("F8"));
+    manager.set_enabled("bogus", true);
+    EXPECT_FALSE(manager.get_hotkey("bogus"));
+    EXPECT_FALSE(manager.is_enabled("bogus"));
+    EXPECT_FALSE(manager.is_active("bogus"));
+
+    manager.start_capture("bogus");
+    EXPECT_FALSE(manager.is_capturing());
+    manager.start_capture(HOLD);
+    manager.start_capture("bogus");
+    EXPECT_EQ(manager.get_capture_target(), HOLD);
+    log();
+    manager.start_capture("Toggle");
+    EXPECT_EQ(log(), "") << "no message";
+}
+
+TEST_F(HotkeyManagerTest, StopClearsActiveSlotsSilentlyAndStartMakesNewListeners) {
+    bind(HOLD, "F9");
+    bind(RIGHT_CLICK_HOLD, "MOUSE_RIGHT");
+    fakes.press(SpecialKey::f9);
+    fakes.click(ListenerButton::right, true);
+    take();
+    log();
+
+    manager.stop();
+    manager.stop();
+    EXPECT_EQ(log(), "[HotkeyCaptureManager] Listeners stopped\n");
+    EXPECT_FALSE(manager.is_running());
+    EXPECT_FALSE(manager.is_active(HOLD));
+    EXPECT_FALSE(manager.is_active(RIGHT_CLICK_HOLD));
+    EXPECT_EQ(fakes.running(), 0);
+    fakes.release(SpecialKey::f9);
+    EXPECT_THAT(take(), IsEmpty());
+
+    manager.start_capture(TOGGLE);
+    fakes.press(SpecialKey::f8);
+    EXPECT_TRUE(manager.is_capturing()) << "nothing completes a capture while stopped";
+
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(manager.start());
+    EXPECT_EQ(fakes.keyboards_made(), 2);
+    EXPECT_EQ(fakes.mice_made(), 2);
+    fakes.press(SpecialKey::f8);
+    EXPECT_THAT(take(), ElementsAre("captured toggle F8"));
+}
+
+TEST_F(HotkeyManagerTest, FailingCallbacksAreReportedOneByOne) {
+    bind(TOGGLE, "F8");
+    bind(HOLD, "F8");
+    manager.on_toggle([] { throw std::runtime_error("toggle broke"); });
+    manager.on_toggle([this] { record("toggle after"); });
+    manager.on_hold_end([] { throw 42; });
+    manager.on_key_captured(
+        [](const std::string&, const CapturedKey&) { throw std::runtime_error("capture broke"); });
+    log();
+    fakes.press(SpecialKey::f8);
+    fakes.release(SpecialKey::f8);
+    manager.start_capture(HOLD);
+    fakes.press(SpecialKey::f7);
+    EXPECT_THAT(take(), ElementsAre("toggle", "toggle after", "hold_start", "hold_end",
+                                    "captured hold F7"));
+    EXPECT_EQ(log(),
+              "[HotkeyCaptureManager] Error in toggle callback: toggle broke\n"
+              "[HotkeyCaptureManager] Error in hold_end callback: unknown error\n"
+              "[HotkeyCaptureManager] Capture mode started for: hold\n"
+              "[HotkeyCaptureManager] Captured F7 for hold\n"
+              "[HotkeyCaptureManager] Error in capture callback: capture broke\n");
+}
+
+TEST_F(HotkeyManagerTest, PressCallbacksMayCallTheManagerEvenToStopIt) {
+    bind(TOGGLE, "F8");
+    manager.on_toggle([this] {
+        manager.set_hotkey(HOLD, named("F9"));  // the lock is re-entrant
+        record(manager.get_status()["hotkeys"]["hold"]["key"].get<std::string>());
+        manager.stop();
+    });
+    fakes.press(SpecialKey::f8);
+    EXPECT_THAT(take(), ElementsAre("toggle", "F9"));
+    EXPECT_FALSE(manager.is_running());
+}
+
+TEST_F(HotkeyManagerTest, PressCallbacksHoldTheLockOtherThreadsWaitFor) {
+    bind(TOGGLE, "F8");
+    std::atomic<bool> in_callback{false}, release_callback{false};
+    manager.on_toggle([&] {
+        in_callback = true;
+        while (!release_callback) std::this_thread::yield();
+        record("callback done");
+    });
+    std::thread listener([&] { fakes.press(SpecialKey::f8); });
+    while (!in_callback) std::this_thread::yield();
+    std::atomic<bool> gui_started{false};
+    std::thread gui([&] {
+        gui_started = true;
+        manager.set_enabled(HOLD, true);
+        record("gui call done");
+    });
+    while (!gui_started) std::this_thread::yield();
+    dravolin::precise_sleep(0.05);  // gives the GUI call time to overtake, were it not blocked
+    release_callback = true;
+    listener.join();
+    gui.join();
+    EXPECT_THAT(take(), ElementsAre("toggle", "callback done", "gui call done"));
+}
+
+TEST(HotkeyManagerLifecycle, StartFailsCleanlyWhenAListenerCannotStart) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    fakes.fail_start(true);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(manager.start());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(manager.is_running());
+    EXPECT_EQ(fakes.running(), 0);
+}
+
+TEST(HotkeyManagerLifecycle, StartsWithOnlyTheToggleEnabledAndNoKeys) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    EXPECT_EQ(manager.get_config().dump(),
+              R"({"toggle":{"key":null,"enabled":true},"hold":{"key":null,"enabled":false},)"
+              R"("focus_hold":{"key":null,"enabled":false},)"
+              R"("right_click_hold":{"key":null,"enabled":false}})");
+    EXPECT_EQ(manager.get_status().dump(),
+              R"({"running":false,"capturing":false,"capture_target":null,"hotkeys":{)"
+              R"("toggle":{"key":null,"enabled":true,"active":false},)"
+              R"("hold":{"key":null,"enabled":false,"active":false},)"
+              R"("focus_hold":{"key":null,"enabled":false,"active":false},)"
+              R"("right_click_hold":{"key":null,"enabled":false,"active":false}}})");
+    EXPECT_FALSE(manager.is_running());
+}
+
+TEST_F(HotkeyManagerTest, SetConfigAppliesEachKnownEntryByTheRules) {
+    bind(TOGGLE, "F6");
+    bind(HOLD, "F9", false);
+    bind(FOCUS_HOLD, "Q", false);
+    bind(RIGHT_CLICK_HOLD, "MOUSE_RIGHT", false);
+    fakes.press(SpecialKey::f9);  // not enabled: stays inactive
+    log();
+
+    manager.set_config(ordered_json::parse(R"({
+        "hold": {"key": {"name": "mouse_4"}},
+        "focus_hold": {"key": {}, "enabled": false},
+        "right_click_hold": {"enabled": true},
+        "bogus": {"key": {"name": "F1"}}
+    })"));
+    EXPECT_EQ(manager.get_config().dump(),
+              R"({"toggle":{"key":{"name":"F6","is_mouse":false},"enabled":true},)"
+              R"("hold":{"key":{"name":"MOUSE_4","is_mouse":true},"enabled":true},)"
+              R"("focus_hold":{"key":null,"enabled":false},)"
+              R"("right_click_hold":{"key":null,"enabled":true}})");
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(HotkeyManagerTest, SetConfigLeavesMalformedEntriesAndSaysSo) {
+    bind(TOGGLE, "F6");
+    bind(HOLD, "F9");
+    log();
+    manager.set_config(ordered_json::parse(R"({
+        "toggle": "F7",
+        "hold": {"key": "F10"},
+        "focus_hold": {"key": {"name": "E"}, "enabled": "yes"},
+        "right_click_hold": {"key": null, "enabled": false}
+    })"));
+    EXPECT_EQ(manager.get_hotkey(TOGGLE)->name, "F6");
+    EXPECT_EQ(manager.get_hotkey(HOLD)->name, "F9");
+    EXPECT_FALSE(manager.get_hotkey(FOCUS_HOLD));
+    EXPECT_FALSE(manager.is_enabled(RIGHT_CLICK_HOLD));
+    std::string expected;
+    for (const char* type : {"toggle", "hold", "focus_hold"}) {
+        expected += std::string("[HotkeyCaptureManager] Ignored hotkey configuration for ") + type +
+                    ": expected a map with a key map and a true/false enabled\n";
+    }
+    EXPECT_EQ(log(), expected);
+
+    manager.set_config(ordered_json::array());
+    EXPECT_EQ(log(), "[HotkeyCaptureManager] Ignored hotkey configuration: not a map\n");
+}
+
+TEST_F(HotkeyManagerTest, SetConfigKeepsActiveAndStatusShowsIt) {
+    bind(HOLD, "F9");
+    fakes.press(SpecialKey::f9);
+    manager.set_config(ordered_json::parse(R"({"hold": {"key": {"name": "F10"}}})"));
+    manager.start_capture(FOCUS_HOLD);
+    EXPECT_EQ(manager.get_status().dump(),
+              R"({"running":true,"capturing":true,"capture_target":"focus_hold","hotkeys":{)"
+              R"("toggle":{"key":null,"enabled":true,"active":false},)"
+              R"("hold":{"key":"F10","enabled":true,"active":true},)"
+              R"("focus_hold":{"key":null,"enabled":false,"active":false},)"
+              R"("right_click_hold":{"key":null,"enabled":false,"active":false}}})");
+}
+
+}  // namespace
