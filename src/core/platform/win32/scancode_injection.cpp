@@ -43,9 +43,9 @@ std::optional<BYTE> virtual_key_for(const std::string& name) {
     }
     // The low byte is the key that types the character; the shift state in the high byte is
     // not pressed: a one-character name stands for that character's key.
-    SHORT scan = VkKeyScanW(static_cast<WCHAR>(*character));
-    if (scan == -1) return std::nullopt;
-    return static_cast<BYTE>(scan & 0xFF);
+    SHORT key_and_shift = VkKeyScanW(static_cast<WCHAR>(*character));
+    if (key_and_shift == -1) return std::nullopt;
+    return static_cast<BYTE>(key_and_shift & 0xFF);
 }
 
 // Keys whose scan codes carry the 0xE0 prefix on every PC keyboard. MapVirtualKeyW reports the

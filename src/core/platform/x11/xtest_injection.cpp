@@ -144,9 +144,9 @@ XTestInjection::XTestInjection(_XDisplay* display) : _display(display) {
 
 XTestInjection::~XTestInjection() {
     std::lock_guard lock(_mutex);
-    for (auto& [keysym, keycode] : _spare_bindings) {
-        _send_key(keycode, false);
-        _set_keysym(keycode, NoSymbol);
+    for (auto& [keysym, key] : _held) {
+        _send_key(key.keycode, false);
+        if (key.spare) _set_keysym(key.keycode, NoSymbol);
     }
     XCloseDisplay(_display);
 }
@@ -189,17 +189,37 @@ bool XTestInjection::_key(const std::string& name, bool down) {
     KeySym keysym = keysym_for(name);
     if (keysym == NoSymbol) return false;
     std::lock_guard lock(_mutex);
-    _refresh_keymap_if_changed();
-    unsigned keycode = down ? _keycode_for_down(keysym) : _keycode_for_up(keysym);
-    if (keycode == 0) return !down;  // a release of a key that cannot be down sends nothing
-    _send_key(keycode, down);
-    if (!down) {
-        auto spare = _spare_bindings.find(keysym);
-        if (spare != _spare_bindings.end()) {
-            _set_keysym(spare->second, NoSymbol);
-            _spare_bindings.erase(spare);
-        }
+    return down ? _press(keysym) : _release(keysym);
+}
+
+// A press of a key that is already down (a repeat) goes to the same keycode.
+bool XTestInjection::_press(unsigned long keysym) {
+    auto held = _held.find(keysym);
+    if (held == _held.end()) {
+        _refresh_keymap_if_changed();
+        unsigned keycode = XKeysymToKeycode(_display, keysym);
+        bool spare = keycode == 0;
+        if (spare) keycode = _bind_spare_keycode(keysym);
+        if (keycode == 0) return false;
+        held = _held.emplace(keysym, HeldKey{keycode, spare}).first;
     }
+    _send_key(held->second.keycode, true);
+    return true;
+}
+
+// The release goes to the keycode that was pressed, even if the keymap changed meanwhile.
+bool XTestInjection::_release(unsigned long keysym) {
+    auto held = _held.find(keysym);
+    if (held == _held.end()) {
+        // Not pressed through here: release whichever key produces the keysym, if any.
+        _refresh_keymap_if_changed();
+        unsigned keycode = XKeysymToKeycode(_display, keysym);
+        if (keycode != 0) _send_key(keycode, false);
+        return true;
+    }
+    _send_key(held->second.keycode, false);
+    if (held->second.spare) _set_keysym(held->second.keycode, NoSymbol);
+    _held.erase(held);
     return true;
 }
 
@@ -210,19 +230,6 @@ bool XTestInjection::_button(unsigned button, bool down) {
     XTestFakeButtonEvent(_display, button, down ? True : False, CurrentTime);
     XFlush(_display);
     return true;
-}
-
-unsigned XTestInjection::_keycode_for_down(unsigned long keysym) {
-    auto spare = _spare_bindings.find(keysym);
-    if (spare != _spare_bindings.end()) return spare->second;
-    unsigned keycode = XKeysymToKeycode(_display, keysym);
-    return keycode != 0 ? keycode : _bind_spare_keycode(keysym);
-}
-
-unsigned XTestInjection::_keycode_for_up(unsigned long keysym) {
-    auto spare = _spare_bindings.find(keysym);
-    if (spare != _spare_bindings.end()) return spare->second;
-    return XKeysymToKeycode(_display, keysym);
 }
 
 // A keysym that no key of the current keymap produces is put on a keycode that has no symbols
@@ -240,13 +247,11 @@ unsigned XTestInjection::_bind_spare_keycode(unsigned long keysym) {
         bool empty = true;
         for (int i = 0; i < per_keycode; ++i) empty = empty && symbols[i] == NoSymbol;
         bool ours = false;
-        for (auto& [bound, code] : _spare_bindings) ours = ours || code == unsigned(keycode);
+        for (auto& [bound, key] : _held) ours = ours || key.keycode == unsigned(keycode);
         if (empty && !ours) found = static_cast<unsigned>(keycode);
     }
     XFree(map);
-    if (found == 0) return 0;
-    _set_keysym(found, keysym);
-    _spare_bindings[keysym] = found;
+    if (found != 0) _set_keysym(found, keysym);
     return found;
 }
 

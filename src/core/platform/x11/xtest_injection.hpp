@@ -36,8 +36,8 @@ class XTestInjection : public InjectionBackend {
 
     bool _key(const std::string& name, bool down);
     bool _button(unsigned button, bool down);
-    unsigned _keycode_for_down(unsigned long keysym);
-    unsigned _keycode_for_up(unsigned long keysym);
+    bool _press(unsigned long keysym);
+    bool _release(unsigned long keysym);
     unsigned _bind_spare_keycode(unsigned long keysym);
     void _set_keysym(unsigned keycode, unsigned long keysym);
     void _refresh_keymap_if_changed();
@@ -46,8 +46,12 @@ class XTestInjection : public InjectionBackend {
     std::mutex _mutex;
     _XDisplay* _display;
     unsigned _button_count;
-    // Keysyms that are held on a spare keycode, which is unbound again at their release.
-    std::map<unsigned long, unsigned> _spare_bindings;
+    struct HeldKey {
+        unsigned keycode;
+        bool spare;  // bound to a keycode without symbols for this press; unbound at release
+    };
+    // Keys pressed through here and not yet released, by keysym.
+    std::map<unsigned long, HeldKey> _held;
 };
 
 }  // namespace dravolin
