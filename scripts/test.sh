@@ -11,4 +11,7 @@ cmake --preset ci-linux >/dev/null
 cmake --build --preset ci-linux -j "$jobs"
 # The profile reader under libFuzzer with sanitizers; prints one summary line.
 scripts/fuzz-profiles.sh 60
+# The engine tests again under ThreadSanitizer; their tree's tests join the ctest run below.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target test_core_spammer_test test_core_window_focus_test
 ctest --preset linux
