@@ -1,0 +1,212 @@
+// The real XInput2 listeners against the Xvfb server that the test runs under.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/hotkey_capture_manager.hpp"
+#include "core/platform/injection.hpp"
+#include "core/platform/listeners.hpp"
+#include "core/precise_sleep.hpp"
+
+using dravolin::CapturedKey;
+using dravolin::HotkeyCaptureManager;
+using dravolin::KeyboardHandlers;
+using dravolin::KeyCode;
+using dravolin::ListenerKey;
+using dravolin::SpecialKey;
+using testing::ElementsAre;
+
+namespace {
+
+const std::string TOGGLE(HotkeyCaptureManager::TOGGLE);
+const std::string HOLD(HotkeyCaptureManager::HOLD);
+
+// Generous: only a hang or a lost event should ever reach it.
+bool wait_until(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        dravolin::precise_sleep(0.002);
+    }
+    return true;
+}
+
+void xdotool(const std::string& arguments) {
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+// Everything one raw keyboard listener reports, as "press <name>" / "release <name>".
+class KeyRecorder {
+  public:
+    KeyRecorder() : _listener(dravolin::platform_listener_factory().keyboard()) {}
+
+    bool start() {
+        return _listener->start(KeyboardHandlers{
+            [this](const ListenerKey& key) { _add("press", key); },
+            [this](const ListenerKey& key) { _add("release", key); },
+        });
+    }
+    void stop() { _listener->stop(); }
+
+    std::vector<std::string> events() {
+        std::lock_guard lock(_mutex);
+        return _events;
+    }
+    std::vector<ListenerKey> pressed() {
+        std::lock_guard lock(_mutex);
+        return _pressed;
+    }
+    bool saw(const std::string& event) {
+        auto all = events();
+        return std::find(all.begin(), all.end(), event) != all.end();
+    }
+
+  private:
+    void _add(const char* what, const ListenerKey& key) {
+        std::lock_guard lock(_mutex);
+        _events.push_back(std::string(what) + " " + CapturedKey::from_listener_key(key).name);
+        if (std::string(what) == "press") _pressed.push_back(key);
+    }
+
+    std::unique_ptr<dravolin::KeyboardListener> _listener;
+    std::mutex _mutex;
+    std::vector<std::string> _events;
+    std::vector<ListenerKey> _pressed;
+};
+
+class XInputHotkeyTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        manager.on_toggle([this] { record("toggle"); });
+        manager.on_hold_end([this] { record("hold_end"); });
+        manager.on_key_captured([this](const std::string& type, const CapturedKey& key) {
+            record("captured " + type + " " + key.name);
+        });
+        manager.set_hotkey(TOGGLE, CapturedKey::from_name("F8"));
+        ASSERT_TRUE(manager.start());
+    }
+
+    void record(const std::string& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+    std::vector<std::string> fired() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+    bool fired_count(std::size_t count) { return fired().size() >= count; }
+
+    HotkeyCaptureManager manager;
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
+TEST_F(XInputHotkeyTest, XdotoolKeyFiresTheToggleBoundToIt) {
+    xdotool("key F8");
+    ASSERT_TRUE(wait_until([&] { return fired_count(1); }));
+    EXPECT_THAT(fired(), ElementsAre("toggle"));
+}
+
+TEST_F(XInputHotkeyTest, ThisProgramsOwnInjectionIsNotReportedToAnyListener) {
+    manager.set_hotkey(HOLD, CapturedKey::from_name("F9"));
+    manager.set_enabled(HOLD, true);
+    KeyRecorder second;  // an independent listener, like the key list's capture
+    ASSERT_TRUE(second.start());
+
+    auto injection = dravolin::create_platform_injection();
+    ASSERT_TRUE(injection);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(injection->key_down("f8"));
+        ASSERT_TRUE(injection->key_up("f8"));
+    }
+    // Input from another program after it: once that arrives, the injected keys would have too.
+    xdotool("key F9");
+    ASSERT_TRUE(wait_until([&] { return fired_count(1) && second.saw("release F9"); }));
+    EXPECT_THAT(fired(), ElementsAre("hold_end"));
+    EXPECT_THAT(second.events(), ElementsAre("press F9", "release F9"));
+}
+
+TEST_F(XInputHotkeyTest, XdotoolClickEightIsCapturedAsMouse4) {
+    manager.start_capture(TOGGLE);
+    xdotool("click 8");
+    ASSERT_TRUE(wait_until([&] { return fired_count(1); }));
+    EXPECT_THAT(fired(), ElementsAre("captured toggle MOUSE_4"));
+    EXPECT_TRUE(manager.get_hotkey(TOGGLE)->is_mouse);
+}
+
+TEST(XInputKeyboardListener, ReportsKeysWithTheirCharacterAndWindowsCode) {
+    struct Case {
+        std::string xdotool_key;
+        ListenerKey expected;
+    };
+    const std::vector<Case> cases = {
+        {"a", KeyCode{"a", 0x41}},
+        {"A", KeyCode{"a", 0x41}},  // Shift held: still the key's base character
+        {"7", KeyCode{"7", 0x37}},
+        {"minus", KeyCode{"-", 0xBD}},
+        {"KP_Add", KeyCode{std::nullopt, 0x6B}},
+        {"F8", SpecialKey::f8},
+        {"Escape", SpecialKey::esc},
+        {"Shift_L", SpecialKey::shift_l},
+        {"Prior", SpecialKey::page_up},
+    };
+    KeyRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    std::vector<ListenerKey> expected;
+    for (const auto& c : cases) {
+        xdotool("key " + c.xdotool_key);
+        if (c.xdotool_key == "A") expected.push_back(SpecialKey::shift_l);  // xdotool adds Shift
+        expected.push_back(c.expected);
+    }
+    xdotool("key F12");
+    ASSERT_TRUE(wait_until([&] { return recorder.saw("release F12"); }));
+    auto pressed = recorder.pressed();
+    pressed.pop_back();
+    ASSERT_EQ(pressed.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(pressed[i], expected[i]) << i << ": " << dravolin::describe(pressed[i]);
+    }
+}
+
+TEST(XInputKeyboardListener, StopFromItsOwnHandlerEndsItWithoutDeadlock) {
+    auto listener = dravolin::platform_listener_factory().keyboard();
+    std::mutex mutex;
+    int presses = 0;
+    ASSERT_TRUE(listener->start(KeyboardHandlers{[&](const ListenerKey&) {
+                                                     std::lock_guard lock(mutex);
+                                                     ++presses;
+                                                     listener->stop();
+                                                 },
+                                                 {}}));
+    xdotool("key a key b");
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard lock(mutex);
+        return presses >= 1;
+    }));
+    dravolin::precise_sleep(0.2);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(XInputKeyboardListener, WithoutADisplayStartFailsWithOneLine) {
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":4321", 1);
+    testing::internal::CaptureStdout();
+    auto listener = dravolin::platform_listener_factory().keyboard();
+    bool started = listener->start(KeyboardHandlers{});
+    std::string output = testing::internal::GetCapturedStdout();
+    setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(output,
+              "[XInput] Cannot open X display :4321: global keyboard and mouse listeners are "
+              "unavailable\n");
+}
+
+}  // namespace
