@@ -4,13 +4,13 @@
 #include <array>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/log.hpp"
 #include "core/platform/file_system.hpp"
+#include "core/unicode_text.hpp"
 #include "utils/profile_json.hpp"
 #include "utils/profiles_directory.hpp"
 #include "utils/unicode.hpp"
@@ -51,8 +51,9 @@ bool is_reserved_device_name(const std::string& stem) {
 std::string profile_file_stem(const std::string& name) {
     std::string kept;
     for (const char32_t cp : decode_utf8(name)) {
-        if (is_letter_or_number(cp) || cp == U' ' || cp == U'-' || cp == U'_')
-            append_utf8(kept, cp);
+        if (is_letter_or_number(cp) || cp == U' ' || cp == U'-' || cp == U'_') {
+            kept += utf8_from_code_point(cp);
+        }
     }
     const auto first = kept.find_first_not_of(' ');
     if (first == std::string::npos) return "Default";
@@ -69,9 +70,9 @@ bool has_json_extension(const std::string& file_name) {
 
 std::string read_file(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw std::runtime_error("cannot read " + path_to_utf8(file));
     std::ostringstream text;
-    if (stream) text << stream.rdbuf();
-    if (!stream || stream.bad()) throw std::runtime_error("cannot read " + path_to_utf8(file));
+    text << stream.rdbuf();
     return text.str();
 }
 
@@ -107,12 +108,7 @@ void save_file(const std::filesystem::path& file, std::string_view text) {
 }
 
 std::filesystem::path open_given_directory(const std::filesystem::path& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        throw std::runtime_error("cannot create " + path_to_utf8(directory) + ": " +
-                                 error.message());
-    }
+    create_profiles_directory(directory);
     return directory;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/log.hpp"
 #include "core/platform/file_system.hpp"
@@ -15,20 +16,28 @@ namespace {
 // Why the directory cannot hold profiles, or nothing when it can. Read-only installs are found
 // by writing: permission bits alone do not tell (ACLs, read-only mounts).
 std::optional<std::string> check_usable(const std::filesystem::path& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) return "cannot create " + path_to_utf8(directory) + ": " + error.message();
-    const auto probe = directory / ".write-test.tmp";
     try {
+        create_profiles_directory(directory);
+        const auto probe = directory / ".write-test.tmp";
         write_file_flushed(probe, "");
-    } catch (const std::system_error& failure) {
+        std::error_code ignored;
+        std::filesystem::remove(probe, ignored);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
         return failure.what();
     }
-    std::filesystem::remove(probe, error);
-    return std::nullopt;
 }
 
 }  // namespace
+
+void create_profiles_directory(const std::filesystem::path& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        throw std::runtime_error("cannot create " + path_to_utf8(directory) + ": " +
+                                 error.message());
+    }
+}
 
 std::vector<std::filesystem::path> default_profiles_directories() {
     std::vector<std::filesystem::path> candidates{executable_directory() / "profiles"};

@@ -9,6 +9,10 @@ namespace dravolin {
 // data directory's `profiles` (for a copy installed where the user cannot write).
 std::vector<std::filesystem::path> default_profiles_directories();
 
+// Creates the directory with any missing parents; an existing one is fine. Throws
+// std::runtime_error naming the directory.
+void create_profiles_directory(const std::filesystem::path& directory);
+
 // The first of `candidates` that can be created (with its parents) and written to. Prints
 // "[ConfigManager] Using profiles directory: {path}" when that is not the first one. Throws
 // std::runtime_error naming every failure when none can be used.

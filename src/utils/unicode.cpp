@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 
 namespace dravolin {
 
@@ -61,26 +60,6 @@ std::u32string decode_utf8(std::string_view text) {
         text.remove_prefix(used > 0 ? used : 1);
     }
     return result;
-}
-
-void append_utf8(std::string& text, char32_t code_point) {
-    const auto byte = [&text](std::uint32_t value) { text.push_back(static_cast<char>(value)); };
-    const auto cp = static_cast<std::uint32_t>(code_point);
-    if (cp < 0x80) {
-        byte(cp);
-    } else if (cp < 0x800) {
-        byte(0xC0 | (cp >> 6));
-        byte(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        byte(0xE0 | (cp >> 12));
-        byte(0x80 | ((cp >> 6) & 0x3F));
-        byte(0x80 | (cp & 0x3F));
-    } else {
-        byte(0xF0 | (cp >> 18));
-        byte(0x80 | ((cp >> 12) & 0x3F));
-        byte(0x80 | ((cp >> 6) & 0x3F));
-        byte(0x80 | (cp & 0x3F));
-    }
 }
 
 bool is_letter_or_number(char32_t code_point) {

@@ -9,9 +9,6 @@ namespace dravolin {
 // overlong forms, surrogates, values above U+10FFFF, cut-off sequences) are dropped one by one.
 std::u32string decode_utf8(std::string_view text);
 
-// Appends the UTF-8 form of one code point (a scalar value).
-void append_utf8(std::string& text, char32_t code_point);
-
 // true for the code points of the Unicode general categories L (letters) and N (numbers).
 bool is_letter_or_number(char32_t code_point);
 

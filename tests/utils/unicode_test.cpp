@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/unicode_text.hpp"
+
 namespace {
 
-using dravolin::append_utf8;
 using dravolin::decode_utf8;
 using dravolin::is_letter_or_number;
 
@@ -60,11 +61,9 @@ TEST(Unicode, DecodingDropsEveryMalformedByte) {
     for (const auto& c : cases) EXPECT_EQ(decode_utf8(c.text), c.decoded) << c.text;
 }
 
-TEST(Unicode, EncodingRoundTripsAtEveryLengthBoundary) {
+TEST(Unicode, DecodingReadsEverySequenceLength) {
     for (char32_t cp : {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF}) {
-        std::string text;
-        append_utf8(text, cp);
-        EXPECT_EQ(decode_utf8(text), std::u32string(1, cp))
+        EXPECT_EQ(decode_utf8(dravolin::utf8_from_code_point(cp)), std::u32string(1, cp))
             << std::hex << static_cast<unsigned>(cp);
     }
 }
