@@ -1,0 +1,111 @@
+#include "core/window_focus.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+using dravolin::WindowEntry;
+using dravolin::WindowFocusManager;
+using dravolin::WindowHandle;
+
+namespace {
+
+// The title in UTF-16 for the window and in UTF-8 as the manager reports it; non-ASCII letters
+// check the conversion and the lower-casing beyond ASCII.
+const wchar_t* const TITLE_WIDE = L"DRAVOLIN Focus Probe \u03A9MEGA \u0416\u0423\u041A 7f3a";
+const char* const TITLE_UTF8 = "DRAVOLIN Focus Probe \xCE\xA9MEGA \xD0\x96\xD0\xA3\xD0\x9A 7f3a";
+
+// A real top-level window of this thread, shown and brought to the foreground.
+class ProbeWindow {
+  public:
+    ProbeWindow() {
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof(window_class);
+        window_class.lpfnWndProc = DefWindowProcW;
+        window_class.hInstance = instance;
+        window_class.lpszClassName = L"DravolinFocusProbe";
+        RegisterClassExW(&window_class);
+        handle = CreateWindowExW(0, L"DravolinFocusProbe", TITLE_WIDE, WS_OVERLAPPEDWINDOW, 100,
+                                 100, 400, 300, nullptr, nullptr, instance, nullptr);
+        if (handle == nullptr) return;
+        ShowWindow(handle, SW_SHOW);
+        SetForegroundWindow(handle);
+    }
+    ~ProbeWindow() {
+        if (handle != nullptr) DestroyWindow(handle);
+    }
+    ProbeWindow(const ProbeWindow&) = delete;
+    ProbeWindow& operator=(const ProbeWindow&) = delete;
+
+    // Pumps messages until the window is in the foreground; false after a generous wait.
+    bool wait_until_foreground() const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (GetForegroundWindow() != handle) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            SetForegroundWindow(handle);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return true;
+    }
+
+    WindowHandle id() const { return reinterpret_cast<WindowHandle>(handle); }
+
+    HWND handle = nullptr;
+};
+
+}  // namespace
+
+TEST(WindowFocusWin32, SeesARealForegroundWindow) {
+    ProbeWindow window;
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.wait_until_foreground());
+
+    WindowFocusManager manager;
+    ASSERT_TRUE(manager.is_available());
+    EXPECT_EQ(manager.get_foreground_window_title(), TITLE_UTF8);
+
+    struct Case {
+        const char* targets;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"focus PROBE", true},
+        {"\xCF\x89mega \xD0\xB6\xD1\x83\xD0\xBA", true},  // lower-case omega and Cyrillic
+        {"Notepad, focus probe", true},
+        {"Notepad", false},
+        {"Focus Probe 7f3a", false},  // the words are not adjacent in the title
+    };
+    for (const Case& c : cases) {
+        manager.set_target_windows(c.targets);
+        EXPECT_EQ(manager.is_target_window_focused(), c.expected) << "targets: " << c.targets;
+    }
+}
+
+TEST(WindowFocusWin32, FindsAndListsARealWindow) {
+    ProbeWindow window;
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.wait_until_foreground());
+
+    WindowFocusManager manager;
+    EXPECT_EQ(manager.find_window_by_title("\xCF\x89mega \xD0\xB6\xD1\x83\xD0\xBA 7F3A"),
+              window.id());
+    EXPECT_EQ(manager.find_window_by_title("no window has this title 9c1e"), std::nullopt);
+
+    auto windows = manager.get_all_visible_windows();
+    WindowEntry probe{window.id(), TITLE_UTF8};
+    EXPECT_NE(std::find(windows.begin(), windows.end(), probe), windows.end());
+    for (const auto& entry : windows) EXPECT_FALSE(entry.second.empty());
+
+    ShowWindow(window.handle, SW_HIDE);
+    windows = manager.get_all_visible_windows();
+    EXPECT_EQ(std::find(windows.begin(), windows.end(), probe), windows.end());
+    EXPECT_EQ(manager.find_window_by_title("focus probe"), std::nullopt);
+}
