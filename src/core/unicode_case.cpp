@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/unicode_text.hpp"
+
 namespace dravolin {
 
 namespace {
@@ -83,7 +85,7 @@ char32_t lower_code_point(char32_t c) {
 }
 
 // Decodes one UTF-8 sequence at text[pos]; returns its length, or 0 when it is not valid.
-std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
+std::size_t decode_at(std::string_view text, std::size_t pos, char32_t& out) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(pos);
     std::size_t length;
@@ -116,24 +118,6 @@ std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
     return length;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string to_lower_unicode(std::string_view text) {
@@ -142,13 +126,13 @@ std::string to_lower_unicode(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         char32_t c = 0;
-        std::size_t length = decode_utf8(text, pos, c);
+        std::size_t length = decode_at(text, pos, c);
         if (length == 0) {
             out.push_back(text[pos]);
             pos += 1;
             continue;
         }
-        append_utf8(out, lower_code_point(c));
+        out += utf8_from_code_point(lower_code_point(c));
         pos += length;
     }
     return out;
