@@ -20,7 +20,6 @@ using dravolin::HotkeyCaptureManager;
 using dravolin::KeyboardHandlers;
 using dravolin::KeyCode;
 using dravolin::ListenerKey;
-using dravolin::SpecialKey;
 using testing::ElementsAre;
 
 namespace {
@@ -141,38 +140,37 @@ TEST_F(XInputHotkeyTest, XdotoolClickEightIsCapturedAsMouse4) {
     EXPECT_TRUE(manager.get_hotkey(TOGGLE)->is_mouse);
 }
 
+// The listener's text form plus the virtual-key code that the text form leaves out.
+std::string identity(const ListenerKey& key) {
+    const auto* code = std::get_if<KeyCode>(&key);
+    return dravolin::describe(key) + (code && code->vk ? " vk=" + std::to_string(*code->vk) : "");
+}
+
 TEST(XInputKeyboardListener, ReportsKeysWithTheirCharacterAndWindowsCode) {
-    struct Case {
-        std::string xdotool_key;
-        ListenerKey expected;
-    };
-    const std::vector<Case> cases = {
-        {"a", KeyCode{"a", 0x41}},
-        {"A", KeyCode{"a", 0x41}},  // Shift held: still the key's base character
-        {"7", KeyCode{"7", 0x37}},
-        {"minus", KeyCode{"-", 0xBD}},
-        {"KP_Add", KeyCode{std::nullopt, 0x6B}},
-        {"F8", SpecialKey::f8},
-        {"Escape", SpecialKey::esc},
-        {"Shift_L", SpecialKey::shift_l},
-        {"Prior", SpecialKey::page_up},
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"a", {"'a' vk=65"}},
+        {"A", {"Key.shift_l", "'a' vk=65"}},  // xdotool holds Shift: still the base character
+        {"7", {"'7' vk=55"}},
+        {"minus", {"'-' vk=189"}},
+        {"KP_Add", {"<107> vk=107"}},
+        {"F8", {"Key.f8"}},
+        {"Escape", {"Key.esc"}},
+        {"Shift_L", {"Key.shift_l"}},
+        {"Prior", {"Key.page_up"}},
     };
     KeyRecorder recorder;
     ASSERT_TRUE(recorder.start());
-    std::vector<ListenerKey> expected;
-    for (const auto& c : cases) {
-        xdotool("key " + c.xdotool_key);
-        if (c.xdotool_key == "A") expected.push_back(SpecialKey::shift_l);  // xdotool adds Shift
-        expected.push_back(c.expected);
+    std::vector<std::string> expected;
+    for (const auto& [key, identities] : cases) {
+        xdotool("key " + key);
+        expected.insert(expected.end(), identities.begin(), identities.end());
     }
     xdotool("key F12");
+    expected.push_back("Key.f12");
     ASSERT_TRUE(wait_until([&] { return recorder.saw("release F12"); }));
-    auto pressed = recorder.pressed();
-    pressed.pop_back();
-    ASSERT_EQ(pressed.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(pressed[i], expected[i]) << i << ": " << dravolin::describe(pressed[i]);
-    }
+    std::vector<std::string> reported;
+    for (const auto& key : recorder.pressed()) reported.push_back(identity(key));
+    EXPECT_EQ(reported, expected);
 }
 
 TEST(XInputKeyboardListener, StopFromItsOwnHandlerEndsItWithoutDeadlock) {
