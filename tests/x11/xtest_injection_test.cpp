@@ -105,6 +105,8 @@ TEST_F(XTestInjectionTest, KeyNamesPressTheirKeysWithTheIntendedHold) {
         {"vk_66", XK_b},
         {"vk_13", XK_Return},
         {"home", XK_Home},
+        {"print_screen", XK_Print},
+        {"pause", XK_Pause},
     };
     for (const Case& c : cases) {
         unsigned expected = keycode(c.keysym);

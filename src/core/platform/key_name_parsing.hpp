@@ -30,6 +30,15 @@ inline std::optional<char32_t> single_character(std::string_view text) {
     return code;
 }
 
+// The number of an "f<n>" function key name, 1 to 24; nothing for any other name.
+inline std::optional<unsigned> function_key_number(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'f' || name[1] == '0') return {};
+    unsigned number = 0;
+    auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
+    if (error != std::errc() || end != name.data() + name.size() || number > 24) return {};
+    return number;
+}
+
 // The code of a "vk_<decimal code>" name (a Windows virtual-key code, 1 to 254); nothing for
 // any other name.
 inline std::optional<unsigned> virtual_key_code(std::string_view name) {

@@ -13,21 +13,47 @@ namespace {
 
 const std::unordered_map<std::string, BYTE>& named_virtual_keys() {
     static const std::unordered_map<std::string, BYTE> table = {
-        {"space", VK_SPACE},    {"enter", VK_RETURN},    {"tab", VK_TAB},
-        {"esc", VK_ESCAPE},     {"shift", VK_SHIFT},     {"ctrl", VK_CONTROL},
-        {"alt", VK_MENU},       {"backspace", VK_BACK},  {"delete", VK_DELETE},
-        {"up", VK_UP},          {"down", VK_DOWN},       {"left", VK_LEFT},
-        {"right", VK_RIGHT},    {"f1", VK_F1},           {"f2", VK_F2},
-        {"f3", VK_F3},          {"f4", VK_F4},           {"f5", VK_F5},
-        {"f6", VK_F6},          {"f7", VK_F7},           {"f8", VK_F8},
-        {"f9", VK_F9},          {"f10", VK_F10},         {"f11", VK_F11},
-        {"f12", VK_F12},        {"caps", VK_CAPITAL},    {"l-shift", VK_LSHIFT},
-        {"r-shift", VK_RSHIFT}, {"l-ctrl", VK_LCONTROL}, {"r-ctrl", VK_RCONTROL},
-        {"l-alt", VK_LMENU},    {"r-alt", VK_RMENU},     {"win", VK_LWIN},
-        {"l-win", VK_LWIN},     {"r-win", VK_RWIN},      {"home", VK_HOME},
-        {"end", VK_END},        {"pgup", VK_PRIOR},      {"pgdn", VK_NEXT},
-        {"insert", VK_INSERT},  {"numlock", VK_NUMLOCK}, {"scrlock", VK_SCROLL},
+        {"space", VK_SPACE},
+        {"enter", VK_RETURN},
+        {"tab", VK_TAB},
+        {"esc", VK_ESCAPE},
+        {"shift", VK_SHIFT},
+        {"ctrl", VK_CONTROL},
+        {"alt", VK_MENU},
+        {"backspace", VK_BACK},
+        {"delete", VK_DELETE},
+        {"up", VK_UP},
+        {"down", VK_DOWN},
+        {"left", VK_LEFT},
+        {"right", VK_RIGHT},
+        {"caps", VK_CAPITAL},
+        {"l-shift", VK_LSHIFT},
+        {"r-shift", VK_RSHIFT},
+        {"l-ctrl", VK_LCONTROL},
+        {"r-ctrl", VK_RCONTROL},
+        {"l-alt", VK_LMENU},
+        {"r-alt", VK_RMENU},
+        {"win", VK_LWIN},
+        {"l-win", VK_LWIN},
+        {"r-win", VK_RWIN},
+        {"home", VK_HOME},
+        {"end", VK_END},
+        {"pgup", VK_PRIOR},
+        {"pgdn", VK_NEXT},
+        {"insert", VK_INSERT},
+        {"numlock", VK_NUMLOCK},
+        {"scrlock", VK_SCROLL},
         {"menu", VK_APPS},
+        // The listener's names for keys without a display name of their own.
+        {"alt_gr", VK_RMENU},
+        {"print_screen", VK_SNAPSHOT},
+        {"pause", VK_PAUSE},
+        {"media_play_pause", VK_MEDIA_PLAY_PAUSE},
+        {"media_volume_mute", VK_VOLUME_MUTE},
+        {"media_volume_down", VK_VOLUME_DOWN},
+        {"media_volume_up", VK_VOLUME_UP},
+        {"media_previous", VK_MEDIA_PREV_TRACK},
+        {"media_next", VK_MEDIA_NEXT_TRACK},
     };
     return table;
 }
@@ -35,6 +61,7 @@ const std::unordered_map<std::string, BYTE>& named_virtual_keys() {
 std::optional<BYTE> virtual_key_for(const std::string& name) {
     auto named = named_virtual_keys().find(name);
     if (named != named_virtual_keys().end()) return named->second;
+    if (auto number = function_key_number(name)) return static_cast<BYTE>(VK_F1 + *number - 1);
     if (auto vk = virtual_key_code(name)) return static_cast<BYTE>(*vk);
     auto character = single_character(name);
     // Control characters would map to their Ctrl+letter keys.
@@ -70,6 +97,12 @@ bool always_extended(BYTE vk) {
         case VK_APPS:
         case VK_DIVIDE:
         case VK_SNAPSHOT:
+        case VK_VOLUME_MUTE:
+        case VK_VOLUME_DOWN:
+        case VK_VOLUME_UP:
+        case VK_MEDIA_NEXT_TRACK:
+        case VK_MEDIA_PREV_TRACK:
+        case VK_MEDIA_PLAY_PAUSE:
             return true;
         default:
             return false;
@@ -106,8 +139,11 @@ std::optional<ScancodeInjection::KeyStroke> ScancodeInjection::key_for(const std
     if (!vk) return std::nullopt;
     UINT scan = MapVirtualKeyW(*vk, MAPVK_VK_TO_VSC_EX);
     if ((scan & 0xFF) == 0) return std::nullopt;  // no key on this layout sends that code
+    // Pause sends the sequence E1 1D 45, which one scan-code event cannot carry (1D alone is
+    // Ctrl); it goes by its virtual key instead.
+    bool by_virtual_key = *vk == VK_PAUSE;
     bool extended = (scan & 0xFF00) == 0xE000 || always_extended(*vk);
-    return KeyStroke{*vk, static_cast<std::uint16_t>(scan & 0xFF), extended};
+    return KeyStroke{*vk, static_cast<std::uint16_t>(scan & 0xFF), extended, by_virtual_key};
 }
 
 std::string ScancodeInjection::name() const {
@@ -140,10 +176,12 @@ bool ScancodeInjection::_key(const std::string& name, bool down) {
     if (!stroke) return false;
     INPUT input{};
     input.type = INPUT_KEYBOARD;
-    // wVk stays 0: with KEYEVENTF_SCANCODE the system derives the virtual key from the scan
+    // wVk stays 0 with KEYEVENTF_SCANCODE: the system derives the virtual key from the scan
     // code, as it does for a real keyboard.
+    input.ki.wVk = stroke->by_virtual_key ? stroke->virtual_key : 0;
     input.ki.wScan = stroke->scan_code;
-    input.ki.dwFlags = KEYEVENTF_SCANCODE | (stroke->extended ? KEYEVENTF_EXTENDEDKEY : 0) |
+    input.ki.dwFlags = (stroke->by_virtual_key ? 0 : KEYEVENTF_SCANCODE) |
+                       (stroke->extended ? KEYEVENTF_EXTENDEDKEY : 0) |
                        (down ? 0 : KEYEVENTF_KEYUP);
     input.ki.dwExtraInfo = INJECTED_EVENT_MARKER;
     _sent(SendInput(1, &input, sizeof(INPUT)) == 1);

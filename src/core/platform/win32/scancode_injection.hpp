@@ -19,6 +19,7 @@ class ScancodeInjection : public InjectionBackend {
         std::uint16_t virtual_key;
         std::uint16_t scan_code;  // without the 0xE0 prefix
         bool extended;            // the 0xE0 prefix: KEYEVENTF_EXTENDEDKEY
+        bool by_virtual_key;      // sent by virtual key: no single scan code stands for it
     };
 
     // Nothing when the name has no key on the current keyboard layout.

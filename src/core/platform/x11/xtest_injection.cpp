@@ -1,5 +1,6 @@
 #include "core/platform/x11/xtest_injection.hpp"
 
+#include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -29,18 +30,6 @@ const std::unordered_map<std::string, KeySym>& named_keysyms() {
         {"down", XK_Down},
         {"left", XK_Left},
         {"right", XK_Right},
-        {"f1", XK_F1},
-        {"f2", XK_F2},
-        {"f3", XK_F3},
-        {"f4", XK_F4},
-        {"f5", XK_F5},
-        {"f6", XK_F6},
-        {"f7", XK_F7},
-        {"f8", XK_F8},
-        {"f9", XK_F9},
-        {"f10", XK_F10},
-        {"f11", XK_F11},
-        {"f12", XK_F12},
         {"caps", XK_Caps_Lock},
         {"l-shift", XK_Shift_L},
         {"r-shift", XK_Shift_R},
@@ -59,6 +48,16 @@ const std::unordered_map<std::string, KeySym>& named_keysyms() {
         {"numlock", XK_Num_Lock},
         {"scrlock", XK_Scroll_Lock},
         {"menu", XK_Menu},
+        // The listener's names for keys without a display name of their own.
+        {"alt_gr", XK_ISO_Level3_Shift},
+        {"print_screen", XK_Print},
+        {"pause", XK_Pause},
+        {"media_play_pause", XF86XK_AudioPlay},
+        {"media_volume_mute", XF86XK_AudioMute},
+        {"media_volume_down", XF86XK_AudioLowerVolume},
+        {"media_volume_up", XF86XK_AudioRaiseVolume},
+        {"media_previous", XF86XK_AudioPrev},
+        {"media_next", XF86XK_AudioNext},
     };
     return table;
 }
@@ -174,6 +173,7 @@ bool XTestInjection::button_up(const std::string& button) {
 KeySym XTestInjection::keysym_for(const std::string& name) {
     auto named = named_keysyms().find(name);
     if (named != named_keysyms().end()) return named->second;
+    if (auto number = function_key_number(name)) return XK_F1 + (*number - 1);
     if (auto code = single_character(name)) return keysym_for_character(*code);
     if (auto vk = virtual_key_code(name)) return keysym_for_virtual_key(*vk);
     // Names of other keys, as the listener names them ("print", "pause", "kp_enter"...).
