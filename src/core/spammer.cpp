@@ -18,6 +18,8 @@ constexpr double STOP_WAIT_SECONDS = 1.0;
 // The engine whose worker runs on this thread: a listener that stops the engine from the worker
 // must not wait for its own thread.
 thread_local const Spammer* t_worker_of = nullptr;
+// The engine whose state listener is running on this thread.
+thread_local const Spammer* t_announcing = nullptr;
 
 double wall_clock_seconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
@@ -124,24 +126,43 @@ std::vector<std::string> Spammer::_get_enabled_actions() const {
 Spammer::Announcement Spammer::_set_state(SpammerState state) {
     if (_state == state) return std::nullopt;
     _state = state;
-    return state;
+    return Change{state, _next_ticket++};
 }
 
-void Spammer::_announce(Announcement state) {
-    if (!state) return;
+// Waits for the change's turn, then calls the listener on this thread. A change made by the
+// listener itself is told at once, as waiting for its turn would wait for this very call.
+void Spammer::_announce(Announcement change) {
+    if (!change) return;
+    bool nested = t_announcing == this;
+    if (!nested) {
+        std::unique_lock lock(_turn_mutex);
+        _turn_changed.wait(lock, [&] { return _turn == change->ticket; });
+    }
     std::shared_ptr<const StateCallback> listener;
     {
         std::lock_guard lock(_mutex);
         listener = _on_state_change;
     }
-    if (!listener) return;
+    const Spammer* outer = t_announcing;
+    t_announcing = this;
     try {
-        (*listener)(*state);
+        if (listener) (*listener)(change->state);
     } catch (const std::exception& error) {
         log_line(std::string("[Spammer] Error in state change callback: ") + error.what());
     } catch (...) {
         log_line("[Spammer] Error in state change callback: unknown error");
     }
+    t_announcing = outer;
+    _finish_turn(change->ticket);
+}
+
+void Spammer::_finish_turn(std::uint64_t ticket) {
+    {
+        std::lock_guard lock(_turn_mutex);
+        _finished_early.insert(ticket);
+        while (_finished_early.erase(_turn) > 0) _turn += 1;
+    }
+    _turn_changed.notify_all();
 }
 
 void Spammer::_start_worker() {

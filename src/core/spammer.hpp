@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,7 +95,12 @@ class Spammer {
         EventFlag finished;       // set by the worker as its last step
         std::thread predecessor;  // the previous worker, joined before this run begins
     };
-    using Announcement = std::optional<SpammerState>;
+    // A state change waiting to be told to the listener; tickets give the order of changes.
+    struct Change {
+        SpammerState state;
+        std::uint64_t ticket;
+    };
+    using Announcement = std::optional<Change>;
 
     // Called with the engine lock held.
     std::vector<std::string> _get_enabled_actions() const;
@@ -102,7 +110,8 @@ class Spammer {
     Announcement _start();
     Announcement _stop();
 
-    void _announce(Announcement state);
+    void _announce(Announcement change);
+    void _finish_turn(std::uint64_t ticket);
     void _on_gate(const Run& run, bool focused);
     bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
     void _run_loop(const std::shared_ptr<Run>& run);
@@ -120,6 +129,15 @@ class Spammer {
     std::shared_ptr<const ActionCallback> _on_action;
     long long _action_count = 0;
     std::optional<double> _session_start;
+
+    // Announcements reach the listener in the order the changes were made, although they are
+    // made without the engine lock on different threads (the worker's PAUSED must not overtake
+    // the RUNNING of the start that came before it).
+    std::uint64_t _next_ticket = 0;  // engine lock
+    std::mutex _turn_mutex;
+    std::condition_variable _turn_changed;
+    std::uint64_t _turn = 0;
+    std::set<std::uint64_t> _finished_early;  // tickets announced out of turn, from a listener
 };
 
 Spammer& get_spammer();

@@ -367,6 +367,29 @@ TEST(SpammerGate, StartWhilePausedKeepsTheOneWorker) {
     EXPECT_TRUE(engine.injection->calls().empty());
 }
 
+// A slow listener on the starting thread: the worker's PAUSED, made right after, must still be
+// told after the RUNNING, or the display would end up showing RUNNING while paused.
+TEST(SpammerGate, AnnouncementsKeepTheOrderOfTheChanges) {
+    Engine engine;
+    engine.windowing->set_foreground_title("Desktop");
+    engine.spammer.set_window_settings("Game", true);
+    std::mutex mutex;
+    States told;
+    engine.spammer.on_state_change([&](SpammerState state) {
+        if (state == SpammerState::RUNNING) dravolin::precise_sleep(0.3);
+        std::lock_guard lock(mutex);
+        told.push_back(state);
+    });
+    engine.spammer.start();
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard lock(mutex);
+        return told.size() >= 2;
+    }));
+    engine.spammer.stop();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(told, (States{SpammerState::RUNNING, SpammerState::PAUSED, SpammerState::STOPPED}));
+}
+
 TEST(SpammerFailures, ListenerFailuresAreContained) {
     CapturedOutput captured;
     Engine engine;
