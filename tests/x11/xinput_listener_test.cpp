@@ -80,6 +80,22 @@ class KeyRecorder {
     std::vector<ListenerKey> _pressed;
 };
 
+// Xvfb resets itself whenever its last client leaves, and refuses connections while it does: a
+// listener that lives as long as the program keeps it from doing so between tests.
+class KeepTheServerUp : public testing::Environment {
+  public:
+    void SetUp() override {
+        _listener = dravolin::platform_listener_factory().keyboard();
+        ASSERT_TRUE(_listener->start(KeyboardHandlers{}));
+    }
+    void TearDown() override { _listener->stop(); }
+
+  private:
+    std::unique_ptr<dravolin::KeyboardListener> _listener;
+};
+
+const auto* const keep_the_server_up = testing::AddGlobalTestEnvironment(new KeepTheServerUp);
+
 class XInputHotkeyTest : public testing::Test {
   protected:
     void SetUp() override {
