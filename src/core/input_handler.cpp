@@ -91,7 +91,7 @@ void InputHandler::_init_backend() {
     if (!_injector) {
         _backend = "none";
         log_line(
-            "[InputHandler] No input injection available (no display connection?); "
+            "[InputHandler] No input injection available (on X11: no display or no XTest); "
             "key presses and clicks will do nothing");
         return;
     }
