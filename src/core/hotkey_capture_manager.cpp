@@ -97,44 +97,42 @@ HotkeyCaptureManager::~HotkeyCaptureManager() {
 
 // ---- registrations ----
 
-void HotkeyCaptureManager::on_toggle(Callback callback) {
+template <typename Function>
+void HotkeyCaptureManager::_register(std::vector<Function>& list, Function callback) {
     std::lock_guard lock(_lock);
-    _toggle_callbacks.push_back(std::move(callback));
+    list.push_back(std::move(callback));
+}
+
+void HotkeyCaptureManager::on_toggle(Callback callback) {
+    _register(_toggle_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_hold_start(Callback callback) {
-    std::lock_guard lock(_lock);
-    _hold_start_callbacks.push_back(std::move(callback));
+    _register(_hold_start_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_hold_end(Callback callback) {
-    std::lock_guard lock(_lock);
-    _hold_end_callbacks.push_back(std::move(callback));
+    _register(_hold_end_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_focus_hold_start(FocusHoldCallback callback) {
-    std::lock_guard lock(_lock);
-    _focus_hold_start_callbacks.push_back(std::move(callback));
+    _register(_focus_hold_start_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_focus_hold_end(Callback callback) {
-    std::lock_guard lock(_lock);
-    _focus_hold_end_callbacks.push_back(std::move(callback));
+    _register(_focus_hold_end_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_right_click_hold_start(Callback callback) {
-    std::lock_guard lock(_lock);
-    _right_click_hold_start_callbacks.push_back(std::move(callback));
+    _register(_right_click_hold_start_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_right_click_hold_end(Callback callback) {
-    std::lock_guard lock(_lock);
-    _right_click_hold_end_callbacks.push_back(std::move(callback));
+    _register(_right_click_hold_end_callbacks, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_key_captured(CaptureCallback callback) {
-    std::lock_guard lock(_lock);
-    _capture_callbacks.push_back(std::move(callback));
+    _register(_capture_callbacks, std::move(callback));
 }
 
 // ---- slots ----

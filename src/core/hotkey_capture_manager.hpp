@@ -88,6 +88,8 @@ class HotkeyCaptureManager {
         std::vector<std::function<void()>> calls;
     };
 
+    template <typename Function>
+    void _register(std::vector<Function>& list, Function callback);
     void _on_key_press(const ListenerKey& key);
     void _on_key_release(const ListenerKey& key);
     void _on_mouse_click(int x, int y, ListenerButton button, bool pressed);

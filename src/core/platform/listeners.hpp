@@ -45,6 +45,15 @@ struct ListenerFactory {
     std::function<std::unique_ptr<MouseListener>()> mouse;
 };
 
+// A factory of listeners of the given classes.
+template <typename Keyboard, typename Mouse>
+ListenerFactory make_listener_factory() {
+    return {
+        []() -> std::unique_ptr<KeyboardListener> { return std::make_unique<Keyboard>(); },
+        []() -> std::unique_ptr<MouseListener> { return std::make_unique<Mouse>(); },
+    };
+}
+
 // The platform's own listeners (Win32 low-level hooks, or X11 XInput2 raw events).
 ListenerFactory platform_listener_factory();
 

@@ -23,16 +23,18 @@ struct FakeListeners::Channel {
 
 namespace {
 
-class FakeKeyboardListener : public KeyboardListener {
+// Handlers is KeyboardHandlers or MouseHandlers; `slot` is where the channel keeps them.
+template <typename Base, typename Handlers, Handlers FakeListeners::Channel::*slot>
+class FakeListener : public Base {
   public:
-    FakeKeyboardListener(std::shared_ptr<FakeListeners::Channel> channel, bool fail)
+    FakeListener(std::shared_ptr<FakeListeners::Channel> channel, bool fail)
         : _channel(std::move(channel)), _fail(fail) {}
-    ~FakeKeyboardListener() override { stop(); }
+    ~FakeListener() override { stop(); }
 
-    bool start(KeyboardHandlers handlers) override {
+    bool start(Handlers handlers) override {
         if (_fail) return false;
         std::lock_guard lock(_channel->mutex);
-        _channel->keyboard = std::move(handlers);
+        (*_channel).*slot = std::move(handlers);
         _channel->running = true;
         return true;
     }
@@ -43,25 +45,10 @@ class FakeKeyboardListener : public KeyboardListener {
     bool _fail;
 };
 
-class FakeMouseListener : public MouseListener {
-  public:
-    FakeMouseListener(std::shared_ptr<FakeListeners::Channel> channel, bool fail)
-        : _channel(std::move(channel)), _fail(fail) {}
-    ~FakeMouseListener() override { stop(); }
-
-    bool start(MouseHandlers handlers) override {
-        if (_fail) return false;
-        std::lock_guard lock(_channel->mutex);
-        _channel->mouse = std::move(handlers);
-        _channel->running = true;
-        return true;
-    }
-    void stop() override { _channel->set_running(false); }
-
-  private:
-    std::shared_ptr<FakeListeners::Channel> _channel;
-    bool _fail;
-};
+using FakeKeyboardListener =
+    FakeListener<KeyboardListener, KeyboardHandlers, &FakeListeners::Channel::keyboard>;
+using FakeMouseListener =
+    FakeListener<MouseListener, MouseHandlers, &FakeListeners::Channel::mouse>;
 
 }  // namespace
 

@@ -150,14 +150,7 @@ void HookMouseListener::stop() {
 namespace dravolin {
 
 ListenerFactory platform_listener_factory() {
-    return {
-        []() -> std::unique_ptr<KeyboardListener> {
-            return std::make_unique<win32::HookKeyboardListener>();
-        },
-        []() -> std::unique_ptr<MouseListener> {
-            return std::make_unique<win32::HookMouseListener>();
-        },
-    };
+    return make_listener_factory<win32::HookKeyboardListener, win32::HookMouseListener>();
 }
 
 // Low-level hooks are part of every desktop Windows; whether one installs shows only at start.

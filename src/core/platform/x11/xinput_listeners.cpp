@@ -183,14 +183,7 @@ void XInputMouseListener::stop() {
 namespace dravolin {
 
 ListenerFactory platform_listener_factory() {
-    return {
-        []() -> std::unique_ptr<KeyboardListener> {
-            return std::make_unique<x11::XInputKeyboardListener>();
-        },
-        []() -> std::unique_ptr<MouseListener> {
-            return std::make_unique<x11::XInputMouseListener>();
-        },
-    };
+    return make_listener_factory<x11::XInputKeyboardListener, x11::XInputMouseListener>();
 }
 
 bool platform_listeners_available() {
