@@ -1,5 +1,6 @@
 #include "core/spammer.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -130,30 +131,39 @@ Spammer::Announcement Spammer::_set_state(SpammerState state) {
 }
 
 // Waits for the change's turn, then calls the listener on this thread. A change made by the
-// listener itself is told at once, as waiting for its turn would wait for this very call.
+// listener itself is told at once, as waiting for its turn would wait for this very call; an
+// older change still waiting then is old news and is not told at all.
 void Spammer::_announce(Announcement change) {
     if (!change) return;
     bool nested = t_announcing == this;
-    if (!nested) {
+    bool superseded;
+    {
         std::unique_lock lock(_turn_mutex);
-        _turn_changed.wait(lock, [&] { return _turn == change->ticket; });
+        if (!nested) _turn_changed.wait(lock, [&] { return _turn == change->ticket; });
+        superseded = change->ticket < _told_next;
+        _told_next = std::max(_told_next, change->ticket + 1);
     }
+    if (!superseded) _call_state_listener(change->state);
+    _finish_turn(change->ticket);
+}
+
+void Spammer::_call_state_listener(SpammerState state) {
     std::shared_ptr<const StateCallback> listener;
     {
         std::lock_guard lock(_mutex);
         listener = _on_state_change;
     }
+    if (!listener) return;
     const Spammer* outer = t_announcing;
     t_announcing = this;
     try {
-        if (listener) (*listener)(change->state);
+        (*listener)(state);
     } catch (const std::exception& error) {
         log_line(std::string("[Spammer] Error in state change callback: ") + error.what());
     } catch (...) {
         log_line("[Spammer] Error in state change callback: unknown error");
     }
     t_announcing = outer;
-    _finish_turn(change->ticket);
 }
 
 void Spammer::_finish_turn(std::uint64_t ticket) {

@@ -111,6 +111,7 @@ class Spammer {
     Announcement _stop();
 
     void _announce(Announcement change);
+    void _call_state_listener(SpammerState state);
     void _finish_turn(std::uint64_t ticket);
     void _on_gate(const Run& run, bool focused);
     bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
@@ -138,6 +139,7 @@ class Spammer {
     std::condition_variable _turn_changed;
     std::uint64_t _turn = 0;
     std::set<std::uint64_t> _finished_early;  // tickets announced out of turn, from a listener
+    std::uint64_t _told_next = 0;             // one past the latest ticket told
 };
 
 Spammer& get_spammer();

@@ -390,6 +390,33 @@ TEST(SpammerGate, AnnouncementsKeepTheOrderOfTheChanges) {
     EXPECT_EQ(told, (States{SpammerState::RUNNING, SpammerState::PAUSED, SpammerState::STOPPED}));
 }
 
+// The listener stops the engine from inside its RUNNING call while the worker has a PAUSED to
+// tell: nothing deadlocks, and the last word is the state the engine is in.
+TEST(SpammerGate, AListenerMayStopTheEngineFromInside) {
+    Engine engine;
+    engine.windowing->set_foreground_title("Desktop");
+    engine.spammer.set_window_settings("Game", true);
+    std::mutex mutex;
+    States told;
+    engine.spammer.on_state_change([&](SpammerState state) {
+        {
+            std::lock_guard lock(mutex);
+            told.push_back(state);
+        }
+        if (state == SpammerState::RUNNING) {
+            dravolin::precise_sleep(0.2);  // the worker finds no target meanwhile
+            engine.spammer.stop();
+        }
+    });
+    engine.spammer.start();
+    EXPECT_EQ(engine.spammer.state(), SpammerState::STOPPED);
+    EXPECT_TRUE(engine.spammer.release_all());  // the worker has told all it had to tell
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), SpammerState::RUNNING);
+    EXPECT_EQ(told.back(), SpammerState::STOPPED);
+}
+
 TEST(SpammerFailures, ListenerFailuresAreContained) {
     CapturedOutput captured;
     Engine engine;
