@@ -189,6 +189,41 @@ TEST(XInputKeyboardListener, ReportsKeysWithTheirCharacterAndWindowsCode) {
     EXPECT_EQ(reported, expected);
 }
 
+TEST(XInputKeyboardListener, TakesTheCharacterFromTheCurrentLayout) {
+    KeyRecorder recorder;
+    ASSERT_TRUE(recorder.start());
+    xdotool("key 24");  // by keycode: the key at Q's place
+    ASSERT_EQ(std::system("setxkbmap -layout ru"), 0);
+    xdotool("key 24");
+    ASSERT_EQ(std::system("setxkbmap -layout us"), 0);
+    xdotool("key F12");
+    ASSERT_TRUE(wait_until([&] { return recorder.saw("release F12"); }));
+    std::vector<std::string> reported;
+    for (const auto& key : recorder.pressed()) reported.push_back(identity(key));
+    EXPECT_THAT(reported, ElementsAre("'q' vk=81", "'\u0439' vk=81", "Key.f12"));
+}
+
+TEST(XInputMouseListener, ReportsTheFiveButtonsAndNotTheWheel) {
+    std::mutex mutex;
+    std::vector<std::string> clicks;
+    auto listener = dravolin::platform_listener_factory().mouse();
+    ASSERT_TRUE(listener->start(
+        dravolin::MouseHandlers{[&](int, int, dravolin::ListenerButton button, bool pressed) {
+            std::lock_guard lock(mutex);
+            clicks.push_back(CapturedKey::from_mouse_button(button).name +
+                             (pressed ? " down" : " up"));
+        }}));
+    xdotool("click 1 click 4 click 3 click 2 click 5 click 9");
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard lock(mutex);
+        return !clicks.empty() && clicks.back() == "MOUSE_5 up";
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(clicks, ElementsAre("MOUSE_LEFT down", "MOUSE_LEFT up", "MOUSE_RIGHT down",
+                                    "MOUSE_RIGHT up", "MOUSE_MIDDLE down", "MOUSE_MIDDLE up",
+                                    "MOUSE_5 down", "MOUSE_5 up"));
+}
+
 TEST(XInputKeyboardListener, StopFromItsOwnHandlerEndsItWithoutDeadlock) {
     auto listener = dravolin::platform_listener_factory().keyboard();
     std::mutex mutex;

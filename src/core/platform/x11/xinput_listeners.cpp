@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/platform/x11/keysym_characters.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin::x11 {
@@ -65,16 +66,10 @@ std::optional<SpecialKey> special_key_for(KeySym sym) {
     return std::nullopt;
 }
 
-// Latin-1 keysyms are their own code points; 0x01000000 + code point is the Unicode range.
 std::optional<std::string> character_for(KeySym sym) {
-    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
-        return utf8_from_code_point(static_cast<char32_t>(sym));
-    }
-    if ((sym & 0xFF000000) == 0x01000000) {
-        auto code_point = static_cast<char32_t>(sym & 0x00FFFFFF);
-        if (code_point >= 0x20 && code_point <= 0x10FFFF) return utf8_from_code_point(code_point);
-    }
-    return std::nullopt;
+    auto code_point = keysym_code_point(sym);
+    if (!code_point) return std::nullopt;
+    return utf8_from_code_point(*code_point);
 }
 
 // Windows virtual-key codes by the key's place on a US keyboard, as Windows assigns them to
