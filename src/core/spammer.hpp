@@ -34,6 +34,8 @@ struct SpammerConfig {
     bool right_click_enabled = false;
     std::string target_windows;
     bool pause_on_unfocus = true;
+
+    bool operator==(const SpammerConfig&) const = default;
 };
 
 // The engine: one worker thread presses every enabled action once per pass, in a freshly
