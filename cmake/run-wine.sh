@@ -17,5 +17,5 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock"
 # Wine's server outlives its last program for a few seconds; end it with the X server so the
 # next program does not find a desktop bound to a display that is gone.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c \
     'wine "$@"; rc=$?; wineserver -k 2>/dev/null; exit $rc' wine-run "$@"
