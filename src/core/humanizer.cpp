@@ -21,7 +21,9 @@ Humanizer::Humanizer(std::optional<HumanizerConfig> config)
     reset();
 }
 
-void Humanizer::reset() { _reset_session(); }
+void Humanizer::reset() {
+    _reset_session();
+}
 
 void Humanizer::_reset_session() {
     action_count = 0;
@@ -85,7 +87,8 @@ void DelayBatchGenerator::_generate_batch() {
     delays.reserve(batch_size);
     durations.reserve(batch_size);
     for (std::size_t i = 0; i < batch_size; ++i) delays.push_back(humanizer.get_delay());
-    for (std::size_t i = 0; i < batch_size; ++i) durations.push_back(humanizer.get_press_duration());
+    for (std::size_t i = 0; i < batch_size; ++i)
+        durations.push_back(humanizer.get_press_duration());
     index = 0;
 }
 
@@ -102,8 +105,12 @@ Humanizer& get_humanizer() {
     return instance;
 }
 
-double get_delay() { return get_humanizer().get_delay(); }
+double get_delay() {
+    return get_humanizer().get_delay();
+}
 
-double get_press_duration() { return get_humanizer().get_press_duration(); }
+double get_press_duration() {
+    return get_humanizer().get_press_duration();
+}
 
 }  // namespace dravolin

@@ -28,7 +28,7 @@ struct HumanizerConfig {
 // Human-like timing: normally distributed delays with jitter, slow fatigue and rare
 // micro-pauses; triangular hold times. Used by one thread at a time; no lock.
 class Humanizer {
-public:
+  public:
     explicit Humanizer(std::optional<HumanizerConfig> config = std::nullopt);
 
     void reset();
@@ -42,7 +42,7 @@ public:
     double fatigue_factor = 1.0;
     double session_start = 0.0;  // wall-clock seconds since the epoch
 
-private:
+  private:
     void _reset_session();
     void _update_fatigue();
 };
@@ -50,7 +50,7 @@ private:
 // Draws a whole batch of (delay, hold time) pairs at once for callers that want no drawing
 // inside their loop.
 class DelayBatchGenerator {
-public:
+  public:
     explicit DelayBatchGenerator(Humanizer& humanizer, std::size_t batch_size = 1000);
 
     std::pair<double, double> get_next();
@@ -61,7 +61,7 @@ public:
     std::vector<double> durations;
     std::size_t index = 0;
 
-private:
+  private:
     void _generate_batch();
 };
 

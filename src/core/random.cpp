@@ -20,7 +20,9 @@ std::mt19937_64 seeded_engine() {
 Random::Random() : _engine(seeded_engine()) {}
 
 // The top 53 bits scaled by 2^-53: exactly uniform over the doubles of [0, 1), never 1.0.
-double Random::_unit() { return static_cast<double>(_engine() >> 11) * 0x1.0p-53; }
+double Random::_unit() {
+    return static_cast<double>(_engine() >> 11) * 0x1.0p-53;
+}
 
 double Random::random() {
     std::lock_guard lock(_mutex);

@@ -11,7 +11,7 @@ namespace dravolin {
 // The process-wide pseudo-random generator. Seeded from the system's entropy, never from a fixed
 // value; every draw takes the lock, so any thread may draw.
 class Random {
-public:
+  public:
     Random();
 
     double random();  // uniform in [0, 1)
@@ -25,7 +25,7 @@ public:
         std::shuffle(items.begin(), items.end(), _engine);
     }
 
-private:
+  private:
     double _unit();  // uniform in [0, 1), lock held by the caller
 
     std::mutex _mutex;

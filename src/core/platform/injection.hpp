@@ -13,7 +13,7 @@ inline constexpr std::uintptr_t INJECTED_EVENT_MARKER = 0x44524156;  // "DRAV"
 // One injection backend: key down/up by canonical key name, button down/up by button name
 // ("left", "right", "middle"). Implementations never throw.
 class InjectionBackend {
-public:
+  public:
     virtual ~InjectionBackend() = default;
 
     // The backend's display name, printed in the handler's selection line.

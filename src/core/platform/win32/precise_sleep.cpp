@@ -1,7 +1,7 @@
 #include "core/precise_sleep.hpp"
 
-#include <windows.h>
 #include <timeapi.h>
+#include <windows.h>
 
 namespace dravolin {
 
@@ -24,7 +24,7 @@ HANDLE create_timer() {
 }
 
 class ThreadTimer {
-public:
+  public:
     ThreadTimer() : handle(create_timer()) {}
     ~ThreadTimer() {
         if (handle != nullptr) CloseHandle(handle);
