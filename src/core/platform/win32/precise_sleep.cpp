@@ -1,7 +1,8 @@
 #include "core/precise_sleep.hpp"
 
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, which it depends on.
+#include <timeapi.h>
 
 namespace dravolin {
 
