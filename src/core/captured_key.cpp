@@ -81,13 +81,6 @@ std::map<std::string, Key> invert(const std::map<Key, std::string>& names) {
     return inverse;
 }
 
-std::string_view trim_blanks(std::string_view text) {
-    constexpr std::string_view BLANKS = " \t\n\r\f\v";
-    auto first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
-
 // A decimal whole number with an optional sign and surrounding blanks; nullopt otherwise.
 std::optional<int> parse_decimal(std::string_view text) {
     text = trim_blanks(text);

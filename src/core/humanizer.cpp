@@ -1,20 +1,10 @@
 #include "core/humanizer.hpp"
 
 #include <algorithm>
-#include <chrono>
-
+#include "core/precise_sleep.hpp"
 #include "core/random.hpp"
 
 namespace dravolin {
-
-namespace {
-
-double wall_clock_seconds() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 Humanizer::Humanizer(std::optional<HumanizerConfig> config)
     : config(config.value_or(HumanizerConfig{})) {

@@ -4,21 +4,19 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "core/platform/platform_id.hpp"
 #include "core/precise_sleep.hpp"
 #include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace dravolin {
 
 namespace {
 
 #ifdef _WIN32
-constexpr bool IS_WINDOWS = true;
-constexpr const char* PLATFORM = "win32";
 constexpr const char* PLATFORM_TAG = "scancode";
 constexpr const char* SELECTION_SUFFIX = " (Windows - fastest)";
 #else
-constexpr bool IS_WINDOWS = false;
-constexpr const char* PLATFORM = "linux";
 constexpr const char* PLATFORM_TAG = "portable";
 constexpr const char* SELECTION_SUFFIX = " (cross-platform)";
 #endif
@@ -26,12 +24,8 @@ constexpr const char* SELECTION_SUFFIX = " (cross-platform)";
 // A backend handed in by the caller stands in for the portable injector.
 constexpr const char* GIVEN_BACKEND_TAG = "portable";
 
-std::string lower_trimmed(const std::string& text) {
-    constexpr const char* BLANKS = " \t\n\r\f\v";
-    auto first = text.find_first_not_of(BLANKS);
-    if (first == std::string::npos) return {};
-    auto last = text.find_last_not_of(BLANKS);
-    return to_lower_unicode(std::string_view(text).substr(first, last - first + 1));
+std::string lower_trimmed(std::string_view text) {
+    return to_lower_unicode(trim_blanks(text));
 }
 
 const char* button_name(MouseButton button) {
@@ -166,7 +160,7 @@ void InputHandler::perform_action(MouseButton action, std::optional<double> dura
 nlohmann::ordered_json InputHandler::get_backend_info() const {
     nlohmann::ordered_json info;
     info["backend"] = _backend;
-    info["platform"] = PLATFORM;
+    info["platform"] = PLATFORM_ID;
     info["is_windows"] = is_windows;
     return info;
 }

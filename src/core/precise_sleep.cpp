@@ -4,8 +4,7 @@ namespace dravolin {
 
 void precise_sleep(double seconds) {
     if (!(seconds > 0.0)) return;
-    precise_sleep_until(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(seconds)));
+    precise_sleep_until(Clock::now() + to_clock_duration(seconds));
 }
 
 }  // namespace dravolin

@@ -12,4 +12,15 @@ using Clock = std::chrono::steady_clock;
 void precise_sleep(double seconds);
 void precise_sleep_until(Clock::time_point deadline);
 
+// Seconds as a duration of the sleep's clock.
+inline Clock::duration to_clock_duration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Wall-clock time in seconds since the epoch, for session start times and durations.
+inline double wall_clock_seconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace dravolin

@@ -22,15 +22,6 @@ thread_local const Spammer* t_worker_of = nullptr;
 // The engine whose state listener is running on this thread.
 thread_local const Spammer* t_announcing = nullptr;
 
-double wall_clock_seconds() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-Clock::duration to_duration(double seconds) {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
 }  // namespace
 
 const char* state_name(SpammerState state) {
@@ -432,7 +423,7 @@ bool Spammer::_run_pass(const Run& run) {
         if (run.stop.is_set()) return false;
         Clock::time_point released = _perform_action(action);
         // Measured from the release, so the receiver sees the drawn gap, not gap + overhead.
-        precise_sleep_until(released + to_duration(_draw_delay()));
+        precise_sleep_until(released + to_clock_duration(_draw_delay()));
     }
     return true;
 }

@@ -84,40 +84,6 @@ char32_t lower_code_point(char32_t c) {
     return static_cast<char32_t>(static_cast<std::int32_t>(c) + run.delta);
 }
 
-// Decodes one UTF-8 sequence at text[pos]; returns its length, or 0 when it is not valid.
-std::size_t decode_at(std::string_view text, std::size_t pos, char32_t& out) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    std::size_t length;
-    char32_t value;
-    if (lead < 0x80) {
-        out = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(pos + i) & 0x3F);
-    }
-    static constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < SMALLEST[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;  // overlong form, beyond Unicode, or a surrogate
-    }
-    out = value;
-    return length;
-}
-
 }  // namespace
 
 std::string to_lower_unicode(std::string_view text) {
@@ -126,7 +92,7 @@ std::string to_lower_unicode(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         char32_t c = 0;
-        std::size_t length = decode_at(text, pos, c);
+        std::size_t length = decode_utf8_at(text, pos, c);
         if (length == 0) {
             out.push_back(text[pos]);
             pos += 1;

@@ -1,5 +1,6 @@
 #include "core/unicode_text.hpp"
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -23,21 +24,11 @@ constexpr std::pair<std::string_view, std::string_view> SPECIAL_UPPER[] = {
     {"\uFB06", "ST"},
 };
 
+// The length of the character at text[pos]; a byte that starts no valid sequence counts as one.
 std::size_t sequence_length(std::string_view text, std::size_t pos) {
-    auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-    }
-    if (pos + length > text.size()) return 1;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
-    }
-    return length;
+    char32_t ignored = 0;
+    std::size_t length = decode_utf8_at(text, pos, ignored);
+    return length == 0 ? 1 : length;
 }
 
 // Lower case to upper case, derived from the program's own lower-casing so that the two always
@@ -102,6 +93,46 @@ std::string utf8_from_code_point(char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
     return out;
+}
+
+std::size_t decode_utf8_at(std::string_view text, std::size_t pos, char32_t& out) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(pos);
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || pos + length > text.size()) return 0;
+    static constexpr std::array<unsigned char, 5> LEAD_MASK{0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = lead & LEAD_MASK[length];
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte(pos + i) & 0x3F);
+    }
+    static constexpr std::array<char32_t, 5> SMALLEST{0, 0, 0x80, 0x800, 0x10000};
+    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < SMALLEST[length] || surrogate || value > 0x10FFFF) return 0;
+    out = value;
+    return length;
+}
+
+std::u32string decode_utf8(std::string_view text) {
+    std::u32string result;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t code_point = 0;
+        std::size_t length = decode_utf8_at(text, pos, code_point);
+        if (length > 0) result.push_back(code_point);
+        pos += length > 0 ? length : 1;
+    }
+    return result;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    constexpr std::string_view BLANKS = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
 }  // namespace dravolin

@@ -17,4 +17,15 @@ std::size_t count_characters(std::string_view text);
 // One code point in UTF-8.
 std::string utf8_from_code_point(char32_t c);
 
+// Decodes the UTF-8 sequence that starts at text[pos] into `out`; returns its length, or 0 when
+// it is not well-formed (stray continuation byte, overlong form, surrogate, value above
+// U+10FFFF, cut-off sequence).
+std::size_t decode_utf8_at(std::string_view text, std::size_t pos, char32_t& out);
+
+// Decodes UTF-8 text; bytes that do not form a well-formed sequence are dropped one by one.
+std::u32string decode_utf8(std::string_view text);
+
+// The text without blanks (space, tab, line breaks) at either end.
+std::string_view trim_blanks(std::string_view text);
+
 }  // namespace dravolin

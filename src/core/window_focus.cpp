@@ -4,28 +4,13 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "core/platform/platform_id.hpp"
 #include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace dravolin {
 
 namespace {
-
-#ifdef _WIN32
-constexpr bool IS_WINDOWS = true;
-constexpr const char* PLATFORM = "win32";
-#else
-constexpr bool IS_WINDOWS = false;
-constexpr const char* PLATFORM = "linux";
-#endif
-
-constexpr std::string_view BLANKS = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view text) {
-    std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(BLANKS);
-    return text.substr(first, last - first + 1);
-}
 
 std::vector<std::string> parse_targets(std::string_view text) {
     std::vector<std::string> targets;
@@ -33,7 +18,7 @@ std::vector<std::string> parse_targets(std::string_view text) {
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
         if (comma == std::string_view::npos) comma = text.size();
-        std::string_view piece = trim(text.substr(start, comma - start));
+        std::string_view piece = trim_blanks(text.substr(start, comma - start));
         if (!piece.empty()) targets.push_back(to_lower_unicode(piece));
         start = comma + 1;
     }
@@ -117,7 +102,7 @@ std::vector<WindowEntry> WindowFocusManager::get_all_visible_windows() {
 nlohmann::ordered_json WindowFocusManager::get_status() {
     nlohmann::ordered_json status;
     status["available"] = is_available();
-    status["platform"] = PLATFORM;
+    status["platform"] = PLATFORM_ID;
     status["target_windows"] = target_windows();
     status["current_foreground"] = get_foreground_window_title();
     status["is_target_focused"] = is_target_window_focused();

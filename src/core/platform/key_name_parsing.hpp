@@ -4,29 +4,16 @@
 #include <optional>
 #include <string_view>
 
+#include "core/unicode_text.hpp"
+
 namespace dravolin {
 
 // The code point when the UTF-8 text is exactly one character; nothing otherwise (empty, longer,
 // or not valid UTF-8). Key names of one character stand for that character's key.
 inline std::optional<char32_t> single_character(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || text.size() != length) return std::nullopt;
-    if (length == 1) return static_cast<char32_t>(lead);
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (code < SMALLEST[length] || code > 0x10FFFF || surrogate) return std::nullopt;
+    char32_t code = 0;
+    if (decode_utf8_at(text, 0, code) != text.size()) return std::nullopt;
     return code;
 }
 
