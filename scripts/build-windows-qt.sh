@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds a static Qt 6 for x86_64-w64-mingw32 from Debian's own qt6-base source, at the host
+# Qt's version, and installs it into a cache folder outside the tree. Prints that folder on the
+# last line of its output. When the folder is already complete it does nothing else.
+#
+# The source comes through `apt-get source` with a private source list and state directory, so
+# the machine's own apt configuration is never changed and nothing is fetched from elsewhere.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+~-].*//')
+[ -n "$version" ] || { echo "build-windows-qt: qt6-base-dev is not installed" >&2; exit 1; }
+
+# Debian's host Qt provides moc, rcc, uic and the CMake host tool packages.
+configure_options=(
+    -static -static-runtime -release -nomake examples -nomake tests
+    -no-opengl -no-dbus -no-icu -no-glib
+    -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion
+    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
+    -no-feature-xml -no-feature-vulkan
+    # Debian's source has no tablet library; turning off all of direct2d breaks the
+    # Windows platform plugin's link, so only its 1.1 variant goes.
+    -no-feature-tabletevent -no-feature-direct2d1_1
+    -no-feature-zstd -no-feature-sha3-fast
+)
+options_hash=$(printf '%s\n' "${configure_options[@]}" | sha256sum | cut -c1-12)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/dravolin-spammer
+prefix=$cache/qt-$version-mingw64-static-$options_hash
+
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+work=$cache/qt-build-$version-$options_hash
+rm -rf "$work" "$prefix"
+mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d"
+
+# The suite the installed Qt came from, read from the machine's own sources.
+suite=$(sed -n 's/^Suites:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources \
+    2>/dev/null | head -n 1)
+[ -n "$suite" ] || suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=http://deb.debian.org/debian
+cat >"$work/apt/sources.list" <<EOF
+deb-src $mirror $suite main
+deb-src $mirror $suite-updates main
+deb-src http://deb.debian.org/debian-security $suite-security main
+EOF
+apt_options=(
+    -o "Dir::Etc::sourcelist=$work/apt/sources.list"
+    -o "Dir::Etc::sourceparts=$work/apt/sources.list.d"
+    -o "Dir::State::Lists=$work/apt/lists"
+)
+apt-get "${apt_options[@]}" update -qq
+(cd "$work" && apt-get "${apt_options[@]}" source -qq --only-source "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)")
+src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+[ -d "$src" ] || { echo "build-windows-qt: no qt6-base source unpacked" >&2; exit 1; }
+
+mkdir -p "$work/build"
+cd "$work/build"
+"$src/configure" -prefix "$prefix" -qt-host-path /usr "${configure_options[@]}" -- -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 ||
+    { tail -n 40 configure.log >&2; exit 1; }
+cmake --build . --parallel "$(nproc)" >build.log 2>&1 || { tail -n 40 build.log >&2; exit 1; }
+cmake --install . >install.log 2>&1 || { tail -n 40 install.log >&2; exit 1; }
+touch "$prefix/.complete"
+cd /
+rm -rf "$work"
+echo "$prefix"
