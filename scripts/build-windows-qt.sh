@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds a static Qt 6 for x86_64-w64-mingw32 from Debian's own qt6-base source, at the host
-# Qt's version, and installs it into a cache folder outside the tree. Prints that folder on the
-# last line of its output. When the folder is already complete it does nothing else.
+# Qt's version, and installs it into a cache folder outside the tree. Prints that folder, the
+# only line on standard output. When the folder is already complete it does nothing else.
 #
 # The source comes through `apt-get source` with a private source list and state directory, so
 # the machine's own apt configuration is never changed and nothing is fetched from elsewhere.
+# Its messages are short (standard error): one line before the build, one after; the logs of
+# each step stay in the work folder when a step fails, and their last lines are printed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -34,37 +36,52 @@ fi
 
 work=$cache/qt-build-$version-$options_hash
 rm -rf "$work" "$prefix"
-mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d"
+mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/build"
+started=$SECONDS
+echo "build-windows-qt: building a static Qt $version for Windows (about 20 minutes on two cores)" >&2
+
+# Runs one step with its output in $work/LOG; on failure prints the log's end and stops.
+step() {
+    local log=$work/$1
+    shift
+    "$@" >"$log" 2>&1 || {
+        echo "build-windows-qt: failed: $*" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+    }
+}
 
 # The suite the installed Qt came from, read from the machine's own sources.
 suite=$(sed -n 's/^Suites:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources \
     2>/dev/null | head -n 1)
 [ -n "$suite" ] || suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mirror=http://deb.debian.org/debian
-cat >"$work/apt/sources.list" <<EOF
+cat >"$work/apt/sources.list" <<SOURCES
 deb-src $mirror $suite main
 deb-src $mirror $suite-updates main
 deb-src http://deb.debian.org/debian-security $suite-security main
-EOF
+SOURCES
 apt_options=(
     -o "Dir::Etc::sourcelist=$work/apt/sources.list"
     -o "Dir::Etc::sourceparts=$work/apt/sources.list.d"
     -o "Dir::State::Lists=$work/apt/lists"
 )
-apt-get "${apt_options[@]}" update -qq
-(cd "$work" && apt-get "${apt_options[@]}" source -qq --only-source "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)")
+step apt-update.log apt-get "${apt_options[@]}" update
+cd "$work"
+step apt-source.log apt-get "${apt_options[@]}" source --only-source \
+    "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -d "$src" ] || { echo "build-windows-qt: no qt6-base source unpacked" >&2; exit 1; }
 
-mkdir -p "$work/build"
 cd "$work/build"
-"$src/configure" -prefix "$prefix" -qt-host-path /usr "${configure_options[@]}" -- -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 ||
-    { tail -n 40 configure.log >&2; exit 1; }
-cmake --build . --parallel "$(nproc)" >build.log 2>&1 || { tail -n 40 build.log >&2; exit 1; }
-cmake --install . >install.log 2>&1 || { tail -n 40 install.log >&2; exit 1; }
+step configure.log "$src/configure" -prefix "$prefix" -qt-host-path /usr "${configure_options[@]}" \
+    -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+step build.log cmake --build . --parallel "$(nproc)"
+step install.log cmake --install .
 touch "$prefix/.complete"
 cd /
 rm -rf "$work"
+echo "build-windows-qt: done in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s," \
+    "$(du -sm "$prefix" | cut -f1) MB" >&2
 echo "$prefix"

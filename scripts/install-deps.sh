@@ -13,8 +13,8 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-xserver-utils
-    # Windows cross-build, run under Wine
-    g++-mingw-w64-x86-64-posix wine wine64
+    # Windows cross-build, run under Wine, and its package (scripts/package.sh)
+    g++-mingw-w64-x86-64-posix wine wine64 zip
     # fuzzing
     clang-14 libclang-rt-14-dev
 )

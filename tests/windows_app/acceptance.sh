@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Usage: acceptance.sh EXE RECORDER SCREEN_GRAB X_CLOSE_WINDOW RUN_WINE WINEPREFIX OUT_DIR
+# Runs on an X display of its own (run-xvfb.sh). The built program starts under Wine from a
+# temporary folder holding one profile (keys q and w, right click, toggle F9). With a recorder's
+# Wine window in front, F9 from the X display starts spamming and F9 again stops it; the
+# recorder (low-level hooks in another process) checks what was pressed; the window is closed
+# through the window manager's path. Pictures of the stopped and the running look go to OUT_DIR.
+set -euo pipefail
+exe=$1 recorder=$2 screen_grab=$3 x_close_window=$4 run_wine=$5 prefix=$6 out=$7
+
+fail() {
+    echo "FAIL: $*"
+    for log in app.log recorder.log; do
+        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+    exit 1
+}
+
+# Waits up to $3 seconds for the text $2 in the file $1.
+wait_for_line() {
+    local deadline=$((SECONDS + $3))
+    until grep -qF -- "$2" "$1" 2>/dev/null; do
+        [ $SECONDS -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Waits up to $2 seconds for the process $1 to end and gives its exit status.
+wait_for_exit() {
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt "$deadline" ] || return 124
+        sleep 0.1
+    done
+    local status=0
+    wait "$1" || status=$?
+    return $status
+}
+
+# The prefix is made once, under a lock, by the tree's Wine runner; a trivial program makes sure.
+"$run_wine" "$prefix" cmd /c exit >/dev/null 2>&1 || true
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+app_pid= recorder_pid=
+cleanup() {
+    for pid in $app_pid $recorder_pid; do kill "$pid" 2>/dev/null || true; done
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+cp "$exe" dravolin_spammer.exe
+mkdir profiles
+printf '%s' '{
+  "name": "Acceptance",
+  "keys": [
+    "q",
+    "w"
+  ],
+  "spacebar_enabled": false,
+  "left_click_enabled": false,
+  "right_click_enabled": true,
+  "target_windows": "",
+  "pause_on_unfocus": false,
+  "hotkeys": {
+    "toggle": {
+      "key": {
+        "name": "F9"
+      },
+      "enabled": true
+    },
+    "hold": {
+      "key": null,
+      "enabled": false
+    },
+    "focus_hold": {
+      "key": null,
+      "enabled": false
+    },
+    "right_click_hold": {
+      "key": null,
+      "enabled": false
+    }
+  }
+}' >profiles/Acceptance.json
+profiles_before=$(cd profiles && ls -la --time-style=full-iso && sha256sum ./*)
+
+wine "$recorder" q w right >recorder.log 2>&1 &
+recorder_pid=$!
+wait_for_line recorder.log ready 60 || fail "the recorder did not start"
+recorder_window=$(xdotool search --name '^DRAVOLIN test recorder$' | head -n 1)
+
+started=$(date +%s%N)
+wine dravolin_spammer.exe >app.log 2>&1 &
+app_pid=$!
+app_window=$(timeout 60 xdotool search --sync --name '^DRAVOLIN SPAMMER$' | head -n 1) ||
+    fail "no window titled \"DRAVOLIN SPAMMER\" within 60 s"
+echo "window shown after $((($(date +%s%N) - started) / 1000000)) ms"
+
+# The keys go to the recorder's window; the pointer rests on it for the right clicks.
+xdotool windowfocus --sync "$recorder_window"
+xdotool mousemove 1080 840
+sleep 2  # the first paint
+mkdir -p "$out"
+wine "$screen_grab" "$out/stopped.png" || fail "no picture of the stopped look"
+
+xdotool key F9
+wait_for_line app.log "[Spammer] Started spamming" 10 || fail "F9 did not start spamming"
+sleep 2
+wine "$screen_grab" "$out/running.png" || fail "no picture of the running look"
+xdotool windowfocus --sync "$recorder_window"
+xdotool key F9
+wait_for_line app.log "[Spammer] Stopped" 10 || fail "F9 again did not stop spamming"
+sleep 1
+
+touch stop
+recorder_status=0
+wait_for_exit "$recorder_pid" 30 || recorder_status=$?
+recorder_pid=
+grep -q 'user key:120 presses=2' recorder.log || fail "the recorder did not see F9 twice"
+[ $recorder_status -eq 0 ] || fail "the recorder's checks failed ($recorder_status)"
+
+"$x_close_window" "$app_window"
+app_status=0
+wait_for_exit "$app_pid" 30 || app_status=$?
+app_pid=
+[ $app_status -eq 0 ] || fail "the program ended with status $app_status"
+
+profiles_after=$(cd profiles && ls -la --time-style=full-iso && sha256sum ./*)
+[ "$profiles_before" = "$profiles_after" ] || fail "the profiles folder changed"
+
+cat recorder.log
+echo "program output:"
+cat app.log
+echo "pictures: $out/stopped.png $out/running.png"
+echo "acceptance passed"
