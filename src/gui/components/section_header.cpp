@@ -1,0 +1,32 @@
+#include "gui/components/section_header.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+SectionHeaderMetrics SectionHeaderMetrics::small() {
+    return SectionHeaderMetrics{3, 16, 6, "size_small"};
+}
+
+SectionHeader::SectionHeader(const QString& text, QWidget* parent,
+                             const SectionHeaderMetrics& metrics)
+    : QFrame(parent), _bar(new QFrame(this)), _label(new QLabel(text, this)) {
+    style_frame(*this, TRANSPARENT_COLOR, 0);
+    _bar->setFixedSize(metrics.bar_width, metrics.bar_height);
+    style_frame(*_bar, color("section_bar"), 0);
+    const TextStyle style = get_section_header_style();
+    style_label(*_label, style.text_color, theme_font(metrics.size_key, "weight_bold"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(metrics.gap);
+    layout->addWidget(_bar, 0, Qt::AlignVCenter);
+    layout->addWidget(_label, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+}
+
+}  // namespace dravolin::gui

@@ -1,0 +1,55 @@
+#include "gui/components/titled_column.hpp"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+// Room around the title and between the column's edge and its scroll area.
+constexpr Padding TITLE_PADDING{0, 8, 0, 6};
+constexpr int EDGE = 3;
+
+}  // namespace
+
+TitledColumn::TitledColumn(const QString& title, QWidget* parent)
+    : QFrame(parent),
+      _title_label(new QLabel(title)),
+      _scroll_area(new QScrollArea(this)),
+      _content(new QWidget),
+      _rows(new QVBoxLayout(_content)) {
+    style_panel(*this);
+    style_label(*_title_label, color("accent_orange"), get_section_header_style().font);
+    _title_label->setAlignment(Qt::AlignCenter);
+
+    _rows->setContentsMargins(0, 0, 0, 0);
+    _rows->setSpacing(0);
+    _rows->addStretch(1);
+    _content->setAutoFillBackground(false);
+
+    _scroll_area->setFrameShape(QFrame::NoFrame);
+    _scroll_area->setWidgetResizable(true);
+    _scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _scroll_area->viewport()->setAutoFillBackground(false);
+    _scroll_area->setWidget(_content);
+    style_scroll_bar(*_scroll_area->verticalScrollBar());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(EDGE, 0, EDGE, EDGE);
+    layout->setSpacing(0);
+    layout->addWidget(padded(_title_label, TITLE_PADDING));
+    layout->addWidget(_scroll_area, 1);
+}
+
+void TitledColumn::add_row(QWidget* widget, Padding padding) {
+    _rows->insertWidget(_rows->count() - 1, padded(widget, padding));
+}
+
+}  // namespace dravolin::gui

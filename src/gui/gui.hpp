@@ -1,0 +1,7 @@
+#pragma once
+
+// The window's public names: the theme with its style helpers, and the panels.
+#include "gui/components/components.hpp"
+#include "gui/padding.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
