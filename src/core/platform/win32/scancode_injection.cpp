@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <unordered_map>
-
 #include "core/log.hpp"
 #include "core/platform/key_name_parsing.hpp"
 
@@ -11,57 +9,95 @@ namespace dravolin {
 
 namespace {
 
-const std::unordered_map<std::string, BYTE>& named_virtual_keys() {
-    static const std::unordered_map<std::string, BYTE> table = {
-        {"space", VK_SPACE},
-        {"enter", VK_RETURN},
-        {"tab", VK_TAB},
-        {"esc", VK_ESCAPE},
-        {"shift", VK_SHIFT},
-        {"ctrl", VK_CONTROL},
-        {"alt", VK_MENU},
-        {"backspace", VK_BACK},
-        {"delete", VK_DELETE},
-        {"up", VK_UP},
-        {"down", VK_DOWN},
-        {"left", VK_LEFT},
-        {"right", VK_RIGHT},
-        {"caps", VK_CAPITAL},
-        {"l-shift", VK_LSHIFT},
-        {"r-shift", VK_RSHIFT},
-        {"l-ctrl", VK_LCONTROL},
-        {"r-ctrl", VK_RCONTROL},
-        {"l-alt", VK_LMENU},
-        {"r-alt", VK_RMENU},
-        {"win", VK_LWIN},
-        {"l-win", VK_LWIN},
-        {"r-win", VK_RWIN},
-        {"home", VK_HOME},
-        {"end", VK_END},
-        {"pgup", VK_PRIOR},
-        {"pgdn", VK_NEXT},
-        {"insert", VK_INSERT},
-        {"numlock", VK_NUMLOCK},
-        {"scrlock", VK_SCROLL},
-        {"menu", VK_APPS},
-        // The listener's names for keys without a display name of their own.
-        {"alt_gr", VK_RMENU},
-        {"print_screen", VK_SNAPSHOT},
-        {"pause", VK_PAUSE},
-        {"media_play_pause", VK_MEDIA_PLAY_PAUSE},
-        {"media_volume_mute", VK_VOLUME_MUTE},
-        {"media_volume_down", VK_VOLUME_DOWN},
-        {"media_volume_up", VK_VOLUME_UP},
-        {"media_previous", VK_MEDIA_PREV_TRACK},
-        {"media_next", VK_MEDIA_NEXT_TRACK},
-    };
-    return table;
+BYTE virtual_key_for_special(SpecialKey key) {
+    using K = SpecialKey;
+    if (key >= K::f1 && key <= K::f24) return static_cast<BYTE>(VK_F1 + int(key) - int(K::f1));
+    switch (key) {
+        case K::space:
+            return VK_SPACE;
+        case K::enter:
+            return VK_RETURN;
+        case K::tab:
+            return VK_TAB;
+        case K::backspace:
+            return VK_BACK;
+        case K::delete_:
+            return VK_DELETE;
+        case K::esc:
+            return VK_ESCAPE;
+        case K::caps_lock:
+            return VK_CAPITAL;
+        case K::shift:
+            return VK_SHIFT;
+        case K::shift_l:
+            return VK_LSHIFT;
+        case K::shift_r:
+            return VK_RSHIFT;
+        case K::ctrl:
+            return VK_CONTROL;
+        case K::ctrl_l:
+            return VK_LCONTROL;
+        case K::ctrl_r:
+            return VK_RCONTROL;
+        case K::alt:
+            return VK_MENU;
+        case K::alt_l:
+            return VK_LMENU;
+        case K::alt_r:
+        case K::alt_gr:
+            return VK_RMENU;
+        case K::cmd:
+        case K::cmd_l:
+            return VK_LWIN;
+        case K::cmd_r:
+            return VK_RWIN;
+        case K::up:
+            return VK_UP;
+        case K::down:
+            return VK_DOWN;
+        case K::left:
+            return VK_LEFT;
+        case K::right:
+            return VK_RIGHT;
+        case K::home:
+            return VK_HOME;
+        case K::end:
+            return VK_END;
+        case K::page_up:
+            return VK_PRIOR;
+        case K::page_down:
+            return VK_NEXT;
+        case K::insert:
+            return VK_INSERT;
+        case K::num_lock:
+            return VK_NUMLOCK;
+        case K::scroll_lock:
+            return VK_SCROLL;
+        case K::menu:
+            return VK_APPS;
+        case K::print_screen:
+            return VK_SNAPSHOT;
+        case K::pause:
+            return VK_PAUSE;
+        case K::media_play_pause:
+            return VK_MEDIA_PLAY_PAUSE;
+        case K::media_volume_mute:
+            return VK_VOLUME_MUTE;
+        case K::media_volume_down:
+            return VK_VOLUME_DOWN;
+        case K::media_volume_up:
+            return VK_VOLUME_UP;
+        case K::media_previous:
+            return VK_MEDIA_PREV_TRACK;
+        case K::media_next:
+            return VK_MEDIA_NEXT_TRACK;
+        default:
+            return 0;  // the function keys, above
+    }
 }
 
 std::optional<BYTE> virtual_key_for(const std::string& name) {
-    auto named = named_virtual_keys().find(name);
-    if (named != named_virtual_keys().end()) return named->second;
-    if (auto number = function_key_number(name)) return static_cast<BYTE>(VK_F1 + *number - 1);
+    if (auto key = named_key(name)) return virtual_key_for_special(*key);
     if (auto vk = virtual_key_code(name)) return static_cast<BYTE>(*vk);
     auto character = single_character(name);
     // Control characters would map to their Ctrl+letter keys.

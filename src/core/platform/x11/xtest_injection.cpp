@@ -5,7 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/platform/key_name_parsing.hpp"
@@ -15,85 +15,122 @@ namespace dravolin {
 
 namespace {
 
-const std::unordered_map<std::string, KeySym>& named_keysyms() {
-    static const std::unordered_map<std::string, KeySym> table = {
-        {"space", XK_space},
-        {"enter", XK_Return},
-        {"tab", XK_Tab},
-        {"esc", XK_Escape},
-        {"shift", XK_Shift_L},
-        {"ctrl", XK_Control_L},
-        {"alt", XK_Alt_L},
-        {"backspace", XK_BackSpace},
-        {"delete", XK_Delete},
-        {"up", XK_Up},
-        {"down", XK_Down},
-        {"left", XK_Left},
-        {"right", XK_Right},
-        {"caps", XK_Caps_Lock},
-        {"l-shift", XK_Shift_L},
-        {"r-shift", XK_Shift_R},
-        {"l-ctrl", XK_Control_L},
-        {"r-ctrl", XK_Control_R},
-        {"l-alt", XK_Alt_L},
-        {"r-alt", XK_Alt_R},
-        {"win", XK_Super_L},
-        {"l-win", XK_Super_L},
-        {"r-win", XK_Super_R},
-        {"home", XK_Home},
-        {"end", XK_End},
-        {"pgup", XK_Prior},
-        {"pgdn", XK_Next},
-        {"insert", XK_Insert},
-        {"numlock", XK_Num_Lock},
-        {"scrlock", XK_Scroll_Lock},
-        {"menu", XK_Menu},
-        // The listener's names for keys without a display name of their own.
-        {"alt_gr", XK_ISO_Level3_Shift},
-        {"print_screen", XK_Print},
-        {"pause", XK_Pause},
-        {"media_play_pause", XF86XK_AudioPlay},
-        {"media_volume_mute", XF86XK_AudioMute},
-        {"media_volume_down", XF86XK_AudioLowerVolume},
-        {"media_volume_up", XF86XK_AudioRaiseVolume},
-        {"media_previous", XF86XK_AudioPrev},
-        {"media_next", XF86XK_AudioNext},
-    };
-    return table;
+KeySym keysym_for_special(SpecialKey key) {
+    using K = SpecialKey;
+    if (key >= K::f1 && key <= K::f24) return XK_F1 + (static_cast<int>(key) - int(K::f1));
+    switch (key) {
+        case K::space:
+            return XK_space;
+        case K::enter:
+            return XK_Return;
+        case K::tab:
+            return XK_Tab;
+        case K::backspace:
+            return XK_BackSpace;
+        case K::delete_:
+            return XK_Delete;
+        case K::esc:
+            return XK_Escape;
+        case K::caps_lock:
+            return XK_Caps_Lock;
+        case K::shift:
+        case K::shift_l:
+            return XK_Shift_L;
+        case K::shift_r:
+            return XK_Shift_R;
+        case K::ctrl:
+        case K::ctrl_l:
+            return XK_Control_L;
+        case K::ctrl_r:
+            return XK_Control_R;
+        case K::alt:
+        case K::alt_l:
+            return XK_Alt_L;
+        case K::alt_r:
+            return XK_Alt_R;
+        case K::alt_gr:
+            return XK_ISO_Level3_Shift;
+        case K::cmd:
+        case K::cmd_l:
+            return XK_Super_L;
+        case K::cmd_r:
+            return XK_Super_R;
+        case K::up:
+            return XK_Up;
+        case K::down:
+            return XK_Down;
+        case K::left:
+            return XK_Left;
+        case K::right:
+            return XK_Right;
+        case K::home:
+            return XK_Home;
+        case K::end:
+            return XK_End;
+        case K::page_up:
+            return XK_Prior;
+        case K::page_down:
+            return XK_Next;
+        case K::insert:
+            return XK_Insert;
+        case K::num_lock:
+            return XK_Num_Lock;
+        case K::scroll_lock:
+            return XK_Scroll_Lock;
+        case K::menu:
+            return XK_Menu;
+        case K::print_screen:
+            return XK_Print;
+        case K::pause:
+            return XK_Pause;
+        case K::media_play_pause:
+            return XF86XK_AudioPlay;
+        case K::media_volume_mute:
+            return XF86XK_AudioMute;
+        case K::media_volume_down:
+            return XF86XK_AudioLowerVolume;
+        case K::media_volume_up:
+            return XF86XK_AudioRaiseVolume;
+        case K::media_previous:
+            return XF86XK_AudioPrev;
+        case K::media_next:
+            return XF86XK_AudioNext;
+        default:
+            return NoSymbol;  // the function keys, above
+    }
 }
 
 // Windows virtual-key codes, for "vk_<code>" names captured on Windows or stored in a profile
 // made there. Letters, digits, F-keys and the keypad digits are ranges, handled below.
-const std::unordered_map<unsigned, KeySym>& virtual_key_keysyms() {
-    static const std::unordered_map<unsigned, KeySym> table = {
-        {0x08, XK_BackSpace},    {0x09, XK_Tab},         {0x0C, XK_Clear},
-        {0x0D, XK_Return},       {0x10, XK_Shift_L},     {0x11, XK_Control_L},
-        {0x12, XK_Alt_L},        {0x13, XK_Pause},       {0x14, XK_Caps_Lock},
-        {0x1B, XK_Escape},       {0x20, XK_space},       {0x21, XK_Prior},
-        {0x22, XK_Next},         {0x23, XK_End},         {0x24, XK_Home},
-        {0x25, XK_Left},         {0x26, XK_Up},          {0x27, XK_Right},
-        {0x28, XK_Down},         {0x2C, XK_Print},       {0x2D, XK_Insert},
-        {0x2E, XK_Delete},       {0x5B, XK_Super_L},     {0x5C, XK_Super_R},
-        {0x5D, XK_Menu},         {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
-        {0x6C, XK_KP_Separator}, {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal},
-        {0x6F, XK_KP_Divide},    {0x90, XK_Num_Lock},    {0x91, XK_Scroll_Lock},
-        {0xA0, XK_Shift_L},      {0xA1, XK_Shift_R},     {0xA2, XK_Control_L},
-        {0xA3, XK_Control_R},    {0xA4, XK_Alt_L},       {0xA5, XK_Alt_R},
-        {0xBA, XK_semicolon},    {0xBB, XK_equal},       {0xBC, XK_comma},
-        {0xBD, XK_minus},        {0xBE, XK_period},      {0xBF, XK_slash},
-        {0xC0, XK_grave},        {0xDB, XK_bracketleft}, {0xDC, XK_backslash},
-        {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
-    };
-    return table;
-}
+constexpr std::pair<unsigned, KeySym> VIRTUAL_KEY_KEYSYMS[] = {
+    {0x08, XK_BackSpace},    {0x09, XK_Tab},         {0x0C, XK_Clear},
+    {0x0D, XK_Return},       {0x10, XK_Shift_L},     {0x11, XK_Control_L},
+    {0x12, XK_Alt_L},        {0x13, XK_Pause},       {0x14, XK_Caps_Lock},
+    {0x1B, XK_Escape},       {0x20, XK_space},       {0x21, XK_Prior},
+    {0x22, XK_Next},         {0x23, XK_End},         {0x24, XK_Home},
+    {0x25, XK_Left},         {0x26, XK_Up},          {0x27, XK_Right},
+    {0x28, XK_Down},         {0x2C, XK_Print},       {0x2D, XK_Insert},
+    {0x2E, XK_Delete},       {0x5B, XK_Super_L},     {0x5C, XK_Super_R},
+    {0x5D, XK_Menu},         {0x6A, XK_KP_Multiply}, {0x6B, XK_KP_Add},
+    {0x6C, XK_KP_Separator}, {0x6D, XK_KP_Subtract}, {0x6E, XK_KP_Decimal},
+    {0x6F, XK_KP_Divide},    {0x90, XK_Num_Lock},    {0x91, XK_Scroll_Lock},
+    {0xA0, XK_Shift_L},      {0xA1, XK_Shift_R},     {0xA2, XK_Control_L},
+    {0xA3, XK_Control_R},    {0xA4, XK_Alt_L},       {0xA5, XK_Alt_R},
+    {0xBA, XK_semicolon},    {0xBB, XK_equal},       {0xBC, XK_comma},
+    {0xBD, XK_minus},        {0xBE, XK_period},      {0xBF, XK_slash},
+    {0xC0, XK_grave},        {0xDB, XK_bracketleft}, {0xDC, XK_backslash},
+    {0xDD, XK_bracketright}, {0xDE, XK_apostrophe},
+};
 
 KeySym keysym_for_virtual_key(unsigned vk) {
     if (vk >= 0x41 && vk <= 0x5A) return XK_a + (vk - 0x41);
     if (vk >= 0x30 && vk <= 0x39) return XK_0 + (vk - 0x30);
     if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
     if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
-    auto found = virtual_key_keysyms().find(vk);
-    return found != virtual_key_keysyms().end() ? found->second : NoSymbol;
+    for (auto [code, keysym] : VIRTUAL_KEY_KEYSYMS) {
+        if (code == vk) return keysym;
+    }
+    return NoSymbol;
 }
 
 KeySym keysym_for_character(char32_t code) {
@@ -171,9 +208,7 @@ bool XTestInjection::button_up(const std::string& button) {
 }
 
 KeySym XTestInjection::keysym_for(const std::string& name) {
-    auto named = named_keysyms().find(name);
-    if (named != named_keysyms().end()) return named->second;
-    if (auto number = function_key_number(name)) return XK_F1 + (*number - 1);
+    if (auto key = named_key(name)) return keysym_for_special(*key);
     if (auto code = single_character(name)) return keysym_for_character(*code);
     if (auto vk = virtual_key_code(name)) return keysym_for_virtual_key(*vk);
     // Names of other keys, as the listener names them ("print", "pause", "kp_enter"...).
@@ -239,7 +274,7 @@ unsigned XTestInjection::_bind_spare_keycode(unsigned long keysym) {
     XDisplayKeycodes(_display, &min_keycode, &max_keycode);
     int count = max_keycode - min_keycode + 1;
     KeySym* map =
-        XGetKeyboardMapping(_display, static_cast<KeyCode>(min_keycode), count, &per_keycode);
+        XGetKeyboardMapping(_display, static_cast<::KeyCode>(min_keycode), count, &per_keycode);
     if (map == nullptr) return 0;
     unsigned found = 0;
     for (int keycode = max_keycode; keycode >= min_keycode && found == 0; --keycode) {
