@@ -40,6 +40,28 @@ const char* button_name(MouseButton button) {
     return "left";
 }
 
+// The mouse action names. Constant data, not an object built on first use: the engine's worker
+// reads it until its very end, also while the process exits.
+struct MouseAction {
+    std::string_view name;
+    MouseButton button;
+};
+constexpr MouseAction MOUSE_ACTIONS[] = {
+    {"leftclick", MouseButton::LEFT},      {"left_click", MouseButton::LEFT},
+    {"left click", MouseButton::LEFT},     {"mouse_left", MouseButton::LEFT},
+    {"rightclick", MouseButton::RIGHT},    {"right_click", MouseButton::RIGHT},
+    {"right click", MouseButton::RIGHT},   {"mouse_right", MouseButton::RIGHT},
+    {"middleclick", MouseButton::MIDDLE},  {"middle_click", MouseButton::MIDDLE},
+    {"middle click", MouseButton::MIDDLE}, {"mouse_middle", MouseButton::MIDDLE},
+};
+
+std::optional<MouseButton> mouse_action_button(std::string_view name) {
+    for (const auto& action : MOUSE_ACTIONS) {
+        if (action.name == name) return action.button;
+    }
+    return std::nullopt;
+}
+
 // Runs one operation so that nothing escapes it: the engine's worker calls in here and must
 // never die of input.
 template <typename Operation>
@@ -135,18 +157,9 @@ void InputHandler::middle_click(std::optional<double> duration) {
 }
 
 void InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
-    static const std::unordered_map<std::string, MouseButton> mouse_actions = {
-        {"leftclick", MouseButton::LEFT},      {"left_click", MouseButton::LEFT},
-        {"left click", MouseButton::LEFT},     {"mouse_left", MouseButton::LEFT},
-        {"rightclick", MouseButton::RIGHT},    {"right_click", MouseButton::RIGHT},
-        {"right click", MouseButton::RIGHT},   {"mouse_right", MouseButton::RIGHT},
-        {"middleclick", MouseButton::MIDDLE},  {"middle_click", MouseButton::MIDDLE},
-        {"middle click", MouseButton::MIDDLE}, {"mouse_middle", MouseButton::MIDDLE},
-    };
     guarded("perform_action", [&] {
-        auto found = mouse_actions.find(lower_trimmed(action));
-        if (found != mouse_actions.end()) {
-            click(found->second, duration);
+        if (auto button = mouse_action_button(lower_trimmed(action))) {
+            click(*button, duration);
         } else {
             press_key(action, duration);
         }

@@ -7,7 +7,8 @@
 namespace dravolin {
 
 void log_line(std::string_view line) {
-    static std::mutex mutex;
+    // Never destroyed: threads still log while the process exits.
+    static std::mutex& mutex = *new std::mutex;
     std::string text(line);
     text.push_back('\n');
     std::lock_guard lock(mutex);

@@ -57,8 +57,10 @@ double Random::triangular(double low, double high, double mode) {
     return low + (high - low) * std::sqrt(u * c);
 }
 
+// Never destroyed: threads that outlive main's return (the engine's worker on its way out)
+// still draw from it while the process exits.
 Random& get_random() {
-    static Random instance;
+    static Random& instance = *new Random;
     return instance;
 }
 

@@ -49,7 +49,8 @@ std::unordered_map<std::string, std::string> build_upper_map() {
 }
 
 const std::unordered_map<std::string, std::string>& upper_map() {
-    static const auto map = build_upper_map();
+    // Never destroyed: listener threads still name keys while the process exits.
+    static const auto& map = *new std::unordered_map<std::string, std::string>(build_upper_map());
     return map;
 }
 

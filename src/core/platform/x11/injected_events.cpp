@@ -31,8 +31,9 @@ struct Log {
     }
 };
 
+// Never destroyed: the engine's worker and the listeners use it while the process exits.
 Log& log() {
-    static Log instance;
+    static Log& instance = *new Log;
     return instance;
 }
 

@@ -19,8 +19,9 @@ bool older_than(unsigned long then, unsigned long now, std::uint32_t ms) {
 
 }  // namespace
 
+// Never destroyed: listener threads use it while the process exits.
 OwnInputFilter& OwnInputFilter::instance() {
-    static OwnInputFilter filter;
+    static OwnInputFilter& filter = *new OwnInputFilter;
     return filter;
 }
 
