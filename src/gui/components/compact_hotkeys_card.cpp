@@ -1,0 +1,229 @@
+#include "gui/components/compact_hotkeys_card.hpp"
+
+#include <utility>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/components/section_header.hpp"
+#include "gui/padding.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+constexpr int KEY_BUTTON_WIDTH = 70;
+constexpr int KEY_BUTTON_HEIGHT = 35;
+constexpr int CHECK_BOX_SIDE = 20;
+constexpr int CHECK_BOX_RADIUS = 3;
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+ButtonLook key_button_look() {
+    return ButtonLook{color("bg_dark"),
+                      color("bg_hover"),
+                      color("accent_orange"),
+                      color("accent_orange"),
+                      1,
+                      theme_metric("corner_radius_small")};
+}
+
+// The key name that a config entry holds: "key" as a plain name or as an object with "name".
+std::optional<std::string> configured_key(const nlohmann::ordered_json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    auto key = entry.find("key");
+    if (key == entry.end()) return std::nullopt;
+    if (key->is_string()) return key->get<std::string>();
+    if (!key->is_object()) return std::nullopt;
+    auto name = key->find("name");
+    if (name == key->end() || !name->is_string()) return std::nullopt;
+    return name->get<std::string>();
+}
+
+bool configured_enabled(const nlohmann::ordered_json& entry) {
+    if (!entry.is_object()) return false;
+    auto enabled = entry.find("enabled");
+    return enabled != entry.end() && enabled->is_boolean() && enabled->get<bool>();
+}
+
+}  // namespace
+
+CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
+    : QFrame(parent),
+      _slots{{
+          {"toggle",
+           QStringLiteral("Toggle"),
+           std::move(callbacks.on_toggle_capture_start),
+           {},
+           false},
+          {"hold", QStringLiteral("Hold"), std::move(callbacks.on_hold_capture_start),
+           std::move(callbacks.on_hold_enabled_change), true},
+          {"focus_hold", QStringLiteral("Focus"), std::move(callbacks.on_focus_capture_start),
+           std::move(callbacks.on_focus_enabled_change), true},
+          {"right_click_hold", QStringLiteral("R-Hold"),
+           std::move(callbacks.on_rclick_capture_start),
+           std::move(callbacks.on_rclick_enabled_change), true},
+      }} {
+    style_panel(*this);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    add_padded(*grid, new SectionHeader(QStringLiteral("HOTKEYS")), 0, 0, Padding{15, 15, 15, 10},
+               Qt::AlignLeft, 1, static_cast<int>(_slots.size()));
+    for (int column = 0; column < static_cast<int>(_slots.size()); ++column) {
+        grid->setColumnStretch(column, 1);
+        add_padded(*grid, _build_slot(_slots[column]), 1, column, Padding{5, 0, 5, 15},
+                   Qt::AlignTop | Qt::AlignHCenter);
+    }
+}
+
+QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
+    auto* frame = new QFrame;
+    style_frame(*frame, TRANSPARENT_COLOR, 0);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* caption = new QLabel(slot.caption);
+    style_label(*caption, color("text_muted"), theme_font("size_small"));
+    column->addWidget(caption, 0, Qt::AlignHCenter);
+    column->addSpacing(5);
+
+    slot.button = new QPushButton(q(EMPTY_KEY));
+    slot.button->setFixedSize(KEY_BUTTON_WIDTH, KEY_BUTTON_HEIGHT);
+    // No focus: a Space pressed to be captured must not click the button again.
+    slot.button->setFocusPolicy(Qt::NoFocus);
+    style_button(*slot.button, key_button_look(), theme_font("size_normal", "weight_bold"));
+    connect(slot.button, &QPushButton::clicked, this,
+            [this, &slot] { _on_key_button_click(slot); });
+    column->addWidget(slot.button, 0, Qt::AlignHCenter);
+
+    if (slot.has_check_box) {
+        slot.check_box = new QCheckBox;
+        slot.check_box->setFixedSize(CHECK_BOX_SIDE, CHECK_BOX_SIDE);
+        CheckBoxLook look = check_box_look();
+        look.radius = CHECK_BOX_RADIUS;
+        look.indicator_size = CHECK_BOX_SIDE;
+        style_check_box(*slot.check_box, look, theme_font("size_normal"));
+        // clicked, not toggled: only the user's click reports.
+        connect(slot.check_box, &QCheckBox::clicked, this, [&slot](bool checked) {
+            if (slot.enabled_change) slot.enabled_change(checked);
+        });
+        column->addSpacing(5);
+        column->addWidget(slot.check_box, 0, Qt::AlignHCenter);
+    }
+    return frame;
+}
+
+void CompactHotkeysCard::_on_key_button_click(const Slot& slot) {
+    slot.button->setText(q(CAPTURING_TEXT));
+    // The key pressed for the capture should reach no widget of this window.
+    if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
+    if (slot.capture_start) slot.capture_start();
+}
+
+const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type) const {
+    for (const auto& slot : _slots) {
+        if (slot.type == type) return &slot;
+    }
+    return nullptr;
+}
+
+void CompactHotkeysCard::_show_key(const Slot& slot, const std::optional<std::string>& name) {
+    slot.button->setText(name && !name->empty() ? QString::fromStdString(*name) : q(EMPTY_KEY));
+}
+
+// ---- keys ----
+
+void CompactHotkeysCard::set_toggle_key(const std::optional<std::string>& name) {
+    _show_key(_slots[0], name);
+}
+
+void CompactHotkeysCard::set_hold_key(const std::optional<std::string>& name) {
+    _show_key(_slots[1], name);
+}
+
+void CompactHotkeysCard::set_focus_key(const std::optional<std::string>& name) {
+    _show_key(_slots[2], name);
+}
+
+void CompactHotkeysCard::set_rclick_key(const std::optional<std::string>& name) {
+    _show_key(_slots[3], name);
+}
+
+void CompactHotkeysCard::cancel_capture(const std::string& type) {
+    const Slot* slot = _slot(type);
+    if (slot && slot->button->text() == q(CAPTURING_TEXT)) _show_key(*slot, std::nullopt);
+}
+
+// ---- enabled flags ----
+
+bool CompactHotkeysCard::get_hold_enabled() const {
+    return _slots[1].check_box->isChecked();
+}
+
+bool CompactHotkeysCard::get_focus_enabled() const {
+    return _slots[2].check_box->isChecked();
+}
+
+bool CompactHotkeysCard::get_rclick_enabled() const {
+    return _slots[3].check_box->isChecked();
+}
+
+void CompactHotkeysCard::set_hold_enabled(bool value) {
+    _slots[1].check_box->setChecked(value);
+}
+
+void CompactHotkeysCard::set_focus_enabled(bool value) {
+    _slots[2].check_box->setChecked(value);
+}
+
+void CompactHotkeysCard::set_rclick_enabled(bool value) {
+    _slots[3].check_box->setChecked(value);
+}
+
+// ---- configuration map ----
+
+void CompactHotkeysCard::set_config(const nlohmann::ordered_json& config) {
+    if (!config.is_object()) return;
+    for (const auto& slot : _slots) {
+        auto entry = config.find(std::string(slot.type));
+        if (entry == config.end()) continue;
+        _show_key(slot, configured_key(*entry));
+        if (slot.check_box) slot.check_box->setChecked(configured_enabled(*entry));
+    }
+}
+
+nlohmann::ordered_json CompactHotkeysCard::get_config() const {
+    auto config = nlohmann::ordered_json::object();
+    for (const auto& slot : _slots) {
+        auto entry = nlohmann::ordered_json::object();
+        const QString text = slot.button->text();
+        entry["key"] = text == q(EMPTY_KEY) ? nlohmann::ordered_json(nullptr)
+                                            : nlohmann::ordered_json(text.toStdString());
+        if (slot.check_box) entry["enabled"] = slot.check_box->isChecked();
+        config[std::string(slot.type)] = std::move(entry);
+    }
+    return config;
+}
+
+// ---- widgets by type name ----
+
+QPushButton* CompactHotkeysCard::key_button(std::string_view type) const {
+    const Slot* slot = _slot(type);
+    return slot ? slot->button : nullptr;
+}
+
+QCheckBox* CompactHotkeysCard::enabled_check_box(std::string_view type) const {
+    const Slot* slot = _slot(type);
+    return slot ? slot->check_box : nullptr;
+}
+
+}  // namespace dravolin::gui

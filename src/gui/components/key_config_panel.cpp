@@ -1,0 +1,328 @@
+#include "gui/components/key_config_panel.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScreen>
+
+#include "core/captured_key.hpp"
+#include "core/log.hpp"
+#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
+#include "gui/components/flow_layout.hpp"
+#include "gui/components/section_header.hpp"
+#include "gui/padding.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+const QString IDLE_TEXT = QStringLiteral("\u2328");  // ⌨
+const QString CAPTURING_TEXT = QStringLiteral("...");
+const QString IDLE_PLACEHOLDER = QStringLiteral("Enter key...");
+const QString CAPTURING_PLACEHOLDER = QStringLiteral("Press any key or mouse button...");
+const QString REMOVE_TEXT = QStringLiteral("\u00d7");  // ×
+
+constexpr int INPUT_HEIGHT = 28;
+constexpr int REMOVE_BUTTON_SIDE = 20;
+constexpr int KEYS_FRAME_MIN_HEIGHT = 20;
+constexpr int TAG_PADDING = 3;  // around each tag, on every side
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+ButtonLook capture_button_look(bool capturing) {
+    return ButtonLook{color(capturing ? "accent_orange" : "bg_hover"),
+                      color("accent_orange"),
+                      color("text_primary"),
+                      std::nullopt,
+                      0,
+                      BUTTON_STYLES().table("primary").number("corner_radius")};
+}
+
+ButtonLook remove_button_look() {
+    return ButtonLook{std::string(TRANSPARENT_COLOR),
+                      color("accent_red"),
+                      color("text_muted"),
+                      std::nullopt,
+                      0,
+                      theme_metric("corner_radius_small")};
+}
+
+}  // namespace
+
+KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<std::string> keys,
+                               KeysCallback on_keys_change, ListenerFactory listeners)
+    : QFrame(parent),
+      on_keys_change(std::move(on_keys_change)),
+      _keys(std::move(keys)),
+      _listener_factory(std::move(listeners)) {
+    if (!_listener_factory.keyboard || !_listener_factory.mouse) {
+        _listener_factory = platform_listener_factory();
+    }
+    _build();
+    _populate_keys();
+}
+
+KeyConfigPanel::~KeyConfigPanel() {
+    _stop_capture();
+}
+
+// ---- widgets ----
+
+void KeyConfigPanel::_build() {
+    style_panel(*this);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+
+    auto* header =
+        new SectionHeader(QStringLiteral("KEYS TO SPAM"), nullptr, SectionHeaderMetrics::small());
+    add_padded(*grid, header, 0, 0, Padding{10, 8, 10, 5}, Qt::AlignLeft);
+    add_padded(*grid, _build_input_row(), 1, 0, Padding{10, 0, 10, 5});
+
+    _keys_frame = new QFrame;
+    style_frame(*_keys_frame, color("bg_input"), theme_metric("corner_radius_small"));
+    _keys_frame->setMinimumHeight(KEYS_FRAME_MIN_HEIGHT);
+    _tags_layout = new FlowLayout(_keys_frame, 2 * TAG_PADDING);
+    _tags_layout->setContentsMargins(TAG_PADDING, TAG_PADDING, TAG_PADDING, TAG_PADDING);
+    add_padded(*grid, _keys_frame, 2, 0, Padding{10, 0, 10, 5});
+}
+
+QWidget* KeyConfigPanel::_build_input_row() {
+    auto* row = new QFrame;
+    style_frame(*row, TRANSPARENT_COLOR, 0);
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+
+    _key_entry = new QLineEdit;
+    _key_entry->setPlaceholderText(IDLE_PLACEHOLDER);
+    _key_entry->setFixedHeight(INPUT_HEIGHT);
+    style_entry(*_key_entry, theme_font("size_small"));
+    add_padded(*grid, _key_entry, 0, 0, Padding{0, 0, 5, 0});
+
+    // The buttons take no focus: a click on "+" leaves the typing in the entry, and a key
+    // pressed to be captured activates no button.
+    _add_button = new QPushButton(QStringLiteral("+"));
+    _add_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
+    _add_button->setFocusPolicy(Qt::NoFocus);
+    style_button(*_add_button, button_look("primary"), theme_font("size_normal", "weight_bold"));
+    add_padded(*grid, _add_button, 0, 1, Padding{0, 0, 3, 0});
+
+    _capture_button = new QPushButton;
+    _capture_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
+    _capture_button->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(_capture_button, 0, 2);
+    _show_capture_state();
+
+    connect(_key_entry, &QLineEdit::returnPressed, this, [this] { _add_key(); });
+    connect(_add_button, &QPushButton::clicked, this, [this] { _add_key(); });
+    connect(_capture_button, &QPushButton::clicked, this, [this] { _toggle_capture(); });
+    return row;
+}
+
+void KeyConfigPanel::_populate_keys() {
+    while (QLayoutItem* item = _tags_layout->takeAt(0)) {
+        if (QWidget* tag = item->widget()) {
+            tag->hide();
+            // Later: this may run inside a click of one of the tag's own buttons.
+            tag->deleteLater();
+        }
+        delete item;
+    }
+    for (const auto& name : _keys) _add_key_widget(name);
+}
+
+void KeyConfigPanel::_add_key_widget(const std::string& name) {
+    auto* tag = new QFrame(_keys_frame);
+    style_frame(*tag, color("bg_hover"), theme_metric("corner_radius_small"));
+
+    auto* label = new QLabel(q(to_upper_unicode(name)));
+    style_label(*label, color("text_primary"), theme_font("size_small", "weight_bold"));
+    label->setToolTip(label->text());
+    // A name wider than the whole tag area is cut at its edge instead of widening the column.
+    label->setMinimumWidth(1);
+
+    auto* remove = new QPushButton(REMOVE_TEXT);
+    remove->setFixedSize(REMOVE_BUTTON_SIDE, REMOVE_BUTTON_SIDE);
+    remove->setFocusPolicy(Qt::NoFocus);
+    style_button(*remove, remove_button_look(), theme_font("size_normal"));
+    connect(remove, &QPushButton::clicked, this, [this, tag] { _remove_key(tag); });
+
+    auto* row = new QHBoxLayout(tag);
+    row->setContentsMargins(10, 5, 5, 5);
+    row->setSpacing(5);
+    row->addWidget(label);
+    row->addWidget(remove);
+    _tags_layout->addWidget(tag);
+}
+
+std::vector<QFrame*> KeyConfigPanel::tags() const {
+    std::vector<QFrame*> result;
+    for (int i = 0; i < _tags_layout->count(); ++i) {
+        result.push_back(qobject_cast<QFrame*>(_tags_layout->itemAt(i)->widget()));
+    }
+    return result;
+}
+
+// ---- the list ----
+
+void KeyConfigPanel::set_keys(const std::vector<std::string>& keys) {
+    _keys = keys;
+    _populate_keys();
+}
+
+void KeyConfigPanel::clear_keys() {
+    _keys.clear();
+    _populate_keys();
+    _notify_change();
+}
+
+void KeyConfigPanel::_add_key() {
+    const std::string name = to_lower_unicode(trim_blanks(_key_entry->text().toStdString()));
+    if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
+    _append(name);
+    _key_entry->clear();
+    _notify_change();
+}
+
+void KeyConfigPanel::_append(const std::string& name) {
+    _keys.push_back(name);
+    _add_key_widget(name);
+}
+
+// The tag stands at its name's place in the list, so a name listed twice loses the occurrence
+// whose tag was clicked.
+void KeyConfigPanel::_remove_key(QFrame* tag) {
+    const int index = _tags_layout->indexOf(tag);
+    if (index < 0 || index >= static_cast<int>(_keys.size())) return;
+    _keys.erase(_keys.begin() + index);
+    delete _tags_layout->takeAt(index);
+    tag->hide();
+    tag->deleteLater();  // its remove button is still emitting the click
+    _notify_change();
+}
+
+void KeyConfigPanel::_notify_change() {
+    if (on_keys_change) on_keys_change(_keys);
+}
+
+// ---- capture ----
+
+void KeyConfigPanel::_toggle_capture() {
+    if (_capturing) {
+        _stop_capture();
+    } else {
+        _start_capture();
+    }
+}
+
+void KeyConfigPanel::_start_capture() {
+    if (_capturing) return;
+    _capturing = true;
+    const std::uint64_t capture = ++_capture_id;
+    _show_capture_state();
+    // The key pressed for the capture should reach no widget of this window (no typing into the
+    // entry, no click of a focused button).
+    if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
+    try {
+        _keyboard_listener = _listener_factory.keyboard();
+        bool started =
+            _keyboard_listener &&
+            _keyboard_listener->start(KeyboardHandlers{
+                [this, capture](const ListenerKey& key) { _on_key_capture(capture, key); }, {}});
+        if (started) {
+            _mouse_listener = _listener_factory.mouse();
+            started = _mouse_listener &&
+                      _mouse_listener->start(MouseHandlers{
+                          [this, capture](int x, int y, ListenerButton button, bool pressed) {
+                              _on_mouse_capture(capture, x, y, button, pressed);
+                          }});
+        }
+        // A listener that cannot start has logged why; the capture ends at once.
+        if (!started) _stop_capture();
+    } catch (const std::exception& error) {
+        log_line(std::string("[KeyConfigPanel] Capture could not start: ") + error.what());
+        _stop_capture();
+    }
+}
+
+void KeyConfigPanel::_stop_capture() {
+    if (!_capturing) return;
+    _capturing = false;
+    if (_keyboard_listener) _keyboard_listener->stop();
+    _keyboard_listener.reset();
+    if (_mouse_listener) _mouse_listener->stop();
+    _mouse_listener.reset();
+    _show_capture_state();
+}
+
+void KeyConfigPanel::_show_capture_state() {
+    const bool capturing = _capturing;
+    _capture_button->setText(capturing ? CAPTURING_TEXT : IDLE_TEXT);
+    style_button(*_capture_button, capture_button_look(capturing), theme_font("size_normal"));
+    _key_entry->setPlaceholderText(capturing ? CAPTURING_PLACEHOLDER : IDLE_PLACEHOLDER);
+}
+
+void KeyConfigPanel::_on_key_capture(std::uint64_t capture, const ListenerKey& key) {
+    if (!_capturing) return;
+    _post_captured(capture, to_lower_unicode(CapturedKey::from_listener_key(key).name),
+                   std::nullopt);
+}
+
+void KeyConfigPanel::_on_mouse_capture(std::uint64_t capture, int x, int y, ListenerButton button,
+                                       bool pressed) {
+    if (!_capturing || !pressed) return;
+    _post_captured(capture, to_lower_unicode(CapturedKey::from_mouse_button(button).name),
+                   QPoint(x, y));
+}
+
+// Posted calls die with the panel: Qt drops the events of a destroyed receiver.
+void KeyConfigPanel::_post_captured(std::uint64_t capture, std::string name,
+                                    std::optional<QPoint> at) {
+    QMetaObject::invokeMethod(
+        this, [this, capture, name = std::move(name), at] { _add_captured_key(capture, name, at); },
+        Qt::QueuedConnection);
+}
+
+void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::string& name,
+                                       std::optional<QPoint> at) {
+    // Only the first press of a capture counts; what followed it was posted too late.
+    if (!_capturing || capture != _capture_id) return;
+    // The press on the capture button itself ends the capture through the button's click.
+    if (at) {
+        const auto button_area = _capture_button_screen_rect();
+        if (button_area && button_area->contains(*at)) return;
+    }
+    _stop_capture();
+    if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
+    _append(name);
+    _notify_change();
+}
+
+// The listeners report device pixels; Qt places widgets in device-independent ones, scaled
+// about each screen's top-left corner, which both systems share.
+std::optional<QRect> KeyConfigPanel::_capture_button_screen_rect() const {
+    if (!_capture_button->isVisible()) return std::nullopt;
+    const QRect area(_capture_button->mapToGlobal(QPoint(0, 0)), _capture_button->size());
+    const QScreen* screen = _capture_button->screen();
+    if (!screen) return area;
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    return QRect(origin + (area.topLeft() - origin) * ratio, area.size() * ratio);
+}
+
+}  // namespace dravolin::gui

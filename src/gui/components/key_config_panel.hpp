@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+
+#include "core/platform/listeners.hpp"
+
+class QLineEdit;
+class QPushButton;
+
+namespace dravolin::gui {
+
+class FlowLayout;
+
+// "KEYS TO SPAM": the list of key names that the engine presses, shown as tags in list order.
+// Names are added by typing or by capture, a key or mouse button pressed anywhere on the desktop,
+// and removed by the "×" on their tag. Capture uses a keyboard and a mouse listener of the
+// panel's own, which exist only while it captures; their threads only post the captured name to
+// the GUI thread, which owns the list and every widget.
+class KeyConfigPanel : public QFrame {
+    Q_OBJECT
+
+  public:
+    using KeysCallback = std::function<void(std::vector<std::string>)>;
+
+    // listeners: the factory of the capture listeners; empty for the platform's own.
+    explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<std::string> keys = {},
+                            KeysCallback on_keys_change = {}, ListenerFactory listeners = {});
+    // Ends a capture first, so that the listeners never outlive the panel.
+    ~KeyConfigPanel() override;
+    KeyConfigPanel(const KeyConfigPanel&) = delete;
+    KeyConfigPanel& operator=(const KeyConfigPanel&) = delete;
+
+    // Takes the list as it is (upper case and repeated names too); reports nothing.
+    void set_keys(const std::vector<std::string>& keys);
+    std::vector<std::string> get_keys() const { return _keys; }
+    // Empties the list and reports it.
+    void clear_keys();
+
+    bool is_capturing() const { return _capturing; }
+    // The tags in list order: the i-th shows the i-th name.
+    std::vector<QFrame*> tags() const;
+
+    KeysCallback on_keys_change;
+
+    QLineEdit* key_entry() const { return _key_entry; }
+    QPushButton* add_button() const { return _add_button; }
+    QPushButton* capture_button() const { return _capture_button; }
+    QFrame* keys_frame() const { return _keys_frame; }
+
+  private:
+    void _build();
+    QWidget* _build_input_row();
+    void _populate_keys();
+    void _add_key_widget(const std::string& name);
+    void _add_key();
+    void _remove_key(QFrame* tag);
+    void _notify_change();
+    void _append(const std::string& name);
+
+    void _toggle_capture();
+    void _start_capture();
+    void _stop_capture();
+    void _show_capture_state();
+    // Listener threads: read only `_capturing`, then post to the GUI thread.
+    void _on_key_capture(std::uint64_t capture, const ListenerKey& key);
+    void _on_mouse_capture(std::uint64_t capture, int x, int y, ListenerButton button,
+                           bool pressed);
+    void _post_captured(std::uint64_t capture, std::string name, std::optional<QPoint> at);
+    // GUI thread: the first press of a capture ends it and adds its name when new.
+    void _add_captured_key(std::uint64_t capture, const std::string& name,
+                           std::optional<QPoint> at);
+    // The capture button's area in the listeners' screen coordinates (device pixels).
+    std::optional<QRect> _capture_button_screen_rect() const;
+
+    std::vector<std::string> _keys;
+    std::atomic<bool> _capturing{false};
+    // Tells apart the captures: what a listener posts for an earlier capture is dropped.
+    std::uint64_t _capture_id = 0;
+    ListenerFactory _listener_factory;
+    std::unique_ptr<KeyboardListener> _keyboard_listener;
+    std::unique_ptr<MouseListener> _mouse_listener;
+
+    QLineEdit* _key_entry = nullptr;
+    QPushButton* _add_button = nullptr;
+    QPushButton* _capture_button = nullptr;
+    QFrame* _keys_frame = nullptr;
+    FlowLayout* _tags_layout = nullptr;
+};
+
+}  // namespace dravolin::gui

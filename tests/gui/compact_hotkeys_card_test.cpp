@@ -1,0 +1,192 @@
+// The hotkeys card, driven by clicks on its key buttons and check boxes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "gui/components/compact_hotkeys_card.hpp"
+
+using dravolin::gui::CompactHotkeysCard;
+using nlohmann::ordered_json;
+
+namespace {
+
+const QString EMPTY = QStringLiteral("\u2014");
+const QString WAITING = QStringLiteral("...");
+const std::vector<std::string> TYPES = {"toggle", "hold", "focus_hold", "right_click_hold"};
+const std::vector<std::string> HOLD_TYPES = {"hold", "focus_hold", "right_click_hold"};
+
+}  // namespace
+
+class CompactHotkeysCardTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::vector<std::string> events;
+    std::unique_ptr<CompactHotkeysCard> card;
+
+    // A card whose callbacks record "<callback>" or "<callback> true|false".
+    void make_card() {
+        events.clear();
+        auto record = [this](const char* name) { return [this, name] { events.push_back(name); }; };
+        auto record_flag = [this](const char* name) {
+            return [this, name](bool value) {
+                events.push_back(std::string(name) + (value ? " true" : " false"));
+            };
+        };
+        card = std::make_unique<CompactHotkeysCard>(
+            nullptr,
+            CompactHotkeysCard::Callbacks{
+                record("on_toggle_capture_start"), record("on_hold_capture_start"),
+                record("on_focus_capture_start"), record("on_rclick_capture_start"),
+                record_flag("on_hold_enabled_change"), record_flag("on_focus_enabled_change"),
+                record_flag("on_rclick_enabled_change")});
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+    }
+
+    QString shown(const std::string& type) { return card->key_button(type)->text(); }
+
+  private slots:
+    void cleanup() { card.reset(); }
+
+    void a_new_card_shows_empty_slots_and_cleared_check_boxes() {
+        make_card();
+        for (const auto& type : TYPES) QCOMPARE(shown(type), EMPTY);
+        QVERIFY(card->enabled_check_box("toggle") == nullptr);
+        for (const auto& type : HOLD_TYPES) {
+            QVERIFY(!card->enabled_check_box(type)->isChecked());
+            QVERIFY(card->enabled_check_box(type)->text().isEmpty());
+        }
+        QCOMPARE(card->key_button("toggle")->size(), QSize(70, 35));
+        QVERIFY(!card->get_hold_enabled() && !card->get_focus_enabled() &&
+                !card->get_rclick_enabled());
+    }
+
+    void set_config_reads_both_key_forms_and_get_config_gives_plain_names() {
+        struct Case {
+            const char* what;
+            ordered_json key;  // the entry's "key"; discarded means missing
+            QString shown;
+        };
+        const std::vector<Case> cases = {
+            {"object with name", {{"name", "F6"}}, "F6"},
+            {"plain name", "F6", "F6"},
+            {"mouse name", {{"name", "MOUSE_4"}, {"is_mouse", true}}, "MOUSE_4"},
+            {"missing", ordered_json(ordered_json::value_t::discarded), EMPTY},
+            {"empty name", "", EMPTY},
+            {"null", nullptr, EMPTY},
+            {"object without name", {{"is_mouse", false}}, EMPTY},
+            {"name not text", {{"name", 7}}, EMPTY},
+        };
+        make_card();
+        for (const auto& c : cases) {
+            card->set_toggle_key("OLD");
+            ordered_json entry = ordered_json::object();
+            if (!c.key.is_discarded()) entry["key"] = c.key;
+            card->set_config({{"toggle", entry}, {"hold", entry}});
+            QVERIFY2(shown("toggle") == c.shown, c.what);
+            QVERIFY2(shown("hold") == c.shown, c.what);
+        }
+    }
+
+    void get_config_after_set_config() {
+        make_card();
+        card->set_focus_key("Q");
+        card->set_config({
+            {"toggle", {{"key", {{"name", "F6"}}}, {"enabled", false}}},
+            {"hold", {{"key", "MOUSE_LEFT"}, {"enabled", true}}},
+            {"right_click_hold", {{"key", nullptr}}},
+        });
+        const ordered_json expected = {
+            {"toggle", {{"key", "F6"}}},  // its "enabled" neither read nor written
+            {"hold", {{"key", "MOUSE_LEFT"}, {"enabled", true}}},
+            {"focus_hold", {{"key", "Q"}, {"enabled", false}}},            // not in the map: kept
+            {"right_click_hold", {{"key", nullptr}, {"enabled", false}}},  // missing: false
+        };
+        QCOMPARE(card->get_config().dump(), expected.dump());
+        card->set_config({{"toggle", {{"key", "F7"}, {"enabled", true}}}});
+        QCOMPARE(shown("toggle"), QStringLiteral("F7"));
+        QVERIFY(card->get_hold_enabled());
+    }
+
+    void a_key_button_click_shows_the_wait_mark_and_starts_that_capture() {
+        const std::vector<std::string> callbacks = {
+            "on_toggle_capture_start", "on_hold_capture_start", "on_focus_capture_start",
+            "on_rclick_capture_start"};
+        for (std::size_t i = 0; i < TYPES.size(); ++i) {
+            make_card();
+            card->set_config({{TYPES[i], {{"key", "F2"}}}});
+            QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);
+            QCOMPARE(shown(TYPES[i]), WAITING);
+            QCOMPARE(card->get_config()[TYPES[i]]["key"], ordered_json("..."));
+            QCOMPARE(events, std::vector<std::string>{callbacks[i]});
+            QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);  // again: both again
+            QCOMPARE(events, (std::vector<std::string>{callbacks[i], callbacks[i]}));
+        }
+    }
+
+    void an_abandoned_capture_keeps_its_wait_mark_until_set_again() {
+        make_card();
+        QTest::mouseClick(card->key_button("hold"), Qt::LeftButton);
+        QTest::mouseClick(card->key_button("toggle"), Qt::LeftButton);
+        card->set_toggle_key("F8");
+        QCOMPARE(shown("toggle"), QStringLiteral("F8"));
+        QCOMPARE(shown("hold"), WAITING);
+        card->set_hold_key(std::nullopt);
+        QCOMPARE(shown("hold"), EMPTY);
+    }
+
+    void cancel_capture_clears_only_a_waiting_slot() {
+        make_card();
+        card->set_hold_key("F3");
+        card->set_focus_key("F4");
+        QTest::mouseClick(card->key_button("hold"), Qt::LeftButton);
+        events.clear();
+        card->cancel_capture("focus_hold");  // shows a name: unchanged
+        card->cancel_capture("nonsense");
+        QCOMPARE(shown("hold"), WAITING);
+        card->cancel_capture("hold");
+        QCOMPARE(shown("hold"), EMPTY);  // although it had a key before the click
+        QCOMPARE(shown("focus_hold"), QStringLiteral("F4"));
+        QVERIFY(events.empty());
+    }
+
+    void only_a_click_on_a_check_box_reports_its_new_value() {
+        const std::vector<std::string> names = {"on_hold_enabled_change", "on_focus_enabled_change",
+                                                "on_rclick_enabled_change"};
+        make_card();
+        card->set_hold_enabled(true);
+        card->set_focus_enabled(true);
+        card->set_config({{"right_click_hold", {{"enabled", true}}}});
+        QVERIFY(card->get_hold_enabled() && card->get_focus_enabled() &&
+                card->get_rclick_enabled());
+        QVERIFY(events.empty());
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < HOLD_TYPES.size(); ++i) {
+            QCheckBox* box = card->enabled_check_box(HOLD_TYPES[i]);
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            expected.push_back(names[i] + " false");
+            expected.push_back(names[i] + " true");
+        }
+        QCOMPARE(events, expected);
+    }
+
+    void a_card_without_callbacks_takes_clicks() {
+        CompactHotkeysCard bare;
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        QTest::mouseClick(bare.key_button("focus_hold"), Qt::LeftButton);
+        QCheckBox* box = bare.enabled_check_box("focus_hold");
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QCOMPARE(bare.key_button("focus_hold")->text(), WAITING);
+        QVERIFY(bare.get_focus_enabled());
+    }
+};
+
+QTEST_MAIN(CompactHotkeysCardTest)
+#include "compact_hotkeys_card_test.moc"

@@ -1,0 +1,320 @@
+// The key list, driven as a person does: typing into the entry, clicks on "+", "⌨" and "×". Its
+// capture listeners come from a hub of fakes, fed from a thread of the test's own as a real
+// listener's thread would, so each capture ends with the posted add on the GUI thread.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/platform/fake/fake_listeners.hpp"
+#include "gui/components/key_config_panel.hpp"
+
+using dravolin::FakeListeners;
+using dravolin::KeyCode;
+using dravolin::ListenerButton;
+using dravolin::ListenerKey;
+using dravolin::SpecialKey;
+using dravolin::gui::KeyConfigPanel;
+using Keys = std::vector<std::string>;
+
+namespace {
+
+const QString IDLE_TEXT = QStringLiteral("\u2328");
+
+QStringList tag_texts(const KeyConfigPanel& panel) {
+    QStringList texts;
+    for (QFrame* tag : panel.tags()) texts << tag->findChild<QLabel*>()->text();
+    return texts;
+}
+
+QPushButton* remove_button(QFrame* tag) {
+    return tag->findChild<QPushButton*>();
+}
+
+// On a thread of its own, like a listener's.
+void on_listener_thread(const std::function<void()>& events) {
+    std::thread thread(events);
+    thread.join();
+}
+
+QPoint screen_center(QWidget* widget) {
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+}  // namespace
+
+class KeyConfigPanelTest : public QObject {
+    Q_OBJECT
+
+  private:
+    FakeListeners listeners;
+    std::unique_ptr<KeyConfigPanel> panel;
+    std::vector<Keys> reports;
+
+    void make_panel(Keys keys = {}) {
+        reports.clear();
+        panel = std::make_unique<KeyConfigPanel>(
+            nullptr, std::move(keys), [this](Keys list) { reports.push_back(std::move(list)); },
+            listeners.factory());
+        panel->resize(360, panel->sizeHint().height());
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    void type_and_press_return(const QString& text) {
+        panel->key_entry()->setFocus();
+        QTest::keyClicks(panel->key_entry(), text);
+        QTest::keyClick(panel->key_entry(), Qt::Key_Return);
+    }
+
+    void start_capture() {
+        QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
+        QVERIFY(panel->is_capturing());
+        QCOMPARE(listeners.running(), 2);
+    }
+
+    void verify_idle() {
+        QVERIFY(!panel->is_capturing());
+        QCOMPARE(listeners.running(), 0);
+        QCOMPARE(panel->capture_button()->text(), IDLE_TEXT);
+        QCOMPARE(panel->key_entry()->placeholderText(), QStringLiteral("Enter key..."));
+    }
+
+  private slots:
+    void cleanup() { panel.reset(); }
+
+    void typed_names_are_trimmed_lower_cased_and_refused_when_empty_or_listed() {
+        struct Case {
+            const char* what;
+            Keys before;
+            QString typed;
+            bool by_plus_button;
+            Keys after;
+            QString entry_after;
+        };
+        const std::vector<Case> cases = {
+            {"Return adds", {}, "  SpAce ", false, {"space"}, ""},
+            {"+ adds", {"a"}, "F6", true, {"a", "f6"}, ""},
+            {"non-ASCII lower-cased", {}, "\u00c4", false, {"\u00e4"}, ""},
+            {"only blanks", {"a"}, "   ", false, {"a"}, "   "},
+            {"already listed", {"space"}, " Space", true, {"space"}, " Space"},
+            {"listed in upper case by set_keys", {"F6"}, "f6", false, {"F6", "f6"}, ""},
+        };
+        for (const auto& c : cases) {
+            make_panel();
+            panel->set_keys(c.before);
+            panel->key_entry()->setFocus();
+            QTest::keyClicks(panel->key_entry(), c.typed);
+            if (c.by_plus_button) {
+                QTest::mouseClick(panel->add_button(), Qt::LeftButton);
+            } else {
+                QTest::keyClick(panel->key_entry(), Qt::Key_Return);
+            }
+            QVERIFY2(panel->get_keys() == c.after, c.what);
+            QVERIFY2(panel->key_entry()->text() == c.entry_after, c.what);
+            const std::vector<Keys> expected_reports =
+                c.after == c.before ? std::vector<Keys>{} : std::vector<Keys>{c.after};
+            QVERIFY2(reports == expected_reports, c.what);
+            QStringList expected_tags;
+            for (const auto& name : c.after) {
+                expected_tags << QString::fromStdString(name).toUpper();
+            }
+            QVERIFY2(tag_texts(*panel) == expected_tags, c.what);
+        }
+    }
+
+    void set_keys_takes_the_list_unchanged_and_get_keys_gives_a_copy() {
+        make_panel({"x"});
+        QCOMPARE(tag_texts(*panel), QStringList{"X"});
+        panel->set_keys({"F6", "a", "a"});
+        QCOMPARE(panel->get_keys(), (Keys{"F6", "a", "a"}));
+        QCOMPARE(tag_texts(*panel), (QStringList{"F6", "A", "A"}));
+        Keys copy = panel->get_keys();
+        copy.push_back("z");
+        QCOMPARE(panel->get_keys().size(), std::size_t(3));
+        panel->set_keys({});
+        QVERIFY(panel->tags().empty());
+        QVERIFY(reports.empty());
+    }
+
+    void each_remove_click_removes_its_own_tag_and_one_occurrence() {
+        make_panel({"a", "b", "a"});
+        QTest::mouseClick(remove_button(panel->tags()[2]), Qt::LeftButton);
+        QCOMPARE(panel->get_keys(), (Keys{"a", "b"}));
+        QCOMPARE(tag_texts(*panel), (QStringList{"A", "B"}));
+        QTest::mouseClick(remove_button(panel->tags()[0]), Qt::LeftButton);
+        QCOMPARE(panel->get_keys(), Keys{"b"});
+        QCOMPARE(tag_texts(*panel), QStringList{"B"});
+        QCOMPARE(reports, (std::vector<Keys>{{"a", "b"}, {"b"}}));
+    }
+
+    void clear_keys_empties_the_list_and_reports_it() {
+        make_panel({"a", "b"});
+        panel->clear_keys();
+        QVERIFY(panel->get_keys().empty());
+        QVERIFY(panel->tags().empty());
+        QCOMPARE(reports, std::vector<Keys>{Keys{}});
+    }
+
+    void tags_wrap_onto_new_rows_and_all_stay_inside_the_tag_area() {
+        make_panel();
+        Keys many;
+        for (int i = 0; i < 14; ++i) many.push_back("key_" + std::to_string(i));
+        panel->set_keys(many);
+        QApplication::processEvents();  // the new tags show
+        panel->resize(260, panel->heightForWidth(260));
+        QApplication::processEvents();
+        const auto tags = panel->tags();
+        QCOMPARE(tags.size(), many.size());
+        QSet<int> rows;
+        int last_x = -1;
+        int last_y = -1;
+        for (QFrame* tag : tags) {
+            QVERIFY(tag->isVisible());
+            QVERIFY(panel->keys_frame()->rect().contains(tag->geometry()));
+            // List order: left to right, then down.
+            QVERIFY(tag->y() > last_y || (tag->y() == last_y && tag->x() > last_x));
+            last_x = tag->x();
+            last_y = tag->y();
+            rows.insert(tag->y());
+        }
+        QVERIFY(rows.size() >= 3);
+    }
+
+    void capture_adds_the_lower_cased_display_name_of_the_first_press() {
+        struct Case {
+            const char* what;
+            std::function<void(FakeListeners&)> press;
+            std::string name;
+            QString tag;
+        };
+        const std::vector<Case> cases = {
+            {"F6", [](FakeListeners& l) { l.press(SpecialKey::f6); }, "f6", "F6"},
+            {"A",
+             [](FakeListeners& l) {
+                 l.press(KeyCode{"a", 65});
+             },
+             "a", "A"},
+            {"left button",
+             [](FakeListeners& l) { l.click(ListenerButton::left, true, -5000, -5000); },
+             "mouse_left", "MOUSE_LEFT"},
+            {"X1 button", [](FakeListeners& l) { l.click(ListenerButton::x1, true); }, "mouse_4",
+             "MOUSE_4"},
+            {"a release alone, then a press",
+             [](FakeListeners& l) {
+                 l.release(SpecialKey::f7);
+                 l.click(ListenerButton::right, false);
+                 l.press(SpecialKey::esc);
+             },
+             "esc", "ESC"},
+            {"a second press in the same capture",
+             [](FakeListeners& l) {
+                 l.press(SpecialKey::f8);
+                 l.press(KeyCode{"b", 66});
+                 l.click(ListenerButton::middle, true);
+             },
+             "f8", "F8"},
+        };
+        for (const auto& c : cases) {
+            make_panel({"x"});
+            start_capture();
+            QCOMPARE(panel->capture_button()->text(), QStringLiteral("..."));
+            QCOMPARE(panel->key_entry()->placeholderText(),
+                     QStringLiteral("Press any key or mouse button..."));
+            on_listener_thread([&] { c.press(listeners); });
+            QTRY_VERIFY2(!reports.empty(), c.what);
+            QApplication::processEvents();
+            QVERIFY2(reports == (std::vector<Keys>{{"x", c.name}}), c.what);
+            QVERIFY2(tag_texts(*panel) == (QStringList{"X", c.tag}), c.what);
+            verify_idle();
+        }
+    }
+
+    void a_release_alone_keeps_the_capture_waiting() {
+        make_panel();
+        start_capture();
+        on_listener_thread([&] {
+            listeners.click(ListenerButton::left, false);
+            listeners.release(SpecialKey::f6);
+        });
+        QTest::qWait(50);
+        QVERIFY(panel->is_capturing());
+        QVERIFY(reports.empty());
+    }
+
+    void capturing_a_listed_name_ends_the_capture_and_adds_nothing() {
+        make_panel({"f6"});
+        start_capture();
+        on_listener_thread([&] { listeners.press(SpecialKey::f6); });
+        QTRY_VERIFY(!panel->is_capturing());
+        verify_idle();
+        QCOMPARE(panel->get_keys(), Keys{"f6"});
+        QVERIFY(reports.empty());
+    }
+
+    void the_click_on_the_capture_button_ends_the_capture_without_adding_it() {
+        make_panel();
+        start_capture();
+        const QPoint on_button = screen_center(panel->capture_button());
+        // The listener sees the press first, then the button gets the click.
+        on_listener_thread(
+            [&] { listeners.click(ListenerButton::left, true, on_button.x(), on_button.y()); });
+        QApplication::processEvents();
+        QVERIFY(panel->is_capturing());
+        QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
+        on_listener_thread(
+            [&] { listeners.click(ListenerButton::left, false, on_button.x(), on_button.y()); });
+        QApplication::processEvents();
+        verify_idle();
+        QVERIFY(panel->get_keys().empty());
+        QVERIFY(reports.empty());
+    }
+
+    void a_press_left_over_from_an_ended_capture_is_not_taken_by_the_next() {
+        make_panel();
+        start_capture();
+        on_listener_thread([&] { listeners.press(SpecialKey::f6); });  // posted, not yet run
+        QTest::mouseClick(panel->capture_button(), Qt::LeftButton);    // ends the capture
+        start_capture();                                               // a new one
+        QApplication::processEvents();
+        QVERIFY(panel->is_capturing());
+        on_listener_thread([&] { listeners.press(SpecialKey::f9); });
+        QTRY_VERIFY(!panel->is_capturing());
+        QCOMPARE(panel->get_keys(), Keys{"f9"});
+    }
+
+    void typing_works_while_capturing() {
+        make_panel();
+        start_capture();
+        type_and_press_return("q");
+        QCOMPARE(panel->get_keys(), Keys{"q"});
+        QVERIFY(panel->is_capturing());
+    }
+
+    void destroying_the_panel_while_capturing_stops_both_listeners_and_drops_posted_work() {
+        make_panel();
+        start_capture();
+        on_listener_thread([&] { listeners.press(SpecialKey::f6); });  // posted to the panel
+        panel.reset();
+        QCOMPARE(listeners.running(), 0);
+        QApplication::processEvents();  // the posted add must not run on the destroyed panel
+        QVERIFY(reports.empty());
+    }
+
+    void a_listener_that_cannot_start_leaves_the_panel_idle() {
+        make_panel();
+        listeners.fail_start(true);
+        QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
+        listeners.fail_start(false);
+        verify_idle();
+    }
+};
+
+QTEST_MAIN(KeyConfigPanelTest)
+#include "key_config_panel_test.moc"
