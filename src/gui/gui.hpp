@@ -1,6 +1,7 @@
 #pragma once
 
 // The window's public names: the theme with its style helpers, and the panels.
+#include "gui/callback.hpp"
 #include "gui/components/components.hpp"
 #include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"

@@ -37,6 +37,23 @@ QString outline(const std::optional<std::string>& border, int border_width) {
     return QStringLiteral("border: %1px solid %2;").arg(border_width).arg(q(*border));
 }
 
+// How much of a disabled button's own colour shows over its background.
+constexpr double DISABLED_OPACITY = 0.45;
+
+QString faded(std::string_view value) {
+    QColor faded_color(q(value));
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(faded_color.red())
+        .arg(faded_color.green())
+        .arg(faded_color.blue())
+        .arg(DISABLED_OPACITY);
+}
+
+QString faded_background(std::string_view fill) {
+    return fill == TRANSPARENT_COLOR ? background(fill)
+                                     : QStringLiteral("background-color: %1;").arg(faded(fill));
+}
+
 QString next_object_name() {
     static std::atomic<int> counter{0};
     return QStringLiteral("dravolin_frame_%1").arg(++counter);
@@ -78,14 +95,14 @@ CheckBoxLook check_box_look() {
 }
 
 QString button_style_sheet(const ButtonLook& look) {
-    // A disabled button keeps its fill and greys its text; it takes no hover colour.
+    // A disabled button shows its own colours faded into what lies behind it, and no hover.
     return QStringLiteral(
                "QAbstractButton { %1 color: %2; %3 border-radius: %4px; padding: 0px; }"
                "QAbstractButton:hover { %5 }"
-               "QAbstractButton:disabled { %1 color: %6; }")
+               "QAbstractButton:disabled { %6 color: %7; }")
         .arg(background(look.fill), q(look.text), outline(look.border, look.border_width))
         .arg(look.radius)
-        .arg(background(look.hover), q(color("text_disabled")));
+        .arg(background(look.hover), faded_background(look.fill), faded(look.text));
 }
 
 QString frame_style_sheet(const QString& object_name, std::string_view fill, int radius,
@@ -156,6 +173,8 @@ void style_dropdown(QComboBox& dropdown, const FontSpec& font) {
     ThemeStyle::adopt_dropdown(dropdown);
     set_palette_color(dropdown, QPalette::Text, style.text("text_color"));
     set_palette_color(dropdown, QPalette::ButtonText, style.text("text_color"));
+    // A shown name that left the choices is drawn as the placeholder: in the same colour.
+    set_palette_color(dropdown, QPalette::PlaceholderText, style.text("text_color"));
     // The opened list: its background and the row under the pointer.
     dropdown.view()->setFont(make_font(font));
     dropdown.view()->setStyleSheet(

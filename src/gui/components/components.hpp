@@ -1,5 +1,10 @@
 #pragma once
 
 // The panels of the two columns and their shared building blocks.
+#include "gui/components/controls_panel.hpp"
+#include "gui/components/focus_timing.hpp"
+#include "gui/components/profiles_panel.hpp"
+#include "gui/components/quick_actions.hpp"
+#include "gui/components/right_panel.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/components/titled_column.hpp"

@@ -31,7 +31,6 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(0);
     _rows->addStretch(1);
-    _content->setAutoFillBackground(false);
 
     _scroll_area->setFrameShape(QFrame::NoFrame);
     _scroll_area->setWidgetResizable(true);
@@ -39,6 +38,8 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     _scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll_area->viewport()->setAutoFillBackground(false);
     _scroll_area->setWidget(_content);
+    // setWidget turns the widget's background filling on; the column's fill shows through.
+    _content->setAutoFillBackground(false);
     style_scroll_bar(*_scroll_area->verticalScrollBar());
 
     auto* layout = new QVBoxLayout(this);
@@ -46,6 +47,15 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(padded(_title_label, TITLE_PADDING));
     layout->addWidget(_scroll_area, 1);
+}
+
+QSize TitledColumn::sizeHint() const {
+    // Tall enough to show every row without scrolling; a layout may give less.
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int title_height = _title_label->parentWidget()->sizeHint().height();
+    const int content_height = _content->sizeHint().height();
+    return QSize(QFrame::sizeHint().width(),
+                 margins.top() + title_height + content_height + margins.bottom());
 }
 
 void TitledColumn::add_row(QWidget* widget, Padding padding) {

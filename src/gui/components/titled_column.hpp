@@ -26,6 +26,8 @@ class TitledColumn : public QFrame {
     // The scrolled widget that holds the rows.
     QWidget* content() const { return _content; }
 
+    QSize sizeHint() const override;
+
     // Appends `widget` as the next row, stretched across the width, with outer `padding`.
     void add_row(QWidget* widget, Padding padding);
 

@@ -1,0 +1,121 @@
+#include "gui/components/controls_panel.hpp"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/callback.hpp"
+#include "gui/components/section_header.hpp"
+#include "gui/padding.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+constexpr int BUTTON_WIDTH = 140;
+constexpr int BUTTON_HEIGHT = 40;
+constexpr int BUTTON_GAP = 15;
+// The Start button's hover fill is a fixed brighter green, not a theme entry.
+constexpr const char* START_HOVER = "#2ecc71";
+// The default toggle key.
+constexpr const char* DEFAULT_HINT = "F6";
+
+QString button_text(const char* symbol_and_word, const std::optional<std::string>& key_name) {
+    QString text = QString::fromUtf8(symbol_and_word);
+    if (key_name && !key_name->empty())
+        text += QStringLiteral(" (%1)").arg(QString::fromStdString(*key_name));
+    return text;
+}
+
+}  // namespace
+
+ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_stop)
+    : QFrame(parent),
+      on_start(std::move(on_start)),
+      on_stop(std::move(on_stop)),
+      _start_button(new QPushButton),
+      _stop_button(new QPushButton),
+      _status_label(new QLabel) {
+    style_panel(*this);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+
+    add_padded(*grid, new SectionHeader(QStringLiteral("CONTROLS")), 0, 0, {15, 15, 15, 10},
+               Qt::AlignLeft);
+    auto* row = new QFrame;
+    _build_buttons(*row);
+    add_padded(*grid, row, 1, 0, {0, 0, 0, 10}, Qt::AlignHCenter);
+
+    const TextStyle label_style = get_label_style(true);
+    _status_color = label_style.text_color;
+    style_label(*_status_label, _status_color, label_style.font);
+    _status_label->setText(QStringLiteral("Status: Stopped"));
+    add_padded(*grid, _status_label, 2, 0, {0, 0, 0, 15}, Qt::AlignHCenter);
+    set_hotkey_hint(std::string(DEFAULT_HINT));
+}
+
+void ControlsPanel::_build_buttons(QWidget& row) {
+    const FontSpec font = theme_font("size_normal", "weight_bold");
+    const int radius = theme_metric("corner_radius_medium");
+    style_button(*_start_button,
+                 ButtonLook{color("accent_green"), START_HOVER, color("text_primary"), std::nullopt,
+                            0, radius},
+                 font);
+    style_button(*_stop_button,
+                 ButtonLook{color("accent_red"), color("accent_red_hover"), color("text_primary"),
+                            std::nullopt, 0, radius},
+                 font);
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(BUTTON_GAP);
+    for (QPushButton* button : {_start_button, _stop_button}) {
+        button->setFixedSize(BUTTON_WIDTH, BUTTON_HEIGHT);
+        layout->addWidget(button);
+    }
+    connect(_start_button, &QPushButton::clicked, this, [this] { notify(on_start); });
+    connect(_stop_button, &QPushButton::clicked, this, [this] { notify(on_stop); });
+}
+
+void ControlsPanel::set_status(const std::string& status,
+                               const std::optional<std::string>& text_color) {
+    _status_label->setText(QStringLiteral("Status: %1").arg(QString::fromStdString(status)));
+    if (text_color && !text_color->empty()) {
+        _status_color = *text_color;
+        set_label_color(*_status_label, _status_color);
+    }
+}
+
+void ControlsPanel::set_running() {
+    set_status("Running", color("status_running"));
+    enable_buttons(false, true);
+}
+
+void ControlsPanel::set_stopped() {
+    set_status("Stopped", color("status_stopped"));
+    enable_buttons(true, false);
+}
+
+void ControlsPanel::set_paused() {
+    set_status("Paused (window unfocused)", color("status_paused"));
+}
+
+void ControlsPanel::enable_buttons(bool start, bool stop) {
+    _start_button->setEnabled(start);
+    _stop_button->setEnabled(stop);
+}
+
+void ControlsPanel::set_hotkey_hint(const std::optional<std::string>& key_name) {
+    _start_button->setText(button_text("▶ START", key_name));
+    _stop_button->setText(button_text("■ STOP", key_name));
+}
+
+std::string ControlsPanel::status_text() const {
+    return _status_label->text().toStdString();
+}
+
+}  // namespace dravolin::gui

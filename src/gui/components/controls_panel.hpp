@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace dravolin::gui {
+
+// The Start and Stop buttons and the status line. It does no work: clicks go to the
+// controller, which tells the panel which state to show.
+class ControlsPanel : public QFrame {
+    Q_OBJECT
+
+  public:
+    using Callback = std::function<void()>;
+
+    explicit ControlsPanel(QWidget* parent = nullptr, Callback on_start = {},
+                           Callback on_stop = {});
+
+    Callback on_start;
+    Callback on_stop;
+
+    QPushButton* start_button() const { return _start_button; }
+    QPushButton* stop_button() const { return _stop_button; }
+    QLabel* status_label() const { return _status_label; }
+
+    // "Status: {status}"; the colour changes only when one is given and not empty.
+    void set_status(const std::string& status, const std::optional<std::string>& text_color = {});
+    void set_running();
+    void set_stopped();
+    void set_paused();
+    void enable_buttons(bool start = true, bool stop = true);
+    // The toggle hotkey's display name in the button texts ("▶ START (F6)"); none or empty
+    // leaves the texts without a key ("▶ START"). There is no separate Stop hotkey: the
+    // toggle key stops too.
+    void set_hotkey_hint(const std::optional<std::string>& key_name);
+
+    std::string status_text() const;
+    // The colour the status line is drawn in.
+    const std::string& status_color() const { return _status_color; }
+
+  private:
+    void _build_buttons(QWidget& row);
+
+    QPushButton* _start_button;
+    QPushButton* _stop_button;
+    QLabel* _status_label;
+    std::string _status_color;
+};
+
+}  // namespace dravolin::gui

@@ -1,0 +1,101 @@
+#include "gui/components/focus_timing.hpp"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "gui/callback.hpp"
+#include "gui/components/section_header.hpp"
+#include "gui/padding.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+constexpr int ENTRY_HEIGHT = 35;
+
+}  // namespace
+
+FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_windows,
+                                   bool pause_on_unfocus, ChangeCallback on_change)
+    : QFrame(parent),
+      on_change(std::move(on_change)),
+      _target_entry(new QLineEdit),
+      _pause_checkbox(new QCheckBox(QStringLiteral("Pause when game window unfocused"))),
+      _placeholder(QStringLiteral("Diablo IV")) {
+    style_panel(*this);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+
+    add_padded(*grid, new SectionHeader(QStringLiteral("FOCUS & TIMING")), 0, 0, {15, 15, 15, 10},
+               Qt::AlignLeft);
+    auto* description = new QLabel(QStringLiteral("Target windows (comma-separated):"));
+    style_label(*description, color("text_muted"), theme_font("size_small"));
+    add_padded(*grid, description, 1, 0, {15, 0, 15, 5}, Qt::AlignLeft);
+
+    style_entry(*_target_entry, theme_font("size_normal"));
+    _target_entry->setFixedHeight(ENTRY_HEIGHT);
+    _target_entry->setPlaceholderText(_placeholder);
+    _target_entry->installEventFilter(this);
+    add_padded(*grid, _target_entry, 2, 0, {15, 0, 15, 10});
+
+    style_check_box(*_pause_checkbox, check_box_look(), theme_font("size_normal"));
+    _pause_checkbox->setChecked(pause_on_unfocus);
+    add_padded(*grid, _pause_checkbox, 3, 0, {15, 0, 15, 15}, Qt::AlignLeft);
+
+    if (!target_windows.empty()) set_target_windows(target_windows);
+    connect(_target_entry, &QLineEdit::returnPressed, this, [this] { _notify_change(); });
+    // `clicked` comes from the user only, after the flag has flipped; setChecked sends none.
+    connect(_pause_checkbox, &QCheckBox::clicked, this, [this] { _notify_change(); });
+}
+
+FocusTimingPanel::~FocusTimingPanel() {
+    // The entry may lose the focus while it is torn down; that is no user's edit.
+    _target_entry->removeEventFilter(this);
+}
+
+bool FocusTimingPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _target_entry) {
+        if (event->type() == QEvent::FocusIn) {
+            _target_entry->setPlaceholderText(QString());
+        } else if (event->type() == QEvent::FocusOut) {
+            _target_entry->setPlaceholderText(_placeholder);
+            // A context menu takes the focus only for a moment; the user has not left.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                _notify_change();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void FocusTimingPanel::_notify_change() {
+    notify(on_change, get_target_windows(), get_pause_on_unfocus());
+}
+
+void FocusTimingPanel::set_target_windows(const std::string& windows) {
+    _target_entry->setText(QString::fromStdString(windows));
+}
+
+void FocusTimingPanel::set_pause_on_unfocus(bool enabled) {
+    _pause_checkbox->setChecked(enabled);
+}
+
+std::string FocusTimingPanel::get_target_windows() const {
+    return _target_entry->text().toStdString();
+}
+
+bool FocusTimingPanel::get_pause_on_unfocus() const {
+    return _pause_checkbox->isChecked();
+}
+
+std::pair<std::string, bool> FocusTimingPanel::get_settings() const {
+    return {get_target_windows(), get_pause_on_unfocus()};
+}
+
+}  // namespace dravolin::gui

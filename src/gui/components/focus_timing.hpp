@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <QFrame>
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace dravolin::gui {
+
+// The foreground-window gate's two settings: the target-windows text (comma-separated title
+// fragments, not parsed here) and the pause-on-unfocus flag.
+class FocusTimingPanel : public QFrame {
+    Q_OBJECT
+
+  public:
+    // (target-windows text as typed, pause flag)
+    using ChangeCallback = std::function<void(const std::string&, bool)>;
+
+    explicit FocusTimingPanel(QWidget* parent = nullptr, const std::string& target_windows = {},
+                              bool pause_on_unfocus = true, ChangeCallback on_change = {});
+    ~FocusTimingPanel() override;
+
+    ChangeCallback on_change;
+
+    QLineEdit* target_entry() const { return _target_entry; }
+    QCheckBox* pause_checkbox() const { return _pause_checkbox; }
+
+    void set_target_windows(const std::string& windows);
+    void set_pause_on_unfocus(bool enabled);
+    std::string get_target_windows() const;
+    bool get_pause_on_unfocus() const;
+    std::pair<std::string, bool> get_settings() const;
+
+  protected:
+    // Focus changes of the entry: report on leaving it, show the placeholder only unfocused.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void _notify_change();
+
+    QLineEdit* _target_entry;
+    QCheckBox* _pause_checkbox;
+    QString _placeholder;
+};
+
+}  // namespace dravolin::gui

@@ -1,0 +1,129 @@
+#include "gui/components/profiles_panel.hpp"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPushButton>
+
+#include "gui/callback.hpp"
+#include "gui/components/section_header.hpp"
+#include "gui/padding.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+constexpr int DROPDOWN_WIDTH = 150;
+// Narrower only when the column has no room for the full width.
+constexpr int DROPDOWN_MIN_WIDTH = 90;
+constexpr int ROW_HEIGHT = 32;
+constexpr int BUTTON_WIDTH = 70;
+
+std::vector<std::string> or_default(std::vector<std::string> profiles) {
+    if (profiles.empty()) profiles.push_back("Default");
+    return profiles;
+}
+
+}  // namespace
+
+ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
+                             NameCallback on_profile_select, NameCallback on_save,
+                             NameCallback on_delete)
+    : QFrame(parent),
+      on_profile_select(std::move(on_profile_select)),
+      on_save(std::move(on_save)),
+      on_delete(std::move(on_delete)),
+      _profiles(or_default(std::move(profiles))),
+      _profile_dropdown(new QComboBox),
+      _save_button(new QPushButton(QStringLiteral("Save"))),
+      _delete_button(new QPushButton(QStringLiteral("Delete"))) {
+    style_panel(*this);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+
+    add_padded(*grid, new SectionHeader(QStringLiteral("PROFILES")), 0, 0, {15, 15, 15, 10},
+               Qt::AlignLeft, 1, 3);
+
+    style_dropdown(*_profile_dropdown, theme_font("size_normal"));
+    _profile_dropdown->setFixedHeight(ROW_HEIGHT);
+    _profile_dropdown->setMinimumWidth(DROPDOWN_MIN_WIDTH);
+    _profile_dropdown->setMaximumWidth(DROPDOWN_WIDTH);
+    _profile_dropdown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _refresh_choices(_profiles.front());
+    add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15}, Qt::AlignLeft);
+    // `activated` is the user's pick, also of the name already shown.
+    connect(_profile_dropdown, &QComboBox::activated, this, [this](int index) {
+        notify(this->on_profile_select, _profile_dropdown->itemText(index).toStdString());
+    });
+
+    _build_buttons();
+    add_padded(*grid, _save_button, 1, 1, {5, 0, 5, 15});
+    add_padded(*grid, _delete_button, 1, 2, {0, 0, 15, 15});
+}
+
+void ProfilesPanel::_build_buttons() {
+    const FontSpec font = theme_font("size_normal", "weight_bold");
+    style_button(*_save_button, button_look("primary"), font);
+    style_button(*_delete_button, button_look("danger"), font);
+    for (QPushButton* button : {_save_button, _delete_button})
+        button->setFixedSize(BUTTON_WIDTH, ROW_HEIGHT);
+    connect(_save_button, &QPushButton::clicked, this,
+            [this] { notify(on_save, get_current_profile()); });
+    connect(_delete_button, &QPushButton::clicked, this,
+            [this] { notify(on_delete, get_current_profile()); });
+}
+
+void ProfilesPanel::set_profiles(std::vector<std::string> profiles) {
+    const std::string shown = get_current_profile();
+    _profiles = or_default(std::move(profiles));
+    _refresh_choices(shown);
+}
+
+void ProfilesPanel::set_current_profile(const std::string& name) {
+    if (_offers(name)) _show(name);
+}
+
+std::string ProfilesPanel::get_current_profile() const {
+    // A name no longer among the choices is shown as the placeholder of an empty selection.
+    return (_profile_dropdown->currentIndex() < 0 ? _profile_dropdown->placeholderText()
+                                                  : _profile_dropdown->currentText())
+        .toStdString();
+}
+
+void ProfilesPanel::add_profile(const std::string& name) {
+    if (_offers(name)) return;
+    const std::string shown = get_current_profile();
+    _profiles.push_back(name);
+    _refresh_choices(shown);
+}
+
+void ProfilesPanel::remove_profile(const std::string& name) {
+    if (!_offers(name) || _profiles.size() < 2) return;
+    _profiles.erase(std::find(_profiles.begin(), _profiles.end(), name));
+    _refresh_choices(_profiles.front());
+}
+
+bool ProfilesPanel::_offers(const std::string& name) const {
+    return std::find(_profiles.begin(), _profiles.end(), name) != _profiles.end();
+}
+
+void ProfilesPanel::_refresh_choices(const std::string& shown) {
+    _profile_dropdown->clear();
+    for (const std::string& name : _profiles)
+        _profile_dropdown->addItem(QString::fromStdString(name));
+    _show(shown);
+}
+
+void ProfilesPanel::_show(const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    const int index = _profile_dropdown->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    _profile_dropdown->setPlaceholderText(index < 0 ? text : QString());
+    _profile_dropdown->setCurrentIndex(index);
+}
+
+}  // namespace dravolin::gui

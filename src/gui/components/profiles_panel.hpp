@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QFrame>
+
+class QComboBox;
+class QPushButton;
+
+namespace dravolin::gui {
+
+// The saved profiles' names in a drop-down, with Save and Delete for the name shown. It
+// reads and writes no file: the controller does, through the callbacks.
+class ProfilesPanel : public QFrame {
+    Q_OBJECT
+
+  public:
+    using NameCallback = std::function<void(const std::string&)>;
+
+    // An empty list offers "Default" alone.
+    explicit ProfilesPanel(QWidget* parent = nullptr, std::vector<std::string> profiles = {},
+                           NameCallback on_profile_select = {}, NameCallback on_save = {},
+                           NameCallback on_delete = {});
+
+    NameCallback on_profile_select;
+    NameCallback on_save;
+    NameCallback on_delete;
+
+    const std::vector<std::string>& profiles() const { return _profiles; }
+    QComboBox* profile_dropdown() const { return _profile_dropdown; }
+    QPushButton* save_button() const { return _save_button; }
+    QPushButton* delete_button() const { return _delete_button; }
+
+    // Replaces the choices; the shown name stays, even when it is no longer among them.
+    void set_profiles(std::vector<std::string> profiles);
+    // Shows `name` when it is among the choices; otherwise nothing changes.
+    void set_current_profile(const std::string& name);
+    // The name the drop-down shows.
+    std::string get_current_profile() const;
+    // Appends `name` when it is not among the choices; the shown name stays.
+    void add_profile(const std::string& name);
+    // Removes `name` when it is among more than one choice and shows the first one left.
+    void remove_profile(const std::string& name);
+
+  private:
+    bool _offers(const std::string& name) const;
+    void _refresh_choices(const std::string& shown);
+    void _show(const std::string& name);
+    void _build_buttons();
+
+    std::vector<std::string> _profiles;
+    QComboBox* _profile_dropdown;
+    QPushButton* _save_button;
+    QPushButton* _delete_button;
+};
+
+}  // namespace dravolin::gui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/components/controls_panel.hpp"
+#include "gui/components/focus_timing.hpp"
+#include "gui/components/profiles_panel.hpp"
+#include "gui/components/titled_column.hpp"
+
+namespace dravolin::gui {
+
+// The right column, "SETTINGS & CONTROLS": profiles, focus settings and controls, stacked. It
+// hands the controller's callbacks to the three panels and passes its calls through.
+class RightPanel : public TitledColumn {
+    Q_OBJECT
+
+  public:
+    explicit RightPanel(QWidget* parent = nullptr, std::vector<std::string> profiles = {},
+                        ProfilesPanel::NameCallback on_profile_select = {},
+                        ProfilesPanel::NameCallback on_profile_save = {},
+                        ProfilesPanel::NameCallback on_profile_delete = {},
+                        FocusTimingPanel::ChangeCallback on_focus_timing_change = {},
+                        ControlsPanel::Callback on_start = {},
+                        ControlsPanel::Callback on_stop = {});
+
+    ProfilesPanel* profiles_panel() const { return _profiles_panel; }
+    FocusTimingPanel* focus_timing_panel() const { return _focus_timing_panel; }
+    ControlsPanel* controls_panel() const { return _controls_panel; }
+
+    void set_profiles(std::vector<std::string> profiles);
+    void set_current_profile(const std::string& name);
+    std::string get_current_profile() const;
+    void set_target_windows(const std::string& windows);
+    void set_pause_on_unfocus(bool enabled);
+    // (target-windows text, pause flag)
+    std::pair<std::string, bool> get_focus_settings() const;
+    void set_running();
+    void set_stopped();
+    void set_paused();
+    // The toggle hotkey's display name on the Start and Stop buttons; none: no key shown.
+    void set_hotkey_hint(const std::optional<std::string>& key_name);
+
+  private:
+    ProfilesPanel* _profiles_panel;
+    FocusTimingPanel* _focus_timing_panel;
+    ControlsPanel* _controls_panel;
+};
+
+}  // namespace dravolin::gui
