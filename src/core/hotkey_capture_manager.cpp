@@ -90,9 +90,14 @@ HotkeyCaptureManager::HotkeyCaptureManager(ListenerFactory listeners)
 }
 
 HotkeyCaptureManager::~HotkeyCaptureManager() {
+    std::unique_lock lock(_listeners_mutex);
     _running = false;
-    _stop_listeners();
-    _join_retired();
+    auto keyboard = std::move(_keyboard_listener);
+    auto mouse = std::move(_mouse_listener);
+    lock.unlock();
+    stop_listeners(keyboard, mouse);
+    lock.lock();
+    _join_retired(lock);
 }
 
 // ---- registrations ----
@@ -338,24 +343,28 @@ void HotkeyCaptureManager::_run_callbacks(const std::vector<CallbackGroup>& grou
 // ---- listeners ----
 
 bool HotkeyCaptureManager::start() {
+    std::unique_lock lock(_listeners_mutex);
+    _join_retired(lock);  // the old pair is gone before a new one starts
     if (_running) return true;
-    _join_retired();
-    _running = true;
     bool started = false;
+    std::exception_ptr error;
     try {
         started = _start_listeners();
     } catch (...) {
-        _running = false;
-        _stop_listeners();
-        throw;
+        error = std::current_exception();
     }
-    if (!started) {
-        _running = false;
-        _stop_listeners();
-        return false;
+    if (started) {
+        _running = true;  // before a handler's stop() can take the lock
+        lock.unlock();
+        log_line(LOG_TAG + "Listeners started");
+        return true;
     }
-    log_line(LOG_TAG + "Listeners started");
-    return true;
+    auto keyboard = std::move(_keyboard_listener);
+    auto mouse = std::move(_mouse_listener);
+    lock.unlock();
+    stop_listeners(keyboard, mouse);  // outside the lock, which their handlers may wait for
+    if (error) std::rethrow_exception(error);
+    return false;
 }
 
 bool HotkeyCaptureManager::_start_listeners() {
@@ -382,21 +391,31 @@ bool HotkeyCaptureManager::_start_listeners() {
 }
 
 void HotkeyCaptureManager::stop() {
-    if (!_running.exchange(false)) return;
-    if (t_handling_for == this) {
-        // Called from a callback on a listener thread, which may hold the lock that the other
-        // listener's thread waits for: stop both from another thread instead of waiting here.
-        _retired.emplace_back([keyboard = std::move(_keyboard_listener),
-                               mouse = std::move(_mouse_listener)]() mutable {
-            try {
-                stop_listeners(keyboard, mouse);
-            } catch (...) {
-                log_line(LOG_TAG + "Error while stopping the listeners");
-            }
-        });
-    } else {
-        _stop_listeners();
+    std::unique_ptr<KeyboardListener> keyboard;
+    std::unique_ptr<MouseListener> mouse;
+    {
+        std::unique_lock lock(_listeners_mutex);
+        _join_retired(lock);  // listeners retired from a handler have stopped when this returns
+        if (!_running) return;
+        _running = false;
+        if (t_handling_for == this) {
+            // Called from a callback on a listener thread, which may hold the lock that the
+            // other listener's thread waits for: another thread stops both instead.
+            _retired.emplace_back([keyboard = std::move(_keyboard_listener),
+                                   mouse = std::move(_mouse_listener)]() mutable {
+                try {
+                    stop_listeners(keyboard, mouse);
+                } catch (...) {
+                    log_line(LOG_TAG + "Error while stopping the listeners");
+                }
+            });
+        } else {
+            keyboard = std::move(_keyboard_listener);
+            mouse = std::move(_mouse_listener);
+        }
     }
+    // Outside the lock: a handler of these listeners may be waiting for it in stop().
+    stop_listeners(keyboard, mouse);
     {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
@@ -404,14 +423,17 @@ void HotkeyCaptureManager::stop() {
     log_line(LOG_TAG + "Listeners stopped");
 }
 
-void HotkeyCaptureManager::_stop_listeners() {
-    stop_listeners(_keyboard_listener, _mouse_listener);
-}
-
-void HotkeyCaptureManager::_join_retired() {
+// Waits, with the listeners lock let go meanwhile, until the listeners retired by a stop() from
+// a handler have stopped. Not on a listener thread, which cannot wait for itself: the next
+// start() or the destructor waits for them then.
+void HotkeyCaptureManager::_join_retired(std::unique_lock<std::mutex>& lock) {
     if (t_handling_for == this) return;
-    for (auto& thread : _retired) thread.join();
-    _retired.clear();
+    while (!_retired.empty()) {
+        std::vector<std::thread> retired = std::exchange(_retired, {});
+        lock.unlock();
+        for (auto& thread : retired) thread.join();
+        lock.lock();
+    }
 }
 
 // ---- configuration and status ----

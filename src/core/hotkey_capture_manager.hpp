@@ -102,9 +102,8 @@ class HotkeyCaptureManager {
     static void _run_callbacks(const std::vector<CallbackGroup>& groups);
 
     static std::optional<std::size_t> _slot_index(std::string_view type);
-    bool _start_listeners();
-    void _stop_listeners();
-    void _join_retired();
+    bool _start_listeners();  // listeners lock held
+    void _join_retired(std::unique_lock<std::mutex>& lock);
 
     mutable std::recursive_mutex _lock;
     std::array<HotkeyState, 4> _hotkeys;
@@ -120,11 +119,15 @@ class HotkeyCaptureManager {
     std::vector<CaptureCallback> _capture_callbacks;
 
     ListenerFactory _listener_factory;
+    // Guards the listener handles, `_running` changes and `_retired`: start() runs on the GUI
+    // thread while a press callback may call stop() on a listener thread. Never held while
+    // waiting for a listener thread, whose handler may be waiting for it in stop().
+    std::mutex _listeners_mutex;
     std::unique_ptr<KeyboardListener> _keyboard_listener;
     std::unique_ptr<MouseListener> _mouse_listener;
     std::atomic<bool> _running{false};
-    // Stops listeners handed over by a stop() called from one of their own handlers, which
-    // cannot wait for them there.
+    // Threads that stop the listeners handed over by a stop() called from one of their own
+    // handlers, which cannot wait for them there.
     std::vector<std::thread> _retired;
 };
 

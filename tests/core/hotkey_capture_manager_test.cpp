@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -351,6 +352,32 @@ TEST(HotkeyManagerLifecycle, StartFailsCleanlyWhenAListenerCannotStart) {
     EXPECT_FALSE(manager.start());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(manager.is_running());
+    EXPECT_EQ(fakes.running(), 0);
+}
+
+// The toggle's callback stops the manager on the listener's thread while another thread starts
+// it again and again: the listener handles are never torn, and there is never more than one
+// pair of listeners running once start() has returned.
+TEST(HotkeyManagerLifecycle, StopFromACallbackRacingWithStartLeavesOnePairAtMost) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    manager.set_hotkey(TOGGLE, named("F6"));
+    manager.on_toggle([&] { manager.stop(); });
+    testing::internal::CaptureStdout();
+    std::atomic<bool> done{false};
+    std::thread presser([&] {
+        while (!done) fakes.press(SpecialKey::f6);
+    });
+    int most_running = 0;
+    for (int round = 0; round < 2000; ++round) {
+        manager.start();
+        most_running = std::max(most_running, fakes.running());
+    }
+    done = true;
+    presser.join();
+    manager.stop();
+    testing::internal::GetCapturedStdout();
+    EXPECT_LE(most_running, 2);
     EXPECT_EQ(fakes.running(), 0);
 }
 
