@@ -98,6 +98,11 @@ InputHandler::InputHandler(Humanizer* humanizer, std::unique_ptr<InjectionBacken
     }
 }
 
+InputHandler::InputHandler(Humanizer* humanizer, NoInjectionBackend)
+    : humanizer(humanizer != nullptr ? *humanizer : get_humanizer()), is_windows(IS_WINDOWS) {
+    _report_no_backend();
+}
+
 void InputHandler::_init_backend() {
     try {
         _injector = create_platform_injection();
@@ -105,20 +110,27 @@ void InputHandler::_init_backend() {
         _injector = nullptr;
     }
     if (!_injector) {
-        _backend = "none";
-        log_line(
-            "[InputHandler] No input injection available (on X11: no display or no XTest); "
-            "key presses and clicks will do nothing");
+        _report_no_backend();
         return;
     }
     _backend = PLATFORM_TAG;
     log_line("[InputHandler] Using " + _injector->name() + SELECTION_SUFFIX);
 }
 
+void InputHandler::_report_no_backend() {
+    _backend = "none";
+    log_line(
+        "[InputHandler] No input injection available (on X11: no display or no XTest); "
+        "key presses and clicks will do nothing");
+}
+
 std::string InputHandler::_normalize_key(const std::string& key) {
-    std::string name = lower_trimmed(key);
+    return _resolve_alias(lower_trimmed(key));
+}
+
+std::string InputHandler::_resolve_alias(std::string name) {
     auto alias = SPECIAL_KEYS.find(name);
-    return alias != SPECIAL_KEYS.end() ? alias->second : name;
+    return alias != SPECIAL_KEYS.end() ? alias->second : std::move(name);
 }
 
 double InputHandler::_hold_time(std::optional<double> duration) {
@@ -141,7 +153,7 @@ void InputHandler::key_up(const std::string& key) {
 }
 
 void InputHandler::click(MouseButton button, std::optional<double> duration) {
-    guarded("click", [&] { _hold(button_name(button), true, _hold_time(duration)); });
+    perform_action(button, duration);
 }
 
 void InputHandler::left_click(std::optional<double> duration) {
@@ -156,18 +168,25 @@ void InputHandler::middle_click(std::optional<double> duration) {
     click(MouseButton::MIDDLE, duration);
 }
 
-void InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
+// The name is lower-cased and trimmed here once, and the action guarded once, on its way to the
+// backend.
+bool InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
+    bool sent = false;
     guarded("perform_action", [&] {
-        if (auto button = mouse_action_button(lower_trimmed(action))) {
-            click(*button, duration);
+        std::string name = lower_trimmed(action);
+        if (auto button = mouse_action_button(name)) {
+            sent = _hold(button_name(*button), true, _hold_time(duration));
         } else {
-            press_key(action, duration);
+            sent = _hold(_resolve_alias(std::move(name)), false, _hold_time(duration));
         }
     });
+    return sent;
 }
 
-void InputHandler::perform_action(MouseButton action, std::optional<double> duration) {
-    click(action, duration);
+bool InputHandler::perform_action(MouseButton action, std::optional<double> duration) {
+    bool sent = false;
+    guarded("click", [&] { sent = _hold(button_name(action), true, _hold_time(duration)); });
+    return sent;
 }
 
 nlohmann::ordered_json InputHandler::get_backend_info() const {
@@ -178,8 +197,8 @@ nlohmann::ordered_json InputHandler::get_backend_info() const {
     return info;
 }
 
-void InputHandler::_hold(const std::string& name, bool is_button, double seconds) {
-    if (!_send(name, is_button, true)) return;
+bool InputHandler::_hold(const std::string& name, bool is_button, double seconds) {
+    if (!_send(name, is_button, true)) return false;
     // Released on every way out of the hold, so that a key is never left down.
     struct Release {
         InputHandler& handler;
@@ -190,6 +209,7 @@ void InputHandler::_hold(const std::string& name, bool is_button, double seconds
         }
     } release{*this, name, is_button};
     precise_sleep(seconds);
+    return true;
 }
 
 bool InputHandler::_send(const std::string& name, bool is_button, bool down) {

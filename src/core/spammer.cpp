@@ -182,6 +182,11 @@ void Spammer::_start_worker() {
 Spammer::Announcement Spammer::_start() {
     std::lock_guard lock(_mutex);
     if (_state == SpammerState::RUNNING) return std::nullopt;
+    if (_state == SpammerState::STOPPED && !input_handler.is_available()) {
+        log_line(
+            "[Spammer] Cannot start: no input injection is available, nothing could be pressed");
+        return std::nullopt;
+    }
     if (_state == SpammerState::STOPPED) {
         try {
             _start_worker();
@@ -419,18 +424,25 @@ bool Spammer::_run_pass(const Run& run) {
         return true;
     }
     get_random().shuffle(actions);
+    bool any_sent = false;
     for (const std::string& action : actions) {
         if (run.stop.is_set()) return false;
-        Clock::time_point released = _perform_action(action);
+        // An action that sent nothing (a key the backend does not know) takes no time at all.
+        auto released = _perform_action(action);
+        if (!released) continue;
+        any_sent = true;
         // Measured from the release, so the receiver sees the drawn gap, not gap + overhead.
-        precise_sleep_until(released + to_clock_duration(_draw_delay()));
+        precise_sleep_until(*released + to_clock_duration(_draw_delay()));
     }
+    // Nothing could be pressed: wait as with an empty list instead of spinning.
+    if (!any_sent) run.stop.wait_for(POLL_SECONDS);
     return true;
 }
 
-// Returns the moment the release was sent.
-Clock::time_point Spammer::_perform_action(const std::string& action) {
-    input_handler.perform_action(action, _draw_press_duration());
+// The moment the release was sent; nothing when the action sent nothing, which is neither
+// counted nor told to the action listener.
+std::optional<Clock::time_point> Spammer::_perform_action(const std::string& action) {
+    if (!input_handler.perform_action(action, _draw_press_duration())) return std::nullopt;
     Clock::time_point released = Clock::now();
     std::shared_ptr<const ActionCallback> listener;
     {

@@ -120,7 +120,7 @@ class Spammer {
     void _run_loop(const std::shared_ptr<Run>& run);
     void _run_passes(const Run& run);
     bool _run_pass(const Run& run);
-    Clock::time_point _perform_action(const std::string& action);
+    std::optional<Clock::time_point> _perform_action(const std::string& action);
 
     mutable std::mutex _mutex;  // the engine lock: config, state, run, thread, counters
     std::mutex _control_mutex;  // start/stop/pause/resume one at a time; never held by the worker

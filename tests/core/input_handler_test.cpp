@@ -164,13 +164,13 @@ TEST(InputHandlerUnknown, UnknownNameSendsNothingAndIsReportedOncePerName) {
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&] {
             for (int j = 0; j < 5; ++j) {
-                h.handler->perform_action("CAPS", 0.0);
-                h.handler->perform_action("mouse_5");  // no hold drawn: nothing was pressed
+                EXPECT_FALSE(h.handler->perform_action("CAPS", 0.0));
+                EXPECT_FALSE(h.handler->perform_action("mouse_5"));  // no hold: nothing pressed
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    h.handler->press_key("q", 0.0);
+    EXPECT_TRUE(h.handler->perform_action("q", 0.0));
     std::string output = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(output,
@@ -184,6 +184,19 @@ TEST(InputHandlerUnknown, UnknownNameSendsNothingAndIsReportedOncePerName) {
         EXPECT_FALSE(calls[i].sent);
     }
     expect_press({calls.begin() + 40, calls.end()}, false, "q");
+}
+
+TEST(InputHandlerUnknown, WithoutABackendNothingIsSentAndSaysSo) {
+    Humanizer humanizer;
+    testing::internal::CaptureStdout();
+    InputHandler handler(&humanizer, dravolin::NoInjectionBackend{});
+    EXPECT_FALSE(handler.is_available());
+    EXPECT_FALSE(handler.perform_action("a", 0.0));
+    EXPECT_FALSE(handler.perform_action(MouseButton::LEFT, 0.0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[InputHandler] No input injection available (on X11: no display or no XTest); "
+              "key presses and clicks will do nothing\n");
+    EXPECT_EQ(handler.get_backend_info()["backend"], "none");
 }
 
 TEST(InputHandlerInfo, GivenBackendIsTaggedPortable) {

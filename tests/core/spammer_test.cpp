@@ -471,6 +471,63 @@ TEST(SpammerFailures, AFailureInsideTheRunEndsItCleanly) {
     EXPECT_EQ(occurrences(output, "[Spammer] Error: window query failed\n"), 1u);
 }
 
+// Only what reached the backend counts: a key it has no key for is neither counted nor told to
+// the action listener, and takes no delay of its own.
+TEST(SpammerActions, ActionsThatSendNothingAreNotCounted) {
+    CapturedOutput captured;
+    Engine engine;
+    engine.injection->set_unknown_names({"bogus"});
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.set_keys({"a", "bogus"});
+    std::mutex mutex;
+    Strings performed;
+    engine.spammer.on_action([&](const std::string& action) {
+        std::lock_guard lock(mutex);
+        performed.push_back(action);
+    });
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("a", 4));
+    engine.spammer.stop();
+    std::size_t sent = Engine::downs(engine.injection->calls(), "a");
+    EXPECT_EQ(engine.spammer.action_count(), static_cast<long long>(sent));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(performed, Strings(sent, "a"));
+}
+
+// Nothing at all can be pressed: the worker waits between passes as with an empty list.
+TEST(SpammerActions, AListOfUnknownKeysDoesNotSpin) {
+    CapturedOutput captured;
+    Engine engine;
+    engine.injection->set_unknown_names({"bogus"});
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.set_keys({"bogus"});
+    engine.spammer.start();
+    dravolin::precise_sleep(0.35);
+    engine.spammer.stop();
+    EXPECT_EQ(engine.spammer.action_count(), 0);
+    EXPECT_GE(engine.injection->calls().size(), 1u);
+    EXPECT_LE(engine.injection->calls().size(), 10u);
+}
+
+TEST(SpammerFailures, WithoutAnInjectionBackendStartSaysSoAndStaysStopped) {
+    CapturedOutput captured;
+    Humanizer humanizer;
+    InputHandler input(&humanizer, dravolin::NoInjectionBackend{});
+    WindowFocusManager focus(nullptr);
+    Spammer spammer(&humanizer, &input, &focus);
+    States told;
+    spammer.on_state_change([&](SpammerState state) { told.push_back(state); });
+    spammer.set_keys({"a"});
+    spammer.start();
+    spammer.toggle();
+    EXPECT_EQ(spammer.state(), SpammerState::STOPPED);
+    EXPECT_TRUE(told.empty());
+    std::string output = captured.take();
+    EXPECT_EQ(occurrences(output, "[Spammer] Cannot start: no input injection is available"), 2u)
+        << output;
+    EXPECT_EQ(occurrences(output, "Started spamming"), 0u);
+}
+
 TEST(SpammerStats, BeforeAnyRun) {
     Engine engine;
     engine.spammer.set_keys({"q", "w"});
