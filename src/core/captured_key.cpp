@@ -98,6 +98,16 @@ std::optional<int> parse_decimal(std::string_view text) {
     return static_cast<int>(value);
 }
 
+// The character upper-cased, when that is one character that lowers back to the same key; the
+// character itself otherwise ("\u00DF" would become "SS", final sigma would come back as plain
+// sigma, dotless i as "i"), so that the name rebuilds the key it was captured from.
+std::string character_name(const std::string& character) {
+    std::string upper = to_upper_unicode(character);
+    bool same_key =
+        count_characters(upper) == 1 && to_lower_unicode(upper) == to_lower_unicode(character);
+    return same_key ? upper : character;
+}
+
 std::string keyboard_name(const ListenerKey& key) {
     if (const auto* special = std::get_if<SpecialKey>(&key)) {
         auto it = CapturedKey::KEY_NAMES.find(*special);
@@ -105,7 +115,7 @@ std::string keyboard_name(const ListenerKey& key) {
         return to_upper_unicode(symbolic_name(*special));
     }
     if (const auto* code = std::get_if<KeyCode>(&key)) {
-        if (code->character) return to_upper_unicode(*code->character);
+        if (code->character) return character_name(*code->character);
         if (code->has_vk()) return "VK_" + std::to_string(*code->vk);
     }
     return describe(key);
@@ -146,7 +156,9 @@ std::optional<CapturedKey> CapturedKey::from_name(const std::string& name) {
         return CapturedKey{it->second, upper, false};
     }
     if (count_characters(name) == 1) {
-        return CapturedKey{KeyCode{to_lower_unicode(name), std::nullopt}, upper, false};
+        std::string character = to_lower_unicode(name);
+        std::string display = character_name(character);
+        return CapturedKey{KeyCode{std::move(character), std::nullopt}, std::move(display), false};
     }
     constexpr std::string_view VK_PREFIX = "VK_";
     if (upper.starts_with(VK_PREFIX)) {

@@ -57,7 +57,10 @@ TEST(CapturedKeyNaming, KeyboardKeysAreNamedByTheNamingRule) {
         {SpecialKey::f13, "F13"},
         {code("a", 65), "A"},
         {code("1"), "1"},
-        {code("\u00DF", 219), "SS"},  // full upper-casing: one character, two
+        // The upper case only where the name rebuilds the same key: "SS" would not.
+        {code("\u00DF", 219), "\u00DF"},
+        {code("\u03C2", 87), "\u03C2"},  // final sigma: "\u03A3" would come back as plain sigma
+        {code("\u0131"), "\u0131"},      // dotless i: "I" would come back as "i"
         {code("\u00E9"), "\u00C9"},
         {code("\u0434"), "\u0414"},  // Cyrillic
         {code(std::nullopt, 186), "VK_186"},
@@ -70,6 +73,19 @@ TEST(CapturedKeyNaming, KeyboardKeysAreNamedByTheNamingRule) {
         EXPECT_EQ(captured.name, c.name) << dravolin::describe(c.key);
         EXPECT_FALSE(captured.is_mouse);
         EXPECT_EQ(captured.key, std::optional<ListenerKey>(c.key)) << "keeps character and code";
+    }
+}
+
+// A captured key saved by its name and loaded again is the same key, also for characters whose
+// upper case differs in length or lowers to another character.
+TEST(CapturedKeyNaming, EveryCapturedCharacterRebuildsFromItsName) {
+    for (const char* character : {"a", "\u00DF", "\u03C2", "\u0131", "\u0436", "\u00E9", "7"}) {
+        KeyCode pressed = code(character, 0xDB);
+        CapturedKey captured = CapturedKey::from_listener_key(pressed);
+        auto rebuilt = CapturedKey::from_dict(captured.to_dict());
+        ASSERT_TRUE(rebuilt) << captured.name;
+        EXPECT_EQ(*rebuilt, captured);
+        EXPECT_TRUE(rebuilt->matches(pressed)) << captured.name;
     }
 }
 
@@ -107,7 +123,8 @@ TEST(CapturedKeyFromName, RebuildsKnownNamesAndRejectsTheRest) {
         {"a", code("a"), "A", false},
         {"A", code("a"), "A", false},
         {"\u00C4", code("\u00E4"), "\u00C4", false},
-        {"\u00DF", code("\u00DF"), "SS", false},
+        {"\u00DF", code("\u00DF"), "\u00DF", false},  // "SS" would not name it again
+        {"\u03A3", code("\u03C3"), "\u03A3", false},
         {"VK_65", code(std::nullopt, 65), "VK_65", false},
         {"vk_ +186 ", code(std::nullopt, 186), "VK_ +186 ", false},
         {"VK_-5", code(std::nullopt, -5), "VK_-5", false},

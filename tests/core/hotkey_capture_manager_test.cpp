@@ -444,6 +444,24 @@ TEST_F(HotkeyManagerTest, SetConfigLeavesMalformedEntriesAndSaysSo) {
     EXPECT_EQ(log(), "[HotkeyCaptureManager] Ignored hotkey configuration: not a map\n");
 }
 
+// A key captured on a German keyboard is saved by its name and loaded into a new manager: it is
+// still the toggle's key. Upper-casing would have named it "SS", which names no key.
+TEST_F(HotkeyManagerTest, ACapturedSharpSSurvivesSaveAndLoad) {
+    const KeyCode sharp_s{"\u00DF", 0xDB};
+    manager.start_capture(TOGGLE);
+    fakes.press(sharp_s);
+    ordered_json saved = manager.get_config();
+    EXPECT_EQ(saved["toggle"]["key"]["name"], "\u00DF");
+
+    FakeListeners other_fakes;
+    HotkeyCaptureManager reloaded(other_fakes.factory());
+    reloaded.on_toggle([this] { record("reloaded toggle"); });
+    reloaded.set_config(ordered_json::parse(saved.dump()));
+    ASSERT_TRUE(reloaded.start());
+    other_fakes.press(sharp_s);
+    EXPECT_THAT(take(), ElementsAre("captured toggle \u00DF", "reloaded toggle"));
+}
+
 TEST_F(HotkeyManagerTest, SetConfigKeepsActiveAndStatusShowsIt) {
     bind(HOLD, "F9");
     fakes.press(SpecialKey::f9);
