@@ -125,9 +125,25 @@ std::filesystem::path ConfigManager::_get_profile_path(const std::string& name) 
     return _profiles_dir / path_from_utf8(profile_file_stem(name) + std::string(EXTENSION));
 }
 
+std::optional<std::filesystem::path> ConfigManager::_find_profile_file(
+    const std::string& name) const {
+    const auto path = _get_profile_path(name);
+    if (file_exists(path)) return path;
+    const std::string wanted = path_to_utf8(path.filename());
+    const std::string stem = wanted.substr(0, wanted.size() - EXTENSION.size());
+    for (const auto& file : _profile_files()) {
+        const std::string file_name = path_to_utf8(file.filename());
+        if (file_name.size() == wanted.size() && file_name.starts_with(stem)) return file;
+    }
+    return std::nullopt;
+}
+
 bool ConfigManager::save_profile(const ProfileData& profile) {
     try {
-        save_file(_get_profile_path(profile.name), dump_profile_json(profile.to_dict()));
+        // Into the file that already holds the profile, whatever the case of its extension.
+        const auto file =
+            _find_profile_file(profile.name).value_or(_get_profile_path(profile.name));
+        save_file(file, dump_profile_json(profile.to_dict()));
         log_store("Saved profile: " + profile.name);
         return true;
     } catch (const std::exception& error) {
@@ -138,12 +154,12 @@ bool ConfigManager::save_profile(const ProfileData& profile) {
 
 std::optional<ProfileData> ConfigManager::load_profile(const std::string& name) {
     try {
-        const auto file = _get_profile_path(name);
-        if (!file_exists(file)) {
+        const auto file = _find_profile_file(name);
+        if (!file) {
             log_store("Profile not found: " + name);
             return std::nullopt;
         }
-        const auto tree = parse_profile_json(read_file(file));
+        const auto tree = parse_profile_json(read_file(*file));
         log_store("Loaded profile: " + name);
         return ProfileData::from_dict(tree);
     } catch (const std::exception& error) {
@@ -154,12 +170,12 @@ std::optional<ProfileData> ConfigManager::load_profile(const std::string& name) 
 
 bool ConfigManager::delete_profile(const std::string& name) {
     try {
-        const auto file = _get_profile_path(name);
-        if (!file_exists(file)) return false;
+        const auto file = _find_profile_file(name);
+        if (!file) return false;
         std::error_code error;
-        std::filesystem::remove(file, error);
+        std::filesystem::remove(*file, error);
         if (error) {
-            throw std::runtime_error("cannot delete " + path_to_utf8(file) + ": " +
+            throw std::runtime_error("cannot delete " + path_to_utf8(*file) + ": " +
                                      error.message());
         }
         log_store("Deleted profile: " + name);
@@ -201,7 +217,7 @@ std::vector<std::string> ConfigManager::list_profiles() const {
 }
 
 bool ConfigManager::profile_exists(const std::string& name) const {
-    return file_exists(_get_profile_path(name));
+    return _find_profile_file(name).has_value();
 }
 
 ProfileData ConfigManager::get_default_profile() {

@@ -41,6 +41,10 @@ class ConfigManager {
 
   private:
     std::vector<std::filesystem::path> _profile_files() const;
+    // The file that holds the profile of that name: the file name rule's file, or one whose
+    // name differs only in the case of its extension ("Foo.JSON"), so that listing, loading,
+    // deleting and saving agree on the file a name means. Nothing when there is neither.
+    std::optional<std::filesystem::path> _find_profile_file(const std::string& name) const;
 
     std::filesystem::path _profiles_dir;
 };

@@ -218,6 +218,32 @@ TEST_F(ConfigManagerTest, FileNameAndNameMemberMayDiffer) {
     EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Bar", "Default", "Nameless"}));
 }
 
+// A file whose extension is written in capitals is listed; loading, saving, deleting and
+// profile_exists all mean that same file (on a case-sensitive file system too).
+TEST_F(ConfigManagerTest, ExtensionInAnyCaseIsTheSameProfileForEveryOperation) {
+    ConfigManager store = quiet_store(root);
+    write_bytes(root / "Foo.JSON", R"({"name": "Foo", "keys": ["q"]})");
+    ASSERT_EQ(store.list_profiles(), (std::vector<std::string>{"Default", "Foo"}));
+
+    CaptureStdout();
+    EXPECT_TRUE(store.profile_exists("Foo"));
+    const auto loaded = store.load_profile("Foo");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->keys, std::vector<std::string>{"q"});
+    EXPECT_TRUE(store.save_profile(ProfileData{.name = "Foo", .keys = {"w"}}));
+    EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Default", "Foo"}));
+    EXPECT_EQ(store.load_profile("Foo")->keys, std::vector<std::string>{"w"});
+    EXPECT_FALSE(store.profile_exists("Fo"));
+    EXPECT_TRUE(store.delete_profile("Foo"));
+    EXPECT_FALSE(store.profile_exists("Foo"));
+    EXPECT_EQ(GetCapturedStdout(),
+              "[ConfigManager] Loaded profile: Foo\n"
+              "[ConfigManager] Saved profile: Foo\n"
+              "[ConfigManager] Loaded profile: Foo\n"
+              "[ConfigManager] Deleted profile: Foo\n");
+    EXPECT_EQ(store.list_profiles(), std::vector<std::string>{"Default"});
+}
+
 TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
     struct Case {
         std::string text;
