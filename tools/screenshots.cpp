@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/fake/fake_listeners.hpp"
 #include "gui/gui.hpp"
 
 namespace {
@@ -117,6 +120,80 @@ std::vector<Shot> quick_actions_shots() {
     };
 }
 
+// Capture listeners that nothing feeds: a capture in a picture waits for ever.
+dravolin::ListenerFactory idle_listeners() {
+    static dravolin::FakeListeners listeners;
+    return listeners.factory();
+}
+
+LeftPanel* left_column(std::vector<std::string> keys) {
+    auto* panel = new LeftPanel(nullptr, {}, idle_listeners());
+    panel->setFixedWidth(COLUMN_WIDTH);
+    panel->set_keys(keys);
+    panel->set_hotkeys_config({{"toggle", {{"key", {{"name", "F6"}}}}},
+                               {"hold", {{"key", "MOUSE_4"}, {"enabled", true}}},
+                               {"focus_hold", {{"key", "Q"}, {"enabled", false}}}});
+    panel->set_quick_actions(true, false, true);
+    return panel;
+}
+
+// The right-click-hold slot waiting for its key, as after a click on it.
+QWidget* left_column_waiting(std::vector<std::string> keys) {
+    LeftPanel* panel = left_column(std::move(keys));
+    panel->hotkeys_card()->key_button("right_click_hold")->click();
+    return panel;
+}
+
+const std::vector<std::string> FEW_KEYS = {"space", "1", "f6", "mouse_left"};
+// Enough to fill three rows of tags, one of them as long as names get.
+const std::vector<std::string> MANY_KEYS = {
+    "1",  "2",     "3",      "4",   "q",          "e",           "r",       "space", "f1",
+    "f2", "shift", "l-ctrl", "tab", "mouse_left", "mouse_right", "mouse_4", "vk_107"};
+
+std::vector<Shot> left_column_shots() {
+    return {
+        {"left_column_keys.png", [] { return left_column_waiting(FEW_KEYS); }},
+        {"left_column_wrapped.png", [] { return left_column_waiting(MANY_KEYS); }},
+        {"left_column_empty.png",
+         [] {
+             auto* panel = new LeftPanel(nullptr, {}, idle_listeners());
+             panel->setFixedWidth(COLUMN_WIDTH);
+             return panel;
+         }},
+        {"left_column_long_names.png",
+         [] {
+             LeftPanel* panel = left_column({"media_volume_down",
+                                             "a_name_typed_by_hand_that_is_"
+                                             "longer_than_the_whole_tag_area_is_wide"});
+             panel->set_toggle_key("MOUSE_MIDDLE");
+             panel->set_hold_key("BACKSPACE");
+             panel->set_focus_key("L-SHIFT");
+             panel->set_rclick_key("MEDIA_VOLUME_DOWN");
+             return panel;
+         }},
+        {"left_column_capturing.png", [] { return left_column(FEW_KEYS); },
+         [](QWidget& host) {
+             host.findChild<LeftPanel*>()->key_config_panel()->capture_button()->click();
+             QApplication::processEvents();
+         }},
+        {"left_column_hover_remove.png", [] { return left_column(FEW_KEYS); },
+         [](QWidget& host) {
+             QFrame* tag = host.findChild<LeftPanel*>()->key_config_panel()->tags()[1];
+             hover(*tag->findChild<QPushButton*>());
+         }},
+        {"left_column_hover_slot.png", [] { return left_column(FEW_KEYS); },
+         [](QWidget& host) {
+             hover(*host.findChild<LeftPanel*>()->hotkeys_card()->key_button("hold"));
+         }},
+        {"left_column_short.png",
+         [] {
+             LeftPanel* panel = left_column(MANY_KEYS);
+             panel->setFixedHeight(300);
+             return panel;
+         }},
+    };
+}
+
 // The window's background with the panel on it.
 std::unique_ptr<QFrame> host(QWidget* panel) {
     auto frame = std::make_unique<QFrame>();
@@ -160,6 +237,32 @@ bool take_open_dropdown(const QDir& directory) {
     return save(*list, directory, "profiles_dropdown_open.png");
 }
 
+// Both columns side by side under the title, as the window lays them out at its initial size.
+bool take_window(const QDir& directory) {
+    QFrame window;
+    style_frame(window, color("bg_dark"), 0);
+    window.setFixedSize(750, 550);
+    auto* grid = new QGridLayout(&window);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("DRAVOLIN SPAMMER"));
+    style_label(*title, color("accent_orange"), theme_font("size_title", "weight_bold"));
+    add_padded(*grid, title, 0, 0, {0, 15, 0, 10}, Qt::AlignHCenter, 1, 2);
+    auto* left = new LeftPanel(nullptr, {}, idle_listeners());
+    left->set_keys(MANY_KEYS);
+    left->set_hotkeys_config({{"toggle", {{"key", "F6"}}}});
+    auto* right = new RightPanel(nullptr, {"Default", "Diablo IV"});
+    right->set_stopped();
+    add_padded(*grid, left, 1, 0, {15, 0, 7, 15});
+    add_padded(*grid, right, 1, 1, {7, 0, 15, 15});
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+    window.show();
+    QApplication::processEvents();
+    return save(window, directory, "window_both_columns.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,8 +278,10 @@ int main(int argc, char** argv) {
     }
     std::vector<Shot> shots = right_column_shots();
     for (Shot& shot : quick_actions_shots()) shots.push_back(std::move(shot));
+    for (Shot& shot : left_column_shots()) shots.push_back(std::move(shot));
     bool ok = true;
     for (const Shot& shot : shots) ok = take(shot, directory) && ok;
     ok = take_open_dropdown(directory) && ok;
+    ok = take_window(directory) && ok;
     return ok ? 0 : 1;
 }

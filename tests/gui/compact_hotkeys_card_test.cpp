@@ -113,6 +113,24 @@ class CompactHotkeysCardTest : public QObject {
         QVERIFY(card->get_hold_enabled());
     }
 
+    // A name too wide for the button is shown broken or smaller, but stays the slot's key.
+    void long_names_are_kept_whole() {
+        make_card();
+        const std::vector<std::string> names = {"MOUSE_MIDDLE", "BACKSPACE", "MEDIA_VOLUME_DOWN",
+                                                "R-SHIFT"};
+        card->set_toggle_key(names[0]);
+        card->set_hold_key(names[1]);
+        card->set_focus_key(names[2]);
+        card->set_rclick_key(names[3]);
+        const ordered_json config = card->get_config();
+        for (std::size_t i = 0; i < TYPES.size(); ++i) {
+            QCOMPARE(config[TYPES[i]]["key"], ordered_json(names[i]));
+        }
+        QPushButton* button = card->key_button("toggle");
+        QVERIFY(QFontMetrics(button->font()).size(0, button->text()).width() <= button->width());
+        QCOMPARE(button->size(), QSize(70, 35));
+    }
+
     void a_key_button_click_shows_the_wait_mark_and_starts_that_capture() {
         const std::vector<std::string> callbacks = {
             "on_toggle_capture_start", "on_hold_capture_start", "on_focus_capture_start",

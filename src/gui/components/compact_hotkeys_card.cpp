@@ -1,13 +1,16 @@
 #include "gui/components/compact_hotkeys_card.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"
@@ -21,9 +24,59 @@ constexpr int KEY_BUTTON_WIDTH = 70;
 constexpr int KEY_BUTTON_HEIGHT = 35;
 constexpr int CHECK_BOX_SIDE = 20;
 constexpr int CHECK_BOX_RADIUS = 3;
+// A name wider than the button minus this on each side is drawn smaller, down to the least
+// size, so that "MOUSE_MIDDLE" or "BACKSPACE" stays whole in the fixed width.
+constexpr int KEY_TEXT_INSET = 4;
+constexpr int KEY_TEXT_LEAST_SIZE = 7;
+constexpr const char* KEY_NAME = "dravolin_key_name";
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The name broken after the separator ('_', '-' or a blank) that leaves the shorter longest
+// line; the name itself when it has none.
+QString two_lines(const QString& name) {
+    qsizetype best = -1;
+    qsizetype best_longest = name.size();
+    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] != '_' && name[i] != '-' && name[i] != ' ') continue;
+        const qsizetype longest = std::max(i + 1, name.size() - i - 1);
+        if (longest < best_longest) {
+            best = i;
+            best_longest = longest;
+        }
+    }
+    return best < 0 ? name : name.left(best + 1) + '\n' + name.mid(best + 1);
+}
+
+bool fits(const QFont& font, const QString& text, const QSize& room) {
+    const QSize size = QFontMetrics(font).size(0, text);
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// Shows a key name whole in the fixed button: on one line at the normal size when it fits,
+// else on two lines, else smaller, down to the least size. The name itself is kept in a
+// property, since the text shown may be broken.
+void show_name(QPushButton& button, const QString& name) {
+    const QFont normal = make_font(theme_font("size_normal", "weight_bold"));
+    const QSize room = button.size() - QSize(2 * KEY_TEXT_INSET, 2 * KEY_TEXT_INSET);
+    QFont font = normal;
+    QString text = name;
+    if (!fits(font, text, room)) {
+        text = two_lines(name);
+        while (font.pixelSize() > KEY_TEXT_LEAST_SIZE && !fits(font, text, room)) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
+    button.setFont(font);
+    button.setText(text);
+    button.setToolTip(text == name ? QString() : name);
+    button.setProperty(KEY_NAME, name);
+}
+
+QString shown_name(const QPushButton& button) {
+    return button.property(KEY_NAME).toString();
 }
 
 ButtonLook key_button_look() {
@@ -96,11 +149,12 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     column->addWidget(caption, 0, Qt::AlignHCenter);
     column->addSpacing(5);
 
-    slot.button = new QPushButton(q(EMPTY_KEY));
+    slot.button = new QPushButton;
     slot.button->setFixedSize(KEY_BUTTON_WIDTH, KEY_BUTTON_HEIGHT);
     // No focus: a Space pressed to be captured must not click the button again.
     slot.button->setFocusPolicy(Qt::NoFocus);
     style_button(*slot.button, key_button_look(), theme_font("size_normal", "weight_bold"));
+    show_name(*slot.button, q(EMPTY_KEY));
     connect(slot.button, &QPushButton::clicked, this,
             [this, &slot] { _on_key_button_click(slot); });
     column->addWidget(slot.button, 0, Qt::AlignHCenter);
@@ -113,9 +167,8 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
         look.indicator_size = CHECK_BOX_SIDE;
         style_check_box(*slot.check_box, look, theme_font("size_normal"));
         // clicked, not toggled: only the user's click reports.
-        connect(slot.check_box, &QCheckBox::clicked, this, [&slot](bool checked) {
-            if (slot.enabled_change) slot.enabled_change(checked);
-        });
+        connect(slot.check_box, &QCheckBox::clicked, this,
+                [&slot](bool checked) { notify(slot.enabled_change, checked); });
         column->addSpacing(5);
         column->addWidget(slot.check_box, 0, Qt::AlignHCenter);
     }
@@ -123,10 +176,10 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
 }
 
 void CompactHotkeysCard::_on_key_button_click(const Slot& slot) {
-    slot.button->setText(q(CAPTURING_TEXT));
+    show_name(*slot.button, q(CAPTURING_TEXT));
     // The key pressed for the capture should reach no widget of this window.
     if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
-    if (slot.capture_start) slot.capture_start();
+    notify(slot.capture_start);
 }
 
 const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type) const {
@@ -137,7 +190,7 @@ const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type)
 }
 
 void CompactHotkeysCard::_show_key(const Slot& slot, const std::optional<std::string>& name) {
-    slot.button->setText(name && !name->empty() ? QString::fromStdString(*name) : q(EMPTY_KEY));
+    show_name(*slot.button, name && !name->empty() ? QString::fromStdString(*name) : q(EMPTY_KEY));
 }
 
 // ---- keys ----
@@ -160,7 +213,7 @@ void CompactHotkeysCard::set_rclick_key(const std::optional<std::string>& name) 
 
 void CompactHotkeysCard::cancel_capture(const std::string& type) {
     const Slot* slot = _slot(type);
-    if (slot && slot->button->text() == q(CAPTURING_TEXT)) _show_key(*slot, std::nullopt);
+    if (slot && shown_name(*slot->button) == q(CAPTURING_TEXT)) _show_key(*slot, std::nullopt);
 }
 
 // ---- enabled flags ----
@@ -205,7 +258,7 @@ nlohmann::ordered_json CompactHotkeysCard::get_config() const {
     auto config = nlohmann::ordered_json::object();
     for (const auto& slot : _slots) {
         auto entry = nlohmann::ordered_json::object();
-        const QString text = slot.button->text();
+        const QString text = shown_name(*slot.button);
         entry["key"] = text == q(EMPTY_KEY) ? nlohmann::ordered_json(nullptr)
                                             : nlohmann::ordered_json(text.toStdString());
         if (slot.check_box) entry["enabled"] = slot.check_box->isChecked();

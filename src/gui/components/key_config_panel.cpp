@@ -16,6 +16,7 @@
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
+#include "gui/callback.hpp"
 #include "gui/components/flow_layout.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/padding.hpp"
@@ -217,7 +218,7 @@ void KeyConfigPanel::_remove_key(QFrame* tag) {
 }
 
 void KeyConfigPanel::_notify_change() {
-    if (on_keys_change) on_keys_change(_keys);
+    notify(on_keys_change, _keys);
 }
 
 // ---- capture ----

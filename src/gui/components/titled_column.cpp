@@ -53,7 +53,11 @@ QSize TitledColumn::sizeHint() const {
     // Tall enough to show every row without scrolling; a layout may give less.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
     const int title_height = _title_label->parentWidget()->sizeHint().height();
-    const int content_height = _content->sizeHint().height();
+    // Rows that wrap (the key tags) are as tall as the column's present width makes them.
+    const int content_width = width() - margins.left() - margins.right();
+    const int content_height = _content->hasHeightForWidth()
+                                   ? _content->heightForWidth(content_width)
+                                   : _content->sizeHint().height();
     return QSize(QFrame::sizeHint().width(),
                  margins.top() + title_height + content_height + margins.bottom());
 }

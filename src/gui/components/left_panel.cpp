@@ -1,0 +1,74 @@
+#include "gui/components/left_panel.hpp"
+
+#include <utility>
+
+namespace dravolin::gui {
+
+namespace {
+
+CompactHotkeysCard* make_hotkeys_card(LeftPanel::Callbacks& callbacks) {
+    return new CompactHotkeysCard(
+        nullptr, CompactHotkeysCard::Callbacks{std::move(callbacks.on_toggle_capture_start),
+                                               std::move(callbacks.on_hold_capture_start),
+                                               std::move(callbacks.on_focus_capture_start),
+                                               std::move(callbacks.on_rclick_capture_start),
+                                               std::move(callbacks.on_hold_enabled_change),
+                                               std::move(callbacks.on_focus_enabled_change),
+                                               std::move(callbacks.on_rclick_enabled_change)});
+}
+
+}  // namespace
+
+LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory capture_listeners)
+    : TitledColumn(QStringLiteral("KEY CONFIGURATION"), parent) {
+    _hotkeys_card = make_hotkeys_card(callbacks);
+    add_row(_hotkeys_card, {5, 5, 5, 10});
+    _key_config_panel = new KeyConfigPanel(nullptr, {}, std::move(callbacks.on_keys_change),
+                                           std::move(capture_listeners));
+    add_row(_key_config_panel, {5, 5, 5, 5});
+    _quick_actions_panel = new QuickActionsPanel(nullptr, false, false, false,
+                                                 std::move(callbacks.on_quick_actions_change));
+    add_row(_quick_actions_panel, {5, 5, 5, 10});
+}
+
+void LeftPanel::set_hotkeys_config(const nlohmann::ordered_json& config) {
+    _hotkeys_card->set_config(config);
+}
+
+nlohmann::ordered_json LeftPanel::get_hotkeys_config() const {
+    return _hotkeys_card->get_config();
+}
+
+void LeftPanel::set_toggle_key(const std::optional<std::string>& name) {
+    _hotkeys_card->set_toggle_key(name);
+}
+
+void LeftPanel::set_hold_key(const std::optional<std::string>& name) {
+    _hotkeys_card->set_hold_key(name);
+}
+
+void LeftPanel::set_focus_key(const std::optional<std::string>& name) {
+    _hotkeys_card->set_focus_key(name);
+}
+
+void LeftPanel::set_rclick_key(const std::optional<std::string>& name) {
+    _hotkeys_card->set_rclick_key(name);
+}
+
+void LeftPanel::set_keys(const std::vector<std::string>& keys) {
+    _key_config_panel->set_keys(keys);
+}
+
+std::vector<std::string> LeftPanel::get_keys() const {
+    return _key_config_panel->get_keys();
+}
+
+void LeftPanel::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
+    _quick_actions_panel->set_states(spacebar, left_click, right_click);
+}
+
+QuickActionsPanel::States LeftPanel::get_quick_actions() const {
+    return _quick_actions_panel->get_states();
+}
+
+}  // namespace dravolin::gui

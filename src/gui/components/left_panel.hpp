@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/platform/listeners.hpp"
+#include "gui/components/compact_hotkeys_card.hpp"
+#include "gui/components/key_config_panel.hpp"
+#include "gui/components/quick_actions.hpp"
+#include "gui/components/titled_column.hpp"
+
+namespace dravolin::gui {
+
+// The left column, "KEY CONFIGURATION": the hotkeys card, the key list and the quick actions,
+// stacked. It hands the controller's callbacks to the three panels and passes its calls
+// through; it has no behaviour of its own.
+class LeftPanel : public TitledColumn {
+    Q_OBJECT
+
+  public:
+    // The controller's handlers, each optional, handed on under the same names (the quick
+    // actions one as the panel's on_change). Nine of them, seven of one shape: named, not in a
+    // row of arguments.
+    struct Callbacks {
+        CompactHotkeysCard::Callback on_toggle_capture_start;
+        CompactHotkeysCard::Callback on_hold_capture_start;
+        CompactHotkeysCard::Callback on_focus_capture_start;
+        CompactHotkeysCard::Callback on_rclick_capture_start;
+        CompactHotkeysCard::FlagCallback on_hold_enabled_change;
+        CompactHotkeysCard::FlagCallback on_focus_enabled_change;
+        CompactHotkeysCard::FlagCallback on_rclick_enabled_change;
+        KeyConfigPanel::KeysCallback on_keys_change;
+        QuickActionsPanel::ChangeCallback on_quick_actions_change;
+    };
+
+    // capture_listeners: the factory of the key list's capture listeners; empty for the
+    // platform's own.
+    explicit LeftPanel(QWidget* parent = nullptr, Callbacks callbacks = {},
+                       ListenerFactory capture_listeners = {});
+
+    CompactHotkeysCard* hotkeys_card() const { return _hotkeys_card; }
+    KeyConfigPanel* key_config_panel() const { return _key_config_panel; }
+    QuickActionsPanel* quick_actions_panel() const { return _quick_actions_panel; }
+
+    void set_hotkeys_config(const nlohmann::ordered_json& config);
+    nlohmann::ordered_json get_hotkeys_config() const;
+    void set_toggle_key(const std::optional<std::string>& name);
+    void set_hold_key(const std::optional<std::string>& name);
+    void set_focus_key(const std::optional<std::string>& name);
+    void set_rclick_key(const std::optional<std::string>& name);
+    void set_keys(const std::vector<std::string>& keys);
+    std::vector<std::string> get_keys() const;
+    // (space bar, left click, right click)
+    void set_quick_actions(bool spacebar, bool left_click, bool right_click);
+    QuickActionsPanel::States get_quick_actions() const;
+
+  private:
+    CompactHotkeysCard* _hotkeys_card;
+    KeyConfigPanel* _key_config_panel;
+    QuickActionsPanel* _quick_actions_panel;
+};
+
+}  // namespace dravolin::gui

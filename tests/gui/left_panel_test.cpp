@@ -1,0 +1,185 @@
+// The left column: the controller's callbacks reach the three panels' user actions, the
+// pass-through operations report nothing, and the content scrolls under a fixed title.
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "core/platform/fake/fake_listeners.hpp"
+#include "gui/components/left_panel.hpp"
+
+using dravolin::FakeListeners;
+using dravolin::SpecialKey;
+using dravolin::gui::LeftPanel;
+using nlohmann::ordered_json;
+using Keys = std::vector<std::string>;
+
+namespace {
+
+void click_check_box(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
+std::string flag(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+class LeftPanelTest : public QObject {
+    Q_OBJECT
+
+  private:
+    FakeListeners listeners;
+    std::vector<std::string> events;
+    std::unique_ptr<LeftPanel> column;
+
+    LeftPanel::Callbacks recording_callbacks() {
+        auto record = [this](const char* name) { return [this, name] { events.push_back(name); }; };
+        auto record_flag = [this](const char* name) {
+            return [this, name](bool value) { events.push_back(name + (" " + flag(value))); };
+        };
+        return LeftPanel::Callbacks{
+            record("on_toggle_capture_start"),
+            record("on_hold_capture_start"),
+            record("on_focus_capture_start"),
+            record("on_rclick_capture_start"),
+            record_flag("on_hold_enabled_change"),
+            record_flag("on_focus_enabled_change"),
+            record_flag("on_rclick_enabled_change"),
+            [this](Keys keys) {
+                std::string text = "on_keys_change";
+                for (const auto& key : keys) text += " " + key;
+                events.push_back(text);
+            },
+            [this](bool spacebar, bool left_click, bool right_click) {
+                events.push_back("on_quick_actions_change " + flag(spacebar) + " " +
+                                 flag(left_click) + " " + flag(right_click));
+            },
+        };
+    }
+
+    void make_column(LeftPanel::Callbacks callbacks) {
+        events.clear();
+        column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks), listeners.factory());
+        column->resize(375, 520);
+        column->show();
+        QVERIFY(QTest::qWaitForWindowExposed(column.get()));
+    }
+
+    // Every user action the column offers, once each.
+    void act_as_a_user() {
+        auto* card = column->hotkeys_card();
+        for (const char* type : {"toggle", "hold", "focus_hold", "right_click_hold"}) {
+            QTest::mouseClick(card->key_button(type), Qt::LeftButton);
+        }
+        for (const char* type : {"hold", "focus_hold", "right_click_hold"}) {
+            click_check_box(card->enabled_check_box(type));
+        }
+        auto* keys = column->key_config_panel();
+        keys->key_entry()->setFocus();
+        QTest::keyClicks(keys->key_entry(), "w");
+        QTest::keyClick(keys->key_entry(), Qt::Key_Return);
+        QTest::mouseClick(keys->capture_button(), Qt::LeftButton);
+        std::thread([this] { listeners.press(SpecialKey::f6); }).join();
+        QTRY_VERIFY(!keys->is_capturing());
+        click_check_box(column->quick_actions_panel()->right_click_checkbox());
+    }
+
+  private slots:
+    void cleanup() { column.reset(); }
+
+    void each_callback_reaches_its_panel() {
+        make_column(recording_callbacks());
+        act_as_a_user();
+        const std::vector<std::string> expected = {
+            "on_toggle_capture_start",
+            "on_hold_capture_start",
+            "on_focus_capture_start",
+            "on_rclick_capture_start",
+            "on_hold_enabled_change true",
+            "on_focus_enabled_change true",
+            "on_rclick_enabled_change true",
+            "on_keys_change w",
+            "on_keys_change w f6",
+            "on_quick_actions_change false false true",
+        };
+        QCOMPARE(events, expected);
+    }
+
+    void a_column_without_callbacks_takes_every_user_action() {
+        make_column({});
+        act_as_a_user();
+        QCOMPARE(column->get_keys(), (Keys{"w", "f6"}));
+        QCOMPARE(column->get_quick_actions(), std::make_tuple(false, false, true));
+    }
+
+    void pass_through_operations_report_nothing() {
+        make_column(recording_callbacks());
+        column->set_quick_actions(true, false, true);
+        QCOMPARE(column->get_quick_actions(), std::make_tuple(true, false, true));
+        const Keys keys = {"F6", "a"};
+        column->set_keys(keys);
+        Keys copy = column->get_keys();
+        QCOMPARE(copy, keys);
+        copy.clear();
+        QCOMPARE(column->get_keys(), keys);
+        column->set_hotkeys_config({{"toggle", {{"key", {{"name", "F6"}}}}},
+                                    {"hold", {{"key", "F2"}, {"enabled", true}}}});
+        column->set_toggle_key(std::nullopt);
+        column->set_focus_key("MOUSE_4");
+        column->set_rclick_key("");
+        const ordered_json expected = {
+            {"toggle", {{"key", nullptr}}},
+            {"hold", {{"key", "F2"}, {"enabled", true}}},
+            {"focus_hold", {{"key", "MOUSE_4"}, {"enabled", false}}},
+            {"right_click_hold", {{"key", nullptr}, {"enabled", false}}},
+        };
+        QCOMPARE(column->get_hotkeys_config().dump(), expected.dump());
+        QCOMPARE(column->hotkeys_card()->key_button("toggle")->text(), QStringLiteral("\u2014"));
+        QVERIFY(events.empty());
+    }
+
+    void overflowing_content_scrolls_under_the_fixed_title() {
+        make_column({});
+        Keys many;
+        for (int i = 0; i < 40; ++i) many.push_back("key_" + std::to_string(i));
+        column->set_keys(many);
+        column->resize(375, 300);
+        QApplication::processEvents();
+        QScrollBar* bar = column->scroll_area()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(column->title_label()->text(), QStringLiteral("KEY CONFIGURATION"));
+        const QPoint title_at = column->title_label()->mapTo(column.get(), QPoint(0, 0));
+        QWidget* card = column->hotkeys_card();
+        const int card_y = card->mapTo(column.get(), QPoint(0, 0)).y();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        QCOMPARE(column->title_label()->mapTo(column.get(), QPoint(0, 0)), title_at);
+        QVERIFY(column->title_label()->isVisible());
+        QCOMPARE(card->mapTo(column.get(), QPoint(0, 0)).y(), card_y - bar->maximum());
+        // Every tag is laid out in the column's width: none is cut off at the right.
+        QWidget* frame = column->key_config_panel()->keys_frame();
+        for (QFrame* tag : column->key_config_panel()->tags()) {
+            QVERIFY(frame->rect().contains(tag->geometry()));
+        }
+    }
+
+    void destroying_the_column_ends_a_capture() {
+        make_column({});
+        QTest::mouseClick(column->key_config_panel()->capture_button(), Qt::LeftButton);
+        QCOMPARE(listeners.running(), 2);
+        column.reset();
+        QCOMPARE(listeners.running(), 0);
+    }
+};
+
+QTEST_MAIN(LeftPanelTest)
+#include "left_panel_test.moc"
