@@ -29,7 +29,9 @@ void click_check_box(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string flag(bool value) {
+    return value ? "true" : "false";
+}
 
 }  // namespace
 
@@ -100,16 +102,11 @@ class LeftPanelTest : public QObject {
         make_column(recording_callbacks());
         act_as_a_user();
         const std::vector<std::string> expected = {
-            "on_toggle_capture_start",
-            "on_hold_capture_start",
-            "on_focus_capture_start",
-            "on_rclick_capture_start",
-            "on_hold_enabled_change true",
-            "on_focus_enabled_change true",
-            "on_rclick_enabled_change true",
-            "on_keys_change w",
-            "on_keys_change w f6",
-            "on_quick_actions_change false false true",
+            "on_toggle_capture_start",       "on_hold_capture_start",
+            "on_focus_capture_start",        "on_rclick_capture_start",
+            "on_hold_enabled_change true",   "on_focus_enabled_change true",
+            "on_rclick_enabled_change true", "on_keys_change w",
+            "on_keys_change w f6",           "on_quick_actions_change false false true",
         };
         QCOMPARE(events, expected);
     }
