@@ -1,0 +1,123 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "gui/components/focus_timing.hpp"
+#include "gui/style_sheets.hpp"
+#include "panel_test_support.hpp"
+
+using namespace dravolin::gui;
+
+using Report = std::pair<std::string, bool>;
+
+class FocusTimingTest : public QObject {
+    Q_OBJECT
+
+    std::vector<Report> reports;
+    std::unique_ptr<QWidget> window;
+    FocusTimingPanel* panel = nullptr;
+    QLineEdit* elsewhere = nullptr;  // another entry in the same window
+
+    QLineEdit& entry() { return *panel->target_entry(); }
+
+    void focus_entry() {
+        QTest::mouseClick(&entry(), Qt::LeftButton);
+        QTRY_VERIFY(entry().hasFocus());
+    }
+
+    void leave_entry() {
+        QTest::mouseClick(elsewhere, Qt::LeftButton);
+        QTRY_VERIFY(elsewhere->hasFocus());
+    }
+
+  private slots:
+    void init() {
+        reports.clear();
+        panel = new FocusTimingPanel(
+            nullptr, {}, true,
+            [this](const std::string& text, bool pause) { reports.emplace_back(text, pause); });
+        window = panel_test::show_in_window(panel);
+        elsewhere = new QLineEdit(window.get());
+        window->layout()->addWidget(elsewhere);
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        reports.clear();  // the entry may have held the window's first focus
+    }
+
+    void cleanup() { window.reset(); }
+
+    void a_fresh_panel_holds_no_target_and_pauses() {
+        QCOMPARE(panel->get_settings(), Report("", true));
+        QCOMPARE(entry().placeholderText(), QString("Diablo IV"));
+        QVERIFY(panel->pause_checkbox()->isChecked());
+        QCOMPARE(shown_text_color(entry()), QString("#ffffff"));
+        QCOMPARE(entry().palette().color(QPalette::PlaceholderText).name(), QString("#9ca3af"));
+    }
+
+    void leaving_the_entry_reports_the_text_as_typed() {
+        focus_entry();
+        QTest::keyClicks(&entry(), "  Diablo IV, Path of Exile ");
+        QVERIFY(reports.empty());  // typing alone reports nothing
+        leave_entry();
+        QCOMPARE(reports, std::vector<Report>{Report("  Diablo IV, Path of Exile ", true)});
+    }
+
+    void return_reports_and_so_does_leaving_unchanged() {
+        focus_entry();
+        QTest::keyClicks(&entry(), "Diablo IV");
+        QTest::keyClick(&entry(), Qt::Key_Return);
+        QTest::keyClick(&entry(), Qt::Key_Enter);
+        leave_entry();
+        focus_entry();
+        leave_entry();
+        QCOMPARE(reports, std::vector<Report>(4, Report("Diablo IV", true)));
+    }
+
+    void switching_to_another_window_reports() {
+        focus_entry();
+        QTest::keyClicks(&entry(), "Game");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(reports, std::vector<Report>{Report("Game", true)});
+    }
+
+    void the_check_box_reports_after_its_flip() {
+        panel->set_target_windows("Diablo IV");
+        QTest::mouseClick(panel->pause_checkbox(), Qt::LeftButton);
+        QCOMPARE(reports.back(), Report("Diablo IV", false));
+        // Its text takes the click as well.
+        QCheckBox& box = *panel->pause_checkbox();
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 10, box.height() / 2));
+        QCOMPARE(reports.back(), Report("Diablo IV", true));
+        QCOMPARE(reports.size(), size_t(2));
+    }
+
+    void setters_report_nothing() {
+        panel->set_target_windows("Diablo IV");
+        panel->set_pause_on_unfocus(false);
+        QCOMPARE(panel->get_settings(), Report("Diablo IV", false));
+        panel->set_target_windows("");
+        QCOMPARE(panel->get_target_windows(), std::string());
+        QVERIFY(reports.empty());
+    }
+
+    void placeholder_shows_only_while_empty_and_unfocused() {
+        focus_entry();
+        QVERIFY(entry().placeholderText().isEmpty());
+        QCOMPARE(panel->get_target_windows(), std::string());
+        leave_entry();
+        QCOMPARE(entry().placeholderText(), QString("Diablo IV"));
+        QCOMPARE(panel->get_target_windows(), std::string());
+    }
+
+    void built_with_values() {
+        auto holder = panel_test::show_in_window(new FocusTimingPanel(nullptr, " Diablo ", false));
+        auto* built = holder->findChild<FocusTimingPanel*>();
+        QCOMPARE(built->get_settings(), Report(" Diablo ", false));
+    }
+};
+
+QTEST_MAIN(FocusTimingTest)
+#include "focus_timing_test.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+// Small helpers for the panel tests: a shown, active window to hold a panel, pixels as shown.
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+namespace panel_test {
+
+// A top-level window holding `panel`, shown and active so that focus and hover behave as for
+// a person at the screen.
+inline std::unique_ptr<QWidget> show_in_window(QWidget* panel) {
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(panel);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) qWarning("window did not become active");
+    return window;
+}
+
+// The colour shown at `point` of `widget`, as drawn now.
+inline QColor pixel(QWidget& widget, QPoint point) {
+    return widget.grab().toImage().pixelColor(point);
+}
+
+// Whether `widget`, drawn now, shows a pixel within `tolerance` of `color` inside `area`.
+inline bool shows_color(QWidget& widget, const QRect& area, const QColor& color,
+                        int tolerance = 8) {
+    const QImage image = widget.grab().toImage();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) <= tolerance &&
+                std::abs(c.green() - color.green()) <= tolerance &&
+                std::abs(c.blue() - color.blue()) <= tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Moves the pointer onto `widget` as a person would, so that it shows its hover look.
+inline void hover(QWidget& widget) {
+    QTest::mouseMove(&widget, widget.rect().center());
+    QApplication::processEvents();
+}
+
+}  // namespace panel_test

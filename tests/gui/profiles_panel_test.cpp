@@ -1,0 +1,172 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "gui/components/profiles_panel.hpp"
+#include "gui/style_sheets.hpp"
+#include "panel_test_support.hpp"
+
+using namespace dravolin::gui;
+
+using Names = std::vector<std::string>;
+
+class ProfilesPanelTest : public QObject {
+    Q_OBJECT
+
+    Names selected;
+    Names saved;
+    Names deleted;
+    std::unique_ptr<QWidget> window;
+    ProfilesPanel* panel = nullptr;
+
+    void build(Names profiles) {
+        panel = new ProfilesPanel(
+            nullptr, std::move(profiles), [this](const std::string& n) { selected.push_back(n); },
+            [this](const std::string& n) { saved.push_back(n); },
+            [this](const std::string& n) { deleted.push_back(n); });
+        window = panel_test::show_in_window(panel);
+    }
+
+    QStringList offered() const {
+        QStringList names;
+        for (int i = 0; i < panel->profile_dropdown()->count(); ++i)
+            names << panel->profile_dropdown()->itemText(i);
+        return names;
+    }
+
+    // Opens the list with a click on the drop-down and clicks the row `row`.
+    void pick(int row) {
+        QComboBox& dropdown = *panel->profile_dropdown();
+        QTest::mouseClick(&dropdown, Qt::LeftButton);
+        QAbstractItemView* list = dropdown.view();
+        QTRY_VERIFY(list->isVisible());
+        // The list ignores releases for a double-click interval after it opens, so that the
+        // opening click's release picks nothing; a person is slower than that anyway.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!list->isVisible());
+    }
+
+    void save_and_delete() {
+        QTest::mouseClick(panel->save_button(), Qt::LeftButton);
+        QTest::mouseClick(panel->delete_button(), Qt::LeftButton);
+    }
+
+  private slots:
+    void init() {
+        selected.clear();
+        saved.clear();
+        deleted.clear();
+    }
+
+    void cleanup() { window.reset(); }
+
+    void an_empty_list_offers_default() {
+        build({});
+        QCOMPARE(offered(), QStringList{"Default"});
+        QCOMPARE(panel->get_current_profile(), std::string("Default"));
+        panel->set_profiles({});
+        QCOMPARE(panel->profiles(), Names{"Default"});
+        save_and_delete();
+        QCOMPARE(saved, Names{"Default"});
+        QCOMPARE(deleted, Names{"Default"});
+    }
+
+    void picking_reports_also_the_name_already_shown() {
+        build({"Alpha", "Beta", "Gamma"});
+        QCOMPARE(panel->get_current_profile(), std::string("Alpha"));
+        pick(1);
+        QCOMPARE(panel->get_current_profile(), std::string("Beta"));
+        pick(1);
+        pick(0);
+        QCOMPARE(selected, (Names{"Beta", "Beta", "Alpha"}));
+        save_and_delete();
+        QCOMPARE(saved, Names{"Alpha"});
+        QCOMPARE(deleted, Names{"Alpha"});
+    }
+
+    void a_shown_name_that_left_the_list_stays_shown() {
+        build({"Alpha", "Beta"});
+        pick(1);
+        selected.clear();
+        panel->set_profiles({"Alpha", "Gamma"});
+        QCOMPARE(offered(), (QStringList{"Alpha", "Gamma"}));
+        QCOMPARE(panel->get_current_profile(), std::string("Beta"));
+        QCOMPARE(shown_text_color(*panel->profile_dropdown()), QString("#ffffff"));
+        save_and_delete();
+        QCOMPARE(saved, Names{"Beta"});
+        QCOMPARE(deleted, Names{"Beta"});
+
+        panel->set_current_profile("Nobody");
+        QCOMPARE(panel->get_current_profile(), std::string("Beta"));
+        panel->set_current_profile("Gamma");
+        QCOMPARE(panel->get_current_profile(), std::string("Gamma"));
+        pick(0);
+        QCOMPARE(selected, Names{"Alpha"});
+    }
+
+    void a_list_that_keeps_the_shown_name_keeps_showing_it() {
+        build({"Alpha", "Beta"});
+        pick(1);
+        panel->set_profiles({"Beta", "Alpha", "Zeta"});
+        QCOMPARE(panel->get_current_profile(), std::string("Beta"));
+        QCOMPARE(panel->profile_dropdown()->currentIndex(), 0);
+    }
+
+    void duplicates_are_offered_twice() {
+        build({"Alpha", "Alpha", "Beta"});
+        QCOMPARE(offered(), (QStringList{"Alpha", "Alpha", "Beta"}));
+        pick(1);
+        QCOMPARE(selected, Names{"Alpha"});
+    }
+
+    void add_and_remove() {
+        build({"Alpha", "Beta"});
+        pick(1);
+        panel->add_profile("Gamma");
+        panel->add_profile("Alpha");  // already offered
+        QCOMPARE(offered(), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(panel->get_current_profile(), std::string("Beta"));
+
+        panel->remove_profile("Nobody");
+        QCOMPARE(offered().size(), 3);
+        panel->remove_profile("Alpha");
+        QCOMPARE(offered(), (QStringList{"Beta", "Gamma"}));
+        QCOMPARE(panel->get_current_profile(), std::string("Beta"));
+        panel->remove_profile("Beta");
+        QCOMPARE(panel->get_current_profile(), std::string("Gamma"));
+        panel->remove_profile("Gamma");  // the last name stays
+        QCOMPARE(offered(), QStringList{"Gamma"});
+        QCOMPARE(panel->get_current_profile(), std::string("Gamma"));
+        QCOMPARE(selected, Names{"Beta"});  // only the pick reported
+    }
+
+    void buttons_and_list_take_their_looks() {
+        build({"Alpha", "Beta"});
+        QPushButton& save = *panel->save_button();
+        const QPoint inside(8, save.height() / 2);
+        QCOMPARE(panel_test::pixel(save, inside), QColor("#d4a017"));
+        QCOMPARE(panel_test::pixel(*panel->delete_button(), inside), QColor("#dc3545"));
+        QComboBox& dropdown = *panel->profile_dropdown();
+        QCOMPARE(panel_test::pixel(dropdown, QPoint(4, dropdown.height() / 2)), QColor("#1a1a1f"));
+        QCOMPARE(panel_test::pixel(dropdown, QPoint(dropdown.width() - 4, dropdown.height() / 2)),
+                 QColor("#d4a017"));
+        panel_test::hover(save);
+        QCOMPARE(panel_test::pixel(save, inside), QColor("#e6b422"));
+
+        QTest::mouseClick(&dropdown, Qt::LeftButton);
+        QWidget& list = *dropdown.view()->window();
+        QTRY_VERIFY(list.isVisible());
+        QCOMPARE(panel_test::pixel(list, QPoint(list.width() / 2, list.height() - 3)),
+                 QColor("#151519"));
+        QTest::keyClick(dropdown.view(), Qt::Key_Escape);
+        QTRY_VERIFY(!list.isVisible());
+        QVERIFY(selected.empty());
+    }
+};
+
+QTEST_MAIN(ProfilesPanelTest)
+#include "profiles_panel_test.moc"
