@@ -298,9 +298,11 @@ void XTestInjection::_set_keysym(unsigned keycode, unsigned long keysym) {
 }
 
 // The server tells every client about keymap changes; this connection selects no other events,
-// so anything queued is a mapping change to apply to Xlib's cached keymap.
+// so anything queued is a mapping change to apply to Xlib's cached keymap. Only events already
+// read are looked at: each flush reads what the server sent, so a change is seen by the next
+// press at the latest, and a press costs no extra read from the socket.
 void XTestInjection::_refresh_keymap_if_changed() {
-    while (XEventsQueued(_display, QueuedAfterReading) > 0) {
+    while (XEventsQueued(_display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(_display, &event);
         if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
