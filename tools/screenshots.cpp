@@ -237,11 +237,12 @@ bool take_open_dropdown(const QDir& directory) {
     return save(*list, directory, "profiles_dropdown_open.png");
 }
 
-// Both columns side by side under the title, as the window lays them out at its initial size.
-bool take_window(const QDir& directory) {
+// Both columns side by side under the title, as the window lays them out (its initial size is
+// 750x550, its smallest 700x450).
+bool take_window(const QDir& directory, QSize size, const std::string& file) {
     QFrame window;
     style_frame(window, color("bg_dark"), 0);
-    window.setFixedSize(750, 550);
+    window.setFixedSize(size);
     auto* grid = new QGridLayout(&window);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -260,7 +261,7 @@ bool take_window(const QDir& directory) {
     grid->setRowStretch(1, 1);
     window.show();
     QApplication::processEvents();
-    return save(window, directory, "window_both_columns.png");
+    return save(window, directory, file);
 }
 
 }  // namespace
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Shot& shot : shots) ok = take(shot, directory) && ok;
     ok = take_open_dropdown(directory) && ok;
-    ok = take_window(directory) && ok;
+    ok = take_window(directory, QSize(750, 550), "window_both_columns.png") && ok;
+    ok = take_window(directory, QSize(700, 450), "window_both_columns_smallest.png") && ok;
     return ok ? 0 : 1;
 }

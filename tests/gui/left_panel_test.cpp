@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +168,33 @@ class LeftPanelTest : public QObject {
         for (QFrame* tag : column->key_config_panel()->tags()) {
             QVERIFY(frame->rect().contains(tag->geometry()));
         }
+    }
+
+    // The window's smallest width leaves each column 328 pixels, less the scroll bar.
+    void at_the_smallest_width_every_button_stays_whole() {
+        make_column({});
+        Keys many(30, "");
+        for (std::size_t i = 0; i < many.size(); ++i) many[i] = "key_" + std::to_string(i);
+        column->set_keys(many);
+        column->hotkeys_card()->set_toggle_key("MOUSE_MIDDLE");
+        column->resize(328, 400);
+        QApplication::processEvents();
+        QTRY_VERIFY(column->scroll_area()->verticalScrollBar()->isVisible());
+        QWidget* viewport = column->scroll_area()->viewport();
+        auto* keys = column->key_config_panel();
+        std::vector<QWidget*> buttons = {keys->add_button(), keys->capture_button()};
+        for (const char* type : {"toggle", "hold", "focus_hold", "right_click_hold"}) {
+            buttons.push_back(column->hotkeys_card()->key_button(type));
+        }
+        for (QFrame* tag : keys->tags()) buttons.push_back(tag->findChild<QPushButton*>());
+        for (QWidget* button : buttons) {
+            const int left = button->mapTo(viewport, QPoint(0, 0)).x();
+            QVERIFY(left >= 0 && left + button->width() <= viewport->width());
+        }
+        QPushButton* toggle = column->hotkeys_card()->key_button("toggle");
+        QVERIFY(toggle->width() < 70);
+        const QSize text = QFontMetrics(toggle->font()).size(0, toggle->text());
+        QVERIFY(text.width() <= toggle->width() && text.height() <= toggle->height());
     }
 
     void destroying_the_column_ends_a_capture() {

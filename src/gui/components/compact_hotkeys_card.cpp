@@ -4,10 +4,12 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "gui/callback.hpp"
@@ -21,11 +23,13 @@ namespace dravolin::gui {
 namespace {
 
 constexpr int KEY_BUTTON_WIDTH = 70;
+// Narrower only when the column has no room for four whole slots (the smallest window).
+constexpr int KEY_BUTTON_MIN_WIDTH = 56;
 constexpr int KEY_BUTTON_HEIGHT = 35;
 constexpr int CHECK_BOX_SIDE = 20;
 constexpr int CHECK_BOX_RADIUS = 3;
-// A name wider than the button minus this on each side is drawn smaller, down to the least
-// size, so that "MOUSE_MIDDLE" or "BACKSPACE" stays whole in the fixed width.
+// A name wider than the button minus this on each side is broken or drawn smaller, down to
+// the least size, so that "MOUSE_MIDDLE" or "BACKSPACE" stays whole in the button.
 constexpr int KEY_TEXT_INSET = 4;
 constexpr int KEY_TEXT_LEAST_SIZE = 7;
 constexpr const char* KEY_NAME = "dravolin_key_name";
@@ -55,13 +59,16 @@ bool fits(const QFont& font, const QString& text, const QSize& room) {
     return size.width() <= room.width() && size.height() <= room.height();
 }
 
-// Shows a key name whole in the fixed button: on one line at the normal size when it fits,
-// else on two lines, else smaller, down to the least size. The name itself is kept in a
-// property, since the text shown may be broken.
-void show_name(QPushButton& button, const QString& name) {
-    const QFont normal = make_font(theme_font("size_normal", "weight_bold"));
+QString shown_name(const QPushButton& button) {
+    return button.property(KEY_NAME).toString();
+}
+
+// Draws the button's key name whole at its present width: on one line at the normal size when
+// it fits, else on two lines, else smaller, down to the least size.
+void fit_name(QPushButton& button) {
+    const QString name = shown_name(button);
     const QSize room = button.size() - QSize(2 * KEY_TEXT_INSET, 2 * KEY_TEXT_INSET);
-    QFont font = normal;
+    QFont font = make_font(theme_font("size_normal", "weight_bold"));
     QString text = name;
     if (!fits(font, text, room)) {
         text = two_lines(name);
@@ -72,11 +79,12 @@ void show_name(QPushButton& button, const QString& name) {
     button.setFont(font);
     button.setText(text);
     button.setToolTip(text == name ? QString() : name);
-    button.setProperty(KEY_NAME, name);
 }
 
-QString shown_name(const QPushButton& button) {
-    return button.property(KEY_NAME).toString();
+// The name itself is kept in a property, since the text drawn may be broken.
+void show_name(QPushButton& button, const QString& name) {
+    button.setProperty(KEY_NAME, name);
+    fit_name(button);
 }
 
 ButtonLook key_button_look() {
@@ -133,7 +141,7 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
     for (int column = 0; column < static_cast<int>(_slots.size()); ++column) {
         grid->setColumnStretch(column, 1);
         add_padded(*grid, _build_slot(_slots[column]), 1, column, Padding{5, 0, 5, 15},
-                   Qt::AlignTop | Qt::AlignHCenter);
+                   Qt::AlignTop);
     }
 }
 
@@ -150,14 +158,20 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     column->addSpacing(5);
 
     slot.button = new QPushButton;
-    slot.button->setFixedSize(KEY_BUTTON_WIDTH, KEY_BUTTON_HEIGHT);
+    slot.button->setMinimumWidth(KEY_BUTTON_MIN_WIDTH);
+    slot.button->setMaximumWidth(KEY_BUTTON_WIDTH);
+    slot.button->setFixedHeight(KEY_BUTTON_HEIGHT);
+    slot.button->installEventFilter(this);
     // No focus: a Space pressed to be captured must not click the button again.
     slot.button->setFocusPolicy(Qt::NoFocus);
     style_button(*slot.button, key_button_look(), theme_font("size_normal", "weight_bold"));
     show_name(*slot.button, q(EMPTY_KEY));
     connect(slot.button, &QPushButton::clicked, this,
             [this, &slot] { _on_key_button_click(slot); });
-    column->addWidget(slot.button, 0, Qt::AlignHCenter);
+    column->addWidget(slot.button);  // centred, at most its width
+    // The slot asks for the button's full width, but can do with less.
+    column->addItem(
+        new QSpacerItem(KEY_BUTTON_WIDTH, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
 
     if (slot.has_check_box) {
         slot.check_box = new QCheckBox;
@@ -180,6 +194,12 @@ void CompactHotkeysCard::_on_key_button_click(const Slot& slot) {
     // The key pressed for the capture should reach no widget of this window.
     if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
     notify(slot.capture_start);
+}
+
+bool CompactHotkeysCard::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && event->type() == QEvent::Resize) fit_name(*button);
+    return QFrame::eventFilter(watched, event);
 }
 
 const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type) const {

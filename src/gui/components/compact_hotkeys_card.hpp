@@ -71,6 +71,10 @@ class CompactHotkeysCard : public QFrame {
     QPushButton* key_button(std::string_view type) const;
     QCheckBox* enabled_check_box(std::string_view type) const;
 
+  protected:
+    // Fits a key button's name anew when the button's width changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     struct Slot {
         std::string_view type;
