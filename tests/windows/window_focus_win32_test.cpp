@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -108,4 +109,29 @@ TEST(WindowFocusWin32, FindsAndListsARealWindow) {
     windows = manager.get_all_visible_windows();
     EXPECT_EQ(std::find(windows.begin(), windows.end(), probe), windows.end());
     EXPECT_EQ(manager.find_window_by_title("focus probe"), std::nullopt);
+}
+
+// The foreground window is this program's own and its thread pumps no messages while another
+// thread runs the engine's gate, as when the GUI thread waits in stop() for the worker: the
+// title is still read, promptly.
+TEST(WindowFocusWin32, ReadsItsOwnWindowsTitleWhileItsThreadWaits) {
+    ProbeWindow window;
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.wait_until_foreground());
+    WindowFocusManager manager;
+    manager.set_target_windows("focus probe");
+
+    std::promise<bool> answer;
+    std::future<bool> focused = answer.get_future();
+    std::thread gate([&] { answer.set_value(manager.is_target_window_focused()); });
+    bool prompt = focused.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    // Let a gate that is stuck in a message to this thread finish, so the test can end.
+    while (focused.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    gate.join();
+    EXPECT_TRUE(prompt) << "the title query waited for this thread";
+    EXPECT_TRUE(focused.get());
 }

@@ -9,14 +9,21 @@ namespace dravolin {
 namespace {
 
 // "" when the window has no title or a call fails (the window may close at any moment).
+// InternalGetWindowText reads the title the system keeps for every window. GetWindowText would
+// send WM_GETTEXT to a window of this process and wait for its thread: the engine's worker
+// would then hang in the foreground test while the GUI thread waits in stop() for the worker.
 std::string window_title(HWND window) {
-    int length = GetWindowTextLengthW(window);
-    if (length <= 0) return {};
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    int copied = GetWindowTextW(window, buffer.data(), length + 1);
-    if (copied <= 0) return {};
-    buffer.resize(static_cast<std::size_t>(copied));
-    return win32::utf16_to_utf8(buffer).value_or(std::string());
+    constexpr int LONGEST = 32768;
+    for (int capacity = 256;; capacity *= 4) {
+        std::wstring buffer(static_cast<std::size_t>(capacity), L'\0');
+        int copied = InternalGetWindowText(window, buffer.data(), capacity);
+        if (copied <= 0) return {};
+        // A title that filled the buffer may have been cut: read it again with more room.
+        if (copied < capacity - 1 || capacity >= LONGEST) {
+            buffer.resize(static_cast<std::size_t>(copied));
+            return win32::utf16_to_utf8(buffer).value_or(std::string());
+        }
+    }
 }
 
 BOOL CALLBACK collect_visible(HWND window, LPARAM param) {
