@@ -172,13 +172,21 @@ bool LowLevelHook::start(Kind kind, Handler handler) {
                  std::to_string(code) + "): global listeners are unavailable");
         return false;
     }
-    _dispatch_thread = std::thread([state] {
-        try {
-            state->run_dispatch();
-        } catch (...) {
-            log_line(LOG_TAG + "Listener stopped: unexpected error");
-        }
-    });
+    try {
+        _dispatch_thread = std::thread([state] {
+            try {
+                state->run_dispatch();
+            } catch (...) {
+                log_line(LOG_TAG + "Listener stopped: unexpected error");
+            }
+        });
+    } catch (...) {
+        // No dispatch thread: remove the hook and end its thread, which would otherwise be left
+        // joinable with nothing to stop it (its handle's destructor would end the process).
+        _state = state;
+        stop();
+        throw;
+    }
     _state = state;
     return true;
 }
