@@ -26,6 +26,7 @@ struct Seen {
     bool is_mouse;
     WPARAM message;
     DWORD code;  // keyboard: scan code; mouse: HIWORD(mouseData), the X button
+    DWORD vk;    // keyboard: virtual-key code
     DWORD flags;
     ULONG_PTR extra_info;
 };
@@ -68,7 +69,8 @@ class HookRecorder {
     static LRESULT CALLBACK keyboard_hook(int code, WPARAM message, LPARAM data) {
         if (code == HC_ACTION) {
             auto* event = reinterpret_cast<KBDLLHOOKSTRUCT*>(data);
-            instance->_add({false, message, event->scanCode, event->flags, event->dwExtraInfo});
+            instance->_add(
+                {false, message, event->scanCode, event->vkCode, event->flags, event->dwExtraInfo});
         }
         return CallNextHookEx(nullptr, code, message, data);
     }
@@ -77,7 +79,7 @@ class HookRecorder {
         if (code == HC_ACTION && message != WM_MOUSEMOVE) {
             auto* event = reinterpret_cast<MSLLHOOKSTRUCT*>(data);
             instance->_add(
-                {true, message, HIWORD(event->mouseData), event->flags, event->dwExtraInfo});
+                {true, message, HIWORD(event->mouseData), 0, event->flags, event->dwExtraInfo});
         }
         return CallNextHookEx(nullptr, code, message, data);
     }
@@ -145,17 +147,26 @@ class ScancodeInjectionTest : public ::testing::Test {
 
 }  // namespace
 
+// The scan code carries the key; the virtual key beside it is what Wine reads.
 TEST_F(ScancodeInjectionTest, KeysArriveAsScanCodesWithTheExtendedFlagWhereNeeded) {
     struct Case {
         const char* action;
         DWORD scan_code;
+        DWORD vk;
         bool extended;
     };
     const Case cases[] = {
-        {"a", 0x1E, false},   {"Return", 0x1C, false},  {"spacebar", 0x39, false},
-        {"F5", 0x3F, false},  {"l-shift", 0x2A, false}, {"vk_66", 0x30, false},
-        {"up", 0x48, true},   {"left", 0x4B, true},     {"r-ctrl", 0x1D, true},
-        {"pgdn", 0x51, true}, {"delete", 0x53, true},
+        {"a", 0x1E, 'A', false},
+        {"Return", 0x1C, VK_RETURN, false},
+        {"spacebar", 0x39, VK_SPACE, false},
+        {"F5", 0x3F, VK_F5, false},
+        {"l-shift", 0x2A, VK_LSHIFT, false},
+        {"vk_66", 0x30, 'B', false},
+        {"up", 0x48, VK_UP, true},
+        {"left", 0x4B, VK_LEFT, true},
+        {"r-ctrl", 0x1D, VK_RCONTROL, true},
+        {"pgdn", 0x51, VK_NEXT, true},
+        {"delete", 0x53, VK_DELETE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -166,6 +177,7 @@ TEST_F(ScancodeInjectionTest, KeysArriveAsScanCodesWithTheExtendedFlagWhereNeede
         for (const Seen& event : seen) {
             EXPECT_FALSE(event.is_mouse);
             EXPECT_EQ(event.code, c.scan_code);
+            EXPECT_EQ(event.vk, c.vk);
             EXPECT_EQ((event.flags & LLKHF_EXTENDED) != 0, c.extended);
             EXPECT_NE(event.flags & LLKHF_INJECTED, 0u);
         }

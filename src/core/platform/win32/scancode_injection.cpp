@@ -212,9 +212,9 @@ bool ScancodeInjection::_key(const std::string& name, bool down) {
     if (!stroke) return false;
     INPUT input{};
     input.type = INPUT_KEYBOARD;
-    // wVk stays 0 with KEYEVENTF_SCANCODE: the system derives the virtual key from the scan
-    // code, as it does for a real keyboard.
-    input.ki.wVk = stroke->by_virtual_key ? stroke->virtual_key : 0;
+    // Windows ignores wVk when KEYEVENTF_SCANCODE is set and derives the virtual key from the
+    // scan code, as for a real keyboard; Wine needs it (with wVk 0 its Notepad receives nothing).
+    input.ki.wVk = stroke->virtual_key;
     input.ki.wScan = stroke->scan_code;
     input.ki.dwFlags = (stroke->by_virtual_key ? 0 : KEYEVENTF_SCANCODE) |
                        (stroke->extended ? KEYEVENTF_EXTENDEDKEY : 0) |
