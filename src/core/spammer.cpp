@@ -8,6 +8,22 @@
 #include "core/log.hpp"
 #include "core/random.hpp"
 
+// How state changes reach the listener. Invariants:
+// 1. A state changes only under the engine lock (_mutex); the change that _set_state makes takes
+//    the next ticket there, so ticket order is the order of the changes.
+// 2. The listener is never called with the engine lock or the control lock held: start() and
+//    stop() may run on a listener's call, and stop() waits for the worker, which takes the engine
+//    lock to change the state.
+// 3. Outside the lock, _announce waits until every older ticket has been told (_turn), so the
+//    listener hears the changes in their order even though different threads tell them.
+// 4. A change made from inside the listener's own call (t_announcing) is told at once, since
+//    waiting for its turn would wait for the very call it runs in; every older ticket still
+//    waiting is then out of date and is skipped when its turn comes (_told_next), so the last
+//    word the listener hears is the state the engine is in.
+// 5. Every ticket finishes its turn (_finish_turn), told or skipped, so no later one waits
+//    forever; tickets finished out of turn wait in _finished_early until the turn reaches them.
+// 6. The worker's thread (t_worker_of) never waits for itself: stop() from a listener that runs
+//    on the worker does not wait for the worker to end.
 namespace dravolin {
 
 namespace {
