@@ -23,25 +23,22 @@ constexpr int SCROLL_BAR_WIDTH = 12;
 constexpr int SCROLL_HANDLE_INSET = 2;
 constexpr int SCROLL_HANDLE_MIN_LENGTH = 24;
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString background(std::string_view fill) {
-    return fill == TRANSPARENT_COLOR ? QStringLiteral("background: transparent;")
-                                     : QStringLiteral("background-color: %1;").arg(q(fill));
+    return fill == TRANSPARENT_COLOR
+               ? QStringLiteral("background: transparent;")
+               : QStringLiteral("background-color: %1;").arg(to_qstring(fill));
 }
 
 QString outline(const std::optional<std::string>& border, int border_width) {
     if (!border || border_width <= 0) return QStringLiteral("border: none;");
-    return QStringLiteral("border: %1px solid %2;").arg(border_width).arg(q(*border));
+    return QStringLiteral("border: %1px solid %2;").arg(border_width).arg(to_qstring(*border));
 }
 
 // How much of a disabled button's own colour shows over its background.
 constexpr double DISABLED_OPACITY = 0.45;
 
 QString faded(std::string_view value) {
-    QColor faded_color(q(value));
+    QColor faded_color(to_qstring(value));
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(faded_color.red())
         .arg(faded_color.green())
@@ -61,7 +58,7 @@ QString next_object_name() {
 
 void set_palette_color(QWidget& widget, QPalette::ColorRole role, std::string_view value) {
     QPalette palette = widget.palette();
-    palette.setColor(role, QColor(q(value)));
+    palette.setColor(role, QColor(to_qstring(value)));
     widget.setPalette(palette);
 }
 
@@ -100,7 +97,7 @@ QString button_style_sheet(const ButtonLook& look) {
                "QAbstractButton { %1 color: %2; %3 border-radius: %4px; padding: 0px; }"
                "QAbstractButton:hover { %5 }"
                "QAbstractButton:disabled { %6 color: %7; }")
-        .arg(background(look.fill), q(look.text), outline(look.border, look.border_width))
+        .arg(background(look.fill), to_qstring(look.text), outline(look.border, look.border_width))
         .arg(look.radius)
         .arg(background(look.hover), faded_background(look.fill), faded(look.text));
 }
@@ -129,8 +126,8 @@ void style_label(QLabel& label, std::string_view text_color, const FontSpec& fon
 }
 
 void set_label_color(QLabel& label, std::string_view text_color) {
-    label.setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(q(text_color)));
+    label.setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                            .arg(to_qstring(text_color)));
 }
 
 void style_button(QAbstractButton& button, const ButtonLook& look, const FontSpec& font) {
@@ -150,7 +147,7 @@ void style_entry(QLineEdit& entry, const FontSpec& font) {
                                  outline(style.text("border_color"), style.number("border_width")))
                             .arg(style.number("corner_radius"))
                             .arg(ENTRY_TEXT_INSET)
-                            .arg(q(color("accent_orange"))));
+                            .arg(to_qstring(color("accent_orange"))));
     set_palette_color(entry, QPalette::Text, style.text("text_color"));
     set_palette_color(entry, QPalette::PlaceholderText, style.text("placeholder_text_color"));
     set_palette_color(entry, QPalette::HighlightedText, color("bg_dark"));
@@ -161,7 +158,7 @@ void style_check_box(QCheckBox& check_box, const CheckBoxLook& look, const FontS
     // Only the text comes from the sheet; the box and the tick are drawn by ThemeStyle.
     check_box.setStyleSheet(
         QStringLiteral("QCheckBox { color: %1; background: transparent; spacing: 6px; }")
-            .arg(q(look.text)));
+            .arg(to_qstring(look.text)));
     ThemeStyle::adopt_check_box(check_box, look);
     check_box.setCursor(Qt::PointingHandCursor);
 }
@@ -182,8 +179,8 @@ void style_dropdown(QComboBox& dropdown, const FontSpec& font) {
                        "selection-background-color: %3; selection-color: %2; }"
                        "QAbstractItemView::item { min-height: 26px; padding: 0px 4px; }"
                        "QAbstractItemView::item:hover { %4 }")
-            .arg(background(style.text("dropdown_fg_color")), q(style.text("text_color")),
-                 q(style.text("dropdown_hover_color")),
+            .arg(background(style.text("dropdown_fg_color")), to_qstring(style.text("text_color")),
+                 to_qstring(style.text("dropdown_hover_color")),
                  background(style.text("dropdown_hover_color"))));
     if (QWidget* popup = dropdown.view()->parentWidget()) {
         popup->setStyleSheet(QStringLiteral("QFrame { %1 border: none; }")

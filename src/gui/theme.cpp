@@ -199,6 +199,10 @@ TextStyle get_label_style(bool muted) {
                      theme_font("size_normal", "weight_normal")};
 }
 
+QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 QString resolved_font_family() {
     static const QString family = [] {
         for (const char* key : {"family", "family_fallback"}) {

@@ -79,6 +79,9 @@ TextStyle get_section_header_style();
 // text_muted when `muted`, else text_primary, in (family, size_normal, weight_normal).
 TextStyle get_label_style(bool muted = false);
 
+// UTF-8 text (theme values, names) as a QString.
+QString to_qstring(std::string_view text);
+
 // The installed family that stands for `family`: "Segoe UI" where it exists (Windows), else
 // "Arial", else whatever the system substitutes for Arial (a metric-compatible face such as
 // Liberation Sans through fontconfig, or the default sans-serif). Resolved once.

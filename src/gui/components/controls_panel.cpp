@@ -39,14 +39,7 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
       _start_button(new QPushButton),
       _stop_button(new QPushButton),
       _status_label(new QLabel) {
-    style_panel(*this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
-
-    add_padded(*grid, new SectionHeader(QStringLiteral("CONTROLS")), 0, 0, {15, 15, 15, 10},
-               Qt::AlignLeft);
+    QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("CONTROLS"));
     auto* row = new QFrame;
     _build_buttons(*row);
     add_padded(*grid, row, 1, 0, {0, 0, 0, 10}, Qt::AlignHCenter);

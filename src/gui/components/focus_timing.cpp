@@ -27,14 +27,7 @@ FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_wi
       _target_entry(new QLineEdit),
       _pause_checkbox(new QCheckBox(QStringLiteral("Pause when game window unfocused"))),
       _placeholder(QStringLiteral("Diablo IV")) {
-    style_panel(*this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
-
-    add_padded(*grid, new SectionHeader(QStringLiteral("FOCUS & TIMING")), 0, 0, {15, 15, 15, 10},
-               Qt::AlignLeft);
+    QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("FOCUS & TIMING"));
     auto* description = new QLabel(QStringLiteral("Target windows (comma-separated):"));
     style_label(*description, color("text_muted"), theme_font("size_small"));
     add_padded(*grid, description, 1, 0, {15, 0, 15, 5}, Qt::AlignLeft);

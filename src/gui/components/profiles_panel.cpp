@@ -40,14 +40,7 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
       _profile_dropdown(new QComboBox),
       _save_button(new QPushButton(QStringLiteral("Save"))),
       _delete_button(new QPushButton(QStringLiteral("Delete"))) {
-    style_panel(*this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
-
-    add_padded(*grid, new SectionHeader(QStringLiteral("PROFILES")), 0, 0, {15, 15, 15, 10},
-               Qt::AlignLeft, 1, 3);
+    QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("PROFILES"), 3);
 
     style_dropdown(*_profile_dropdown, theme_font("size_normal"));
     _profile_dropdown->setFixedHeight(ROW_HEIGHT);

@@ -1,8 +1,8 @@
 #include "gui/components/quick_actions.hpp"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
@@ -30,12 +30,7 @@ QuickActionsPanel::QuickActionsPanel(QWidget* parent, bool spacebar_enabled,
       _spacebar_checkbox(_add_check_box(QStringLiteral("Spacebar"), spacebar_enabled)),
       _left_click_checkbox(_add_check_box(QStringLiteral("Left Click"), left_click_enabled)),
       _right_click_checkbox(_add_check_box(QStringLiteral("Right Click"), right_click_enabled)) {
-    style_panel(*this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(padded(new SectionHeader(QStringLiteral("QUICK ACTIONS")), {15, 15, 15, 10},
-                             Qt::AlignLeft));
+    QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("QUICK ACTIONS"));
 
     auto* row = new QFrame;
     auto* row_layout = new QHBoxLayout(row);
@@ -44,7 +39,7 @@ QuickActionsPanel::QuickActionsPanel(QWidget* parent, bool spacebar_enabled,
     for (QCheckBox* check_box : {_spacebar_checkbox, _left_click_checkbox, _right_click_checkbox})
         row_layout->addWidget(check_box);
     row_layout->addStretch(1);
-    layout->addWidget(padded(row, {15, 0, 15, 15}));
+    add_padded(*grid, row, 1, 0, {15, 0, 15, 15});
 }
 
 QCheckBox* QuickActionsPanel::_add_check_box(const QString& text, bool checked) {

@@ -1,8 +1,10 @@
 #include "gui/components/section_header.hpp"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 
@@ -27,6 +29,16 @@ SectionHeader::SectionHeader(const QString& text, QWidget* parent,
     layout->addWidget(_bar, 0, Qt::AlignVCenter);
     layout->addWidget(_label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+}
+
+QGridLayout* panel_grid_with_header(QFrame& panel, const QString& title, int columns) {
+    style_panel(panel);
+    auto* grid = new QGridLayout(&panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    add_padded(*grid, new SectionHeader(title), 0, 0, {15, 15, 15, 10}, Qt::AlignLeft, 1, columns);
+    return grid;
 }
 
 }  // namespace dravolin::gui

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QString>
 
+class QGridLayout;
 class QLabel;
 
 namespace dravolin::gui {
@@ -36,5 +37,11 @@ class SectionHeader : public QFrame {
     QFrame* _bar;
     QLabel* _label;
 };
+
+// The usual start of a panel: styles `panel` as a panel (bg_panel, corner_radius_medium), gives
+// it a grid without margins or spacing whose column 0 takes the spare width, and puts a section
+// header with `title` in row 0, on the left, spanning `columns`, with padding 15 left and right,
+// 15 above and 10 below.
+QGridLayout* panel_grid_with_header(QFrame& panel, const QString& title, int columns = 1);
 
 }  // namespace dravolin::gui
