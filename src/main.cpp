@@ -1,6 +1,10 @@
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "core/core.hpp"
+#include "core/log.hpp"
+#include "gui/app.hpp"
+#include "gui/startup_checks.hpp"
 
 namespace {
 
@@ -13,9 +17,27 @@ void print_banner() {
     dravolin::log_line("");
 }
 
+// Ends the process with status 1, before any window exists, when a required facility is
+// missing. The scan-code backend and the windowing API of Windows are built into the program,
+// so their checks never warn.
+void check_dependencies() {
+    namespace gui = dravolin::gui;
+    std::vector<std::string> missing;
+    if (!gui::toolkit_available()) missing.emplace_back(gui::TOOLKIT_FACILITY);
+    if (!gui::listeners_available()) missing.emplace_back(gui::LISTENERS_FACILITY);
+    if (auto warning = gui::wayland_warning()) dravolin::log_line(*warning);
+    if (missing.empty()) return;
+    dravolin::log_line("ERROR: Missing required dependencies:");
+    for (const std::string& name : missing) dravolin::log_line("  - " + name);
+    dravolin::log_line("");
+    dravolin::log_line("Install with: " + gui::install_command());
+    std::exit(1);
+}
+
 }  // namespace
 
 int main() {
     print_banner();
-    return 0;
+    check_dependencies();
+    return dravolin::gui::run_app();
 }

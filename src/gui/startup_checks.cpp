@@ -28,11 +28,11 @@ bool toolkit_available() {
 #ifdef _WIN32
     return true;
 #else
-    // The same connection Qt's xcb platform makes, to the display that DISPLAY names.
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    bool connected = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return connected;
+    // The same connection Qt's xcb platform makes, to the display that DISPLAY names. It stays
+    // open for the life of the process: an X server that resets when its last client leaves
+    // (Xvfb's default) would otherwise refuse the next checks and Qt's own connection.
+    static xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    return xcb_connection_has_error(connection) == 0;
 #endif
 }
 

@@ -10,7 +10,8 @@ inline constexpr const char* TOOLKIT_FACILITY = "Qt 6 Widgets with an X11 displa
 inline constexpr const char* LISTENERS_FACILITY = "X11 input extensions XInput2 and XTest";
 
 // Whether the widget toolkit can open its display. Qt ends the process when its platform cannot
-// connect, so this is asked before any Qt object exists. Always true on Windows.
+// connect, so this is asked before any Qt object exists. The probe's connection is kept open.
+// Always true on Windows.
 bool toolkit_available();
 
 // Whether the global listeners and the portable injection can work here (XInput2 and XTest on

@@ -1,0 +1,228 @@
+// Start-up time, resident memory and idle CPU of the program, against a bare Qt main window
+// built beside it and measured in the same run. X11 only: run under Xvfb
+// (xvfb-run -a -s "-screen 0 1280x1024x24" bench/app_startup [runs]) or on a desktop's display.
+// Start-up is from just before the process is spawned to the MapNotify of its top-level window:
+// without a window manager the server exposes the window in that same step.
+#include "core/log.hpp"
+
+#ifdef _WIN32
+
+int main() {
+    dravolin::log_line("app_startup bench: X11 only");
+    return 0;
+}
+
+#else
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/gui_x11/program_window.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using dravolin::test_support::find_program_window;
+using dravolin::test_support::send_delete_window;
+
+constexpr int DEFAULT_RUNS = 10;
+constexpr auto SETTLE = std::chrono::seconds(1);
+constexpr auto IDLE_SPAN = std::chrono::seconds(10);
+constexpr auto MAP_TIMEOUT = std::chrono::seconds(15);
+
+struct Program {
+    const char* label;
+    fs::path path;  // a copy in a directory of its own: the program keeps its profiles beside it
+    std::vector<double> startup_ms;
+    std::vector<double> rss_mb;
+    double idle_cpu_ms_per_s = 0;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+fs::path copy_to_own_directory(const fs::path& program) {
+    fs::path directory = fs::temp_directory_path() / ("app_startup_" + std::to_string(getpid()) +
+                                                      "_" + program.filename().string());
+    fs::create_directories(directory);
+    fs::copy_file(program, directory / program.filename(), fs::copy_options::overwrite_existing);
+    return directory / program.filename();
+}
+
+// Both programs on Qt's X11 platform, their console lines discarded.
+pid_t spawn(const fs::path& program) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) variables.emplace_back(*entry);
+    }
+    variables.emplace_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+// Milliseconds from `start` to the map of the program's window; nothing on a timeout.
+std::optional<double> wait_until_mapped(Display* display, pid_t pid, Clock::time_point start) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (Clock::now() - start < MAP_TIMEOUT) {
+        if (XPending(display) == 0) {
+            poll(&connection, 1, 20);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != MapNotify) continue;
+        auto mapped_at = Clock::now();
+        if (find_program_window(display, pid)) {
+            return std::chrono::duration<double, std::milli>(mapped_at - start).count();
+        }
+    }
+    return std::nullopt;
+}
+
+double rss_mb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+// CPU time of every thread of the process, in ms, with nanosecond resolution.
+double cpu_ms(pid_t pid) {
+    double total_ns = 0;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double on_cpu_ns = 0;
+        if (schedstat >> on_cpu_ns) total_ns += on_cpu_ns;
+    }
+    return total_ns / 1e6;
+}
+
+// Closes the window as its close button does and waits for the process; kills it after 10 s.
+bool close_program(Display* display, pid_t pid) {
+    if (auto window = find_program_window(display, pid)) send_delete_window(display, *window);
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
+// One start: time to map, memory once shown, and, when asked, CPU over the idle span.
+bool run_once(Display* display, Program& program, bool record, bool measure_idle) {
+    XSync(display, True);  // forget the maps of earlier runs
+    auto start = Clock::now();
+    pid_t pid = spawn(program.path);
+    if (pid < 0) return false;
+    auto mapped = wait_until_mapped(display, pid, start);
+    if (!mapped) {
+        std::printf("%s: no window within %lld s\n", program.label,
+                    static_cast<long long>(MAP_TIMEOUT.count()));
+        close_program(display, pid);
+        return false;
+    }
+    std::this_thread::sleep_for(SETTLE);
+    if (record) {
+        program.startup_ms.push_back(*mapped);
+        program.rss_mb.push_back(rss_mb(pid));
+    }
+    if (measure_idle) {
+        double before = cpu_ms(pid);
+        std::this_thread::sleep_for(IDLE_SPAN);
+        program.idle_cpu_ms_per_s =
+            (cpu_ms(pid) - before) / std::chrono::duration<double>(IDLE_SPAN).count();
+    }
+    bool clean = close_program(display, pid);
+    if (!clean)
+        std::printf("%s: did not exit with status 0 after WM_DELETE_WINDOW\n", program.label);
+    return clean;
+}
+
+void print(const Program& program) {
+    std::printf("%-12s startup_ms p50=%.1f p90=%.1f rss_mb=%.1f idle_cpu_ms_per_s=%.3f\n",
+                program.label, percentile(program.startup_ms, 0.5),
+                percentile(program.startup_ms, 0.9), percentile(program.rss_mb, 0.5),
+                program.idle_cpu_ms_per_s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::atoi(argv[1]) : DEFAULT_RUNS;
+    if (runs < 1) {
+        dravolin::log_line("usage: app_startup [runs]");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        dravolin::log_line("app_startup: cannot open the X display (run under xvfb-run -a)");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    Program app{"program", copy_to_own_directory(DRAVOLIN_SPAMMER_PATH), {}, {}, 0};
+    Program bare{"bare_window", copy_to_own_directory(DRAVOLIN_BARE_WINDOW_PATH), {}, {}, 0};
+    bool ok = true;
+    // One start each to warm the caches (the program writes its default profile then), then
+    // the two alternate so that both see the same machine.
+    ok &= run_once(display, app, false, false) && run_once(display, bare, false, false);
+    for (int i = 0; i < runs && ok; ++i) {
+        ok &= run_once(display, app, true, false) && run_once(display, bare, true, false);
+    }
+    ok &= run_once(display, app, false, true) && run_once(display, bare, false, true);
+    std::printf("app_startup runs=%d (idle CPU over %lld s, stopped, listeners running)\n", runs,
+                static_cast<long long>(IDLE_SPAN.count()));
+    print(app);
+    print(bare);
+    std::printf("ratio        startup_p50=%.2f rss=%.2f\n",
+                percentile(app.startup_ms, 0.5) / percentile(bare.startup_ms, 0.5),
+                percentile(app.rss_mb, 0.5) / percentile(bare.rss_mb, 0.5));
+    std::fflush(stdout);
+    XCloseDisplay(display);
+    fs::remove_all(app.path.parent_path());
+    fs::remove_all(bare.path.parent_path());
+    return ok ? 0 : 1;
+}
+
+#endif

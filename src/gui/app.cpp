@@ -1,0 +1,508 @@
+#include "gui/app.hpp"
+
+#include <exception>
+#include <tuple>
+#include <utility>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColor>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+#include "core/log.hpp"
+#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
+#include "gui/components/left_panel.hpp"
+#include "gui/components/right_panel.hpp"
+#include "gui/exit_signals.hpp"
+#include "gui/gui_poster.hpp"
+#include "gui/padding.hpp"
+#include "gui/startup_checks.hpp"
+#include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+using Manager = HotkeyCaptureManager;
+
+std::string type_name(std::string_view type) {
+    return std::string(type);
+}
+
+// The key a profile slot names, or nothing for an empty slot or a name that does not parse.
+std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
+    if (!slot.key_name || slot.key_name->empty()) return std::nullopt;
+    return CapturedKey::from_name(*slot.key_name);
+}
+
+}  // namespace
+
+// ---- handing work to the GUI thread -----------------------------------------------------------
+
+void SpammerApp::_guarded(const std::function<void()>& handler) const {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        log_line(std::string("[SpammerApp] Error: ") + error.what());
+    } catch (...) {
+        log_line("[SpammerApp] Error: unknown error");
+    }
+}
+
+template <typename Handler>
+auto SpammerApp::_guarding(Handler handler) {
+    return [this, handler](auto&&... args) { _guarded([&] { handler(args...); }); };
+}
+
+template <typename... Params>
+auto SpammerApp::_posting(void (SpammerApp::*action)(Params...)) {
+    // The callback holds the poster, not the window: once the window has gone it posts nothing.
+    return [poster = _poster, this, action](Params... args) {
+        poster->post([this, action, ... copies = std::decay_t<Params>(args)] {
+            _guarded([&] { (this->*action)(copies...); });
+        });
+    };
+}
+
+// ---- construction ------------------------------------------------------------------------------
+
+SpammerApp::SpammerApp(Spammer* spammer_, HotkeyCaptureManager* hotkey_manager_,
+                       ConfigManager* config_manager_, ListenerFactory key_list_listeners)
+    : spammer(spammer_ != nullptr ? *spammer_ : get_spammer()),
+      hotkey_manager(hotkey_manager_ != nullptr ? *hotkey_manager_ : get_hotkey_capture_manager()),
+      config_manager(config_manager_ != nullptr ? *config_manager_ : get_config_manager()),
+      _key_list_listeners(std::move(key_list_listeners)),
+      _poster(GuiPoster::make(this)) {
+    setWindowTitle("DRAVOLIN SPAMMER");
+    resize(750, 550);
+    setMinimumSize(700, 450);
+    _set_dark_appearance();
+    _was_running_before_hold = false;
+    _create_widgets();
+    _setup_callbacks();
+    _load_initial_profile();
+    // Only now: the first global key event already meets the profile's bindings.
+    hotkey_manager.start();
+}
+
+SpammerApp::~SpammerApp() {
+    _poster->detach();
+    spammer.on_state_change({});
+    // A window destroyed without a close request still leaves nothing held.
+    if (!_closed) _on_close();
+}
+
+// The toolkit's own parts (dialogs, tool tips, the parts a panel leaves to the style) in the
+// theme's dark colours.
+void SpammerApp::_set_dark_appearance() {
+    auto qcolor = [](std::string_view key) { return QColor(QString::fromStdString(color(key))); };
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, qcolor("bg_dark"));
+    palette.setColor(QPalette::WindowText, qcolor("text_primary"));
+    palette.setColor(QPalette::Base, qcolor("bg_input"));
+    palette.setColor(QPalette::AlternateBase, qcolor("bg_panel"));
+    palette.setColor(QPalette::Text, qcolor("text_primary"));
+    palette.setColor(QPalette::PlaceholderText, qcolor("text_muted"));
+    palette.setColor(QPalette::Button, qcolor("bg_panel"));
+    palette.setColor(QPalette::ButtonText, qcolor("text_primary"));
+    palette.setColor(QPalette::ToolTipBase, qcolor("bg_panel"));
+    palette.setColor(QPalette::ToolTipText, qcolor("text_primary"));
+    palette.setColor(QPalette::Highlight, qcolor("accent_orange"));
+    palette.setColor(QPalette::HighlightedText, qcolor("bg_dark"));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, qcolor("text_disabled"));
+    }
+    QApplication::setPalette(palette);
+}
+
+void SpammerApp::_create_widgets() {
+    // The window's background is the dark palette's: a style sheet here would put every widget
+    // of the window under the style-sheet style.
+    auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    setCentralWidget(central);
+    auto* grid = new QGridLayout(central);
+    // Outer paddings 15; the columns 7 + 7 apart; the title 15 above, 10 below.
+    grid->setContentsMargins(15, 15, 15, 15);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    auto* title = new QLabel("DRAVOLIN SPAMMER", central);
+    title->setObjectName("app_title");
+    style_label(*title, color("accent_orange"), theme_font("size_title", "weight_bold"));
+    grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
+
+    LeftPanel::Callbacks left_callbacks{
+        _guarding([this] { _on_capture_start(Manager::TOGGLE); }),
+        _guarding([this] { _on_capture_start(Manager::HOLD); }),
+        _guarding([this] { _on_capture_start(Manager::FOCUS_HOLD); }),
+        _guarding([this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); }),
+        _guarding([this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); }),
+        _guarding([this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); }),
+        _guarding([this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); }),
+        _guarding([this](const std::vector<std::string>&) { _on_keys_change(); }),
+        _guarding([this](bool, bool, bool) { _on_quick_actions_change(); }),
+    };
+    // Built in place: moving a finished column into the window would polish it all again.
+    left_panel = new LeftPanel(central, std::move(left_callbacks), _key_list_listeners);
+    right_panel =
+        new RightPanel(central, config_manager.list_profiles(),
+                       _guarding([this](const std::string& name) { _on_profile_select(name); }),
+                       _guarding([this](const std::string& name) { _on_profile_save(name); }),
+                       _guarding([this](const std::string& name) { _on_profile_delete(name); }),
+                       _guarding([this](const std::string&, bool) { _on_focus_timing_change(); }),
+                       _guarding([this] { _on_start(); }), _guarding([this] { _on_stop(); }));
+    // The two columns share the width equally, whatever their contents ask for.
+    for (QWidget* column :
+         {static_cast<QWidget*>(left_panel), static_cast<QWidget*>(right_panel)}) {
+        QSizePolicy policy = column->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        column->setSizePolicy(policy);
+    }
+    grid->addWidget(left_panel, 1, 0);
+    grid->addWidget(right_panel, 1, 1);
+    _create_save_as_button();
+    right_panel->set_stopped();
+}
+
+// Below Save and Delete, as wide as both: the profiles row has no room for a third button
+// beside them at the window's size.
+void SpammerApp::_create_save_as_button() {
+    ProfilesPanel& profiles = *right_panel->profiles_panel();
+    save_as_button = new QPushButton("Save as...");
+    style_button(*save_as_button, button_look("secondary"),
+                 theme_font("size_normal", "weight_bold"));
+    save_as_button->setFixedHeight(32);
+    connect(save_as_button, &QPushButton::clicked, this,
+            [this] { _guarded([this] { _on_profile_save_as(); }); });
+    auto* grid = qobject_cast<QGridLayout*>(profiles.layout());
+    add_padded(*grid, save_as_button, 2, 1, {5, 0, 15, 15}, {}, 1, 2);
+}
+
+void SpammerApp::_setup_callbacks() {
+    spammer.on_state_change(_posting(&SpammerApp::_update_status_display));
+    hotkey_manager.on_toggle(_posting(&SpammerApp::_on_toggle_hotkey));
+    hotkey_manager.on_hold_start(_posting(&SpammerApp::_on_hold_start));
+    hotkey_manager.on_hold_end(_posting(&SpammerApp::_on_hold_end));
+    hotkey_manager.on_focus_hold_start(_posting(&SpammerApp::_on_focus_hold_start));
+    hotkey_manager.on_focus_hold_end(_posting(&SpammerApp::_on_focus_hold_end));
+    hotkey_manager.on_right_click_hold_start(_posting(&SpammerApp::_on_rclick_hold_start));
+    hotkey_manager.on_right_click_hold_end(_posting(&SpammerApp::_on_rclick_hold_end));
+    hotkey_manager.on_key_captured(_posting(&SpammerApp::_on_key_captured));
+}
+
+// ---- profiles
+// --------------------------------------------------------------------------------
+
+void SpammerApp::_load_initial_profile() {
+    auto names = config_manager.list_profiles();
+    if (!names.empty()) _load_profile(names.front());
+}
+
+void SpammerApp::_load_profile(const std::string& name) {
+    auto profile = config_manager.load_profile(name);
+    if (!profile) return;  // the store printed why; everything keeps its settings
+    _apply_profile_to_gui(*profile);
+    _apply_profile_to_spammer(*profile);
+}
+
+void SpammerApp::_apply_profile_to_gui(const ProfileData& profile) {
+    left_panel->set_keys(profile.keys);
+    left_panel->set_quick_actions(profile.spacebar_enabled, profile.left_click_enabled,
+                                  profile.right_click_enabled);
+    left_panel->set_hotkeys_config(profile.hotkeys.to_dict());
+    _apply_hotkeys_to_manager(profile);
+    right_panel->set_target_windows(profile.target_windows);
+    right_panel->set_pause_on_unfocus(profile.pause_on_unfocus);
+    right_panel->set_current_profile(profile.name);
+}
+
+void SpammerApp::_apply_profile_to_spammer(const ProfileData& profile) {
+    SpammerConfig config;
+    config.keys = profile.keys;
+    config.spacebar_enabled = profile.spacebar_enabled;
+    config.left_click_enabled = profile.left_click_enabled;
+    config.right_click_enabled = profile.right_click_enabled;
+    config.target_windows = profile.target_windows;
+    config.pause_on_unfocus = profile.pause_on_unfocus;
+    spammer.set_config(std::move(config));
+}
+
+ProfileData SpammerApp::_get_current_settings() const {
+    ProfileData profile;
+    profile.name = right_panel->get_current_profile();
+    profile.keys = left_panel->get_keys();
+    std::tie(profile.spacebar_enabled, profile.left_click_enabled, profile.right_click_enabled) =
+        left_panel->get_quick_actions();
+    std::tie(profile.target_windows, profile.pause_on_unfocus) = right_panel->get_focus_settings();
+    profile.hotkeys = _current_hotkeys();
+    return profile;
+}
+
+// The card's slots; a slot whose capture still waits shows "...", which names
+// no key: it is saved with the key the manager has bound to it, so the binding
+// survives the save.
+HotkeysConfig SpammerApp::_current_hotkeys() const {
+    nlohmann::ordered_json config = left_panel->get_hotkeys_config();
+    for (std::string_view type : Manager::ALL_TYPES) {
+        std::string name = type_name(type);
+        if (!config.contains(name) || !config[name].is_object()) continue;
+        auto& key = config[name]["key"];
+        if (key.is_string() && key.get<std::string>() == CompactHotkeysCard::CAPTURING_TEXT) {
+            auto bound = hotkey_manager.get_hotkey(name);
+            key = bound ? nlohmann::ordered_json(bound->name) : nlohmann::ordered_json(nullptr);
+        }
+    }
+    return HotkeysConfig::from_dict(config);
+}
+
+void SpammerApp::_update_spammer_from_gui() {
+    _apply_profile_to_spammer(_get_current_settings());
+}
+
+void SpammerApp::_on_profile_select(const std::string& name) {
+    _load_profile(name);
+}
+
+void SpammerApp::_on_profile_save(const std::string& name) {
+    ProfileData profile = _get_current_settings();
+    profile.name = name;
+    config_manager.save_profile(profile);  // a failure shows as the store's own line
+    right_panel->set_profiles(config_manager.list_profiles());
+    right_panel->set_current_profile(name);
+}
+
+void SpammerApp::_on_profile_save_as() {
+    bool accepted = false;
+    QString text = QInputDialog::getText(this, "Save profile as",
+                                         "Profile name:", QLineEdit::Normal, QString(), &accepted);
+    // The program may have been asked to end while the dialog was open.
+    if (!accepted || _closed) return;
+    std::string name(trim_blanks(text.toStdString()));
+    if (name.empty()) return;
+    _on_profile_save(name);
+}
+
+void SpammerApp::_on_profile_delete(const std::string& name) {
+    if (config_manager.list_profiles().size() < 2) return;  // the last profile stays
+    config_manager.delete_profile(name);
+    right_panel->set_profiles(config_manager.list_profiles());
+    auto remaining = config_manager.list_profiles();
+    if (!remaining.empty()) _load_profile(remaining.front());
+}
+
+// ---- edits, Start and Stop, the engine's state
+// -----------------------------------------------
+
+void SpammerApp::_on_keys_change() {
+    _update_spammer_from_gui();
+}
+
+void SpammerApp::_on_quick_actions_change() {
+    _update_spammer_from_gui();
+}
+
+void SpammerApp::_on_focus_timing_change() {
+    _update_spammer_from_gui();
+}
+
+void SpammerApp::_on_start() {
+    if (spammer.state() != SpammerState::STOPPED) return;
+    _update_spammer_from_gui();
+    spammer.start();
+}
+
+void SpammerApp::_on_stop() {
+    if (spammer.state() == SpammerState::STOPPED) return;
+    spammer.stop();
+}
+
+void SpammerApp::_update_status_display(SpammerState state) {
+    switch (state) {
+        case SpammerState::RUNNING:
+            right_panel->set_running();
+            break;
+        case SpammerState::STOPPED:
+            right_panel->set_stopped();
+            break;
+        case SpammerState::PAUSED:
+            right_panel->set_paused();
+            break;
+    }
+}
+
+void SpammerApp::closeEvent(QCloseEvent* event) {
+    bool first = !_closed;
+    _guarded([this] { _on_close(); });
+    event->accept();
+    if (first) emit closed();
+}
+
+// The engine first, waiting until its worker has released what it holds, then
+// the listeners. Nothing is saved.
+void SpammerApp::_on_close() {
+    if (_closed) return;
+    _closed = true;
+    spammer.release_all();
+    hotkey_manager.stop();
+}
+
+// ---- hotkeys
+// ---------------------------------------------------------------------------------
+
+// Every slot is bound as the profile says; a slot without a key (or with a name
+// that does not parse) clears the manager's binding, so that the card's "—" and
+// the manager agree.
+void SpammerApp::_apply_hotkeys_to_manager(const ProfileData& profile) {
+    const HotkeysConfig& hotkeys = profile.hotkeys;
+    hotkey_manager.set_hotkey(type_name(Manager::TOGGLE), slot_key(hotkeys.toggle));
+    const std::pair<std::string_view, const HotkeyConfig*> holds[] = {
+        {Manager::HOLD, &hotkeys.hold},
+        {Manager::FOCUS_HOLD, &hotkeys.focus_hold},
+        {Manager::RIGHT_CLICK_HOLD, &hotkeys.right_click_hold},
+    };
+    for (const auto& [type, slot] : holds) {
+        hotkey_manager.set_hotkey(type_name(type), slot_key(*slot));
+        hotkey_manager.set_enabled(type_name(type), slot->enabled);
+    }
+    _update_hotkey_hint();
+}
+
+// The Start and Stop labels name the key that toggles the engine now.
+void SpammerApp::_update_hotkey_hint() {
+    auto toggle = hotkey_manager.get_hotkey(type_name(Manager::TOGGLE));
+    right_panel->set_hotkey_hint(toggle ? std::optional(toggle->name) : std::nullopt);
+}
+
+void SpammerApp::_on_capture_start(std::string_view type) {
+    hotkey_manager.start_capture(type_name(type));
+}
+
+void SpammerApp::_on_enabled_change(std::string_view type, bool enabled) {
+    hotkey_manager.set_enabled(type_name(type), enabled);
+}
+
+void SpammerApp::_on_key_captured(const std::string& target, const CapturedKey& key) {
+    if (target == Manager::TOGGLE) {
+        left_panel->set_toggle_key(key.name);
+        _update_hotkey_hint();
+    } else if (target == Manager::HOLD) {
+        left_panel->set_hold_key(key.name);
+    } else if (target == Manager::FOCUS_HOLD) {
+        left_panel->set_focus_key(key.name);
+    } else if (target == Manager::RIGHT_CLICK_HOLD) {
+        left_panel->set_rclick_key(key.name);
+    }
+}
+
+void SpammerApp::_on_toggle_hotkey() {
+    if (spammer.state() == SpammerState::STOPPED) {
+        _update_spammer_from_gui();
+        spammer.start();
+    } else {
+        spammer.stop();
+    }
+}
+
+void SpammerApp::_begin_hold(std::optional<SpammerConfig> config) {
+    _was_running_before_hold = spammer.state() == SpammerState::RUNNING;
+    if (_was_running_before_hold) return;
+    if (config) {
+        spammer.set_config(std::move(*config));
+    } else {
+        _update_spammer_from_gui();
+    }
+    spammer.start();
+}
+
+void SpammerApp::_end_hold(bool restore) {
+    if (_was_running_before_hold) return;
+    spammer.stop();
+    if (restore) _update_spammer_from_gui();
+}
+
+// Only the given actions, with the panels' target windows and pause flag.
+SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, bool left_click,
+                                                bool right_click) const {
+    SpammerConfig config;
+    config.keys = std::move(keys);
+    config.left_click_enabled = left_click;
+    config.right_click_enabled = right_click;
+    std::tie(config.target_windows, config.pause_on_unfocus) = right_panel->get_focus_settings();
+    return config;
+}
+
+void SpammerApp::_on_hold_start() {
+    _begin_hold(std::nullopt);
+}
+
+void SpammerApp::_on_hold_end() {
+    _end_hold(false);
+}
+
+// The held key is the key spammed: a keyboard key by its lower-case name, a
+// mouse button as its click when it has one (left, right); other buttons leave
+// nothing to press.
+void SpammerApp::_on_focus_hold_start(const CapturedKey& focus_key) {
+    bool running = spammer.state() == SpammerState::RUNNING;
+    std::optional<SpammerConfig> config;
+    if (!running) {
+        std::vector<std::string> keys;
+        if (!focus_key.is_mouse) keys.push_back(to_lower_unicode(focus_key.name));
+        config = _single_action_config(std::move(keys),
+                                       focus_key.is_mouse && focus_key.name == "MOUSE_LEFT",
+                                       focus_key.is_mouse && focus_key.name == "MOUSE_RIGHT");
+    }
+    _begin_hold(std::move(config));
+}
+
+void SpammerApp::_on_focus_hold_end() {
+    _end_hold(true);
+}
+
+void SpammerApp::_on_rclick_hold_start() {
+    bool running = spammer.state() == SpammerState::RUNNING;
+    std::optional<SpammerConfig> config;
+    if (!running) config = _single_action_config({}, false, true);
+    _begin_hold(std::move(config));
+}
+
+void SpammerApp::_on_rclick_hold_end() {
+    _end_hold(true);
+}
+
+// ---- running ----------------------------------------------------------------------------------
+
+int exec_main_window(SpammerApp& window) {
+    ExitSignals exit_signals;
+    QObject::connect(&exit_signals, &ExitSignals::requested, &window, &QWidget::close);
+    // Ends every event loop, also that of a dialog open when the request comes.
+    QObject::connect(&window, &SpammerApp::closed, qApp, &QCoreApplication::quit);
+    window.show();
+    QApplication::exec();
+    window.close();  // the loop may have ended another way; the close sequence runs once
+    exit_signals.finished();
+    return 0;
+}
+
+int run_app() {
+    use_x11_platform();
+    static int argc = 1;
+    static char name[] = "dravolin_spammer";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SpammerApp window;
+    return exec_main_window(window);
+}
+
+}  // namespace dravolin::gui

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "core/captured_key.hpp"
+#include "core/hotkey_capture_manager.hpp"
+#include "core/platform/listeners.hpp"
+#include "core/spammer.hpp"
+#include "utils/config_manager.hpp"
+#include "utils/profile_data.hpp"
+
+class QCloseEvent;
+class QPushButton;
+
+namespace dravolin::gui {
+
+class GuiPoster;
+class LeftPanel;
+class RightPanel;
+
+// The main window and the application controller: builds the two columns, keeps the engine's
+// configuration in step with the panels, runs the profile flows and turns the global hotkeys
+// into engine actions. Everything runs on the GUI thread; the engine's state listener and the
+// hotkey manager's callbacks, called on their own threads, only post their work here.
+class SpammerApp : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Each nullptr becomes the process-wide instance, obtained in this order (tests hand in
+    // components made on fakes).
+    // key_list_listeners: the factory of the key list's capture listeners; empty for the
+    // platform's own.
+    explicit SpammerApp(Spammer* spammer = nullptr, HotkeyCaptureManager* hotkey_manager = nullptr,
+                        ConfigManager* config_manager = nullptr,
+                        ListenerFactory key_list_listeners = {});
+    ~SpammerApp() override;
+    SpammerApp(const SpammerApp&) = delete;
+    SpammerApp& operator=(const SpammerApp&) = delete;
+
+    Spammer& spammer;
+    HotkeyCaptureManager& hotkey_manager;
+    ConfigManager& config_manager;
+    LeftPanel* left_panel = nullptr;
+    RightPanel* right_panel = nullptr;
+    // Beside Save: saves the current settings under a name the user types.
+    QPushButton* save_as_button = nullptr;
+
+  signals:
+    // The close sequence has run: the engine is stopped and the listeners are stopped.
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Construction steps.
+    void _set_dark_appearance();
+    void _create_widgets();
+    void _create_save_as_button();
+    void _setup_callbacks();
+
+    // Profiles.
+    void _load_initial_profile();
+    void _load_profile(const std::string& name);
+    void _apply_profile_to_gui(const ProfileData& profile);
+    void _apply_profile_to_spammer(const ProfileData& profile);
+    ProfileData _get_current_settings() const;
+    HotkeysConfig _current_hotkeys() const;
+    void _update_spammer_from_gui();
+    void _on_profile_select(const std::string& name);
+    void _on_profile_save(const std::string& name);
+    void _on_profile_save_as();
+    void _on_profile_delete(const std::string& name);
+
+    // Edits, Start and Stop, the engine's state.
+    void _on_keys_change();
+    void _on_quick_actions_change();
+    void _on_focus_timing_change();
+    void _on_start();
+    void _on_stop();
+    void _update_status_display(SpammerState state);
+    void _on_close();
+
+    // Hotkeys.
+    void _apply_hotkeys_to_manager(const ProfileData& profile);
+    void _update_hotkey_hint();
+    void _on_capture_start(std::string_view type);
+    void _on_enabled_change(std::string_view type, bool enabled);
+    void _on_key_captured(const std::string& target, const CapturedKey& key);
+    void _on_toggle_hotkey();
+    void _on_hold_start();
+    void _on_hold_end();
+    void _on_focus_hold_start(const CapturedKey& focus_key);
+    void _on_focus_hold_end();
+    void _on_rclick_hold_start();
+    void _on_rclick_hold_end();
+    // The start of a hold kind: notes whether the engine ran, and when it did not, starts it
+    // with `config` (the panels' configuration when none is given).
+    void _begin_hold(std::optional<SpammerConfig> config);
+    // The end of a hold kind: stops the engine when the press started it; `restore` gives it
+    // the panels' configuration back.
+    void _end_hold(bool restore);
+    SpammerConfig _single_action_config(std::vector<std::string> keys, bool left_click,
+                                        bool right_click) const;
+
+    // Runs a handler on the GUI thread; an exception that escapes it is printed as one line
+    // "[SpammerApp] Error: {text}" and the event loop goes on.
+    void _guarded(const std::function<void()>& handler) const;
+    // A panel callback that runs `handler` guarded.
+    template <typename Handler>
+    auto _guarding(Handler handler);
+    // A callback for another thread (the engine's worker, a listener): it only posts `action`,
+    // with copies of its arguments, to the GUI thread and returns; the action runs there guarded,
+    // in posting order.
+    template <typename... Params>
+    auto _posting(void (SpammerApp::*action)(Params...));
+
+    ListenerFactory _key_list_listeners;
+    bool _was_running_before_hold = false;
+    bool _closed = false;
+    std::shared_ptr<GuiPoster> _poster;
+};
+
+// Builds the application object and the window, runs the event loop until the window closes or
+// the system asks the program to end, and returns the exit status (0).
+int run_app();
+
+// Shows the window and runs the event loop until the window has closed, also when a signal or
+// a console event asks the program to end; then the window's close sequence has run.
+int exec_main_window(SpammerApp& window);
+
+}  // namespace dravolin::gui

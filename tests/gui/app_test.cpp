@@ -1,0 +1,764 @@
+// The application controller driven as a person drives it: real clicks on the panels, and
+// hotkey events fed to the hotkey manager's listeners on a thread standing in for theirs. The
+// engine runs for real on a recording injection backend; the profile store works in a
+// temporary directory.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "core/hotkey_capture_manager.hpp"
+#include "core/humanizer.hpp"
+#include "core/input_handler.hpp"
+#include "core/platform/fake/fake_injection.hpp"
+#include "core/platform/fake/fake_listeners.hpp"
+#include "core/platform/fake/fake_windowing.hpp"
+#include "core/spammer.hpp"
+#include "core/window_focus.hpp"
+#include "gui/app.hpp"
+#include "gui/components/left_panel.hpp"
+#include "gui/components/right_panel.hpp"
+#include "gui/theme.hpp"
+#include "utils/config_manager.hpp"
+
+using namespace dravolin;
+using namespace dravolin::gui;
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr int PATIENCE_MS = 5000;  // generous: catches a hang, measures nothing
+const ListenerKey F6 = SpecialKey::f6;
+const ListenerKey F7 = SpecialKey::f7;
+const ListenerKey F8 = SpecialKey::f8;
+const ListenerKey F9 = SpecialKey::f9;
+const ListenerKey Q = KeyCode{"q", 0x51};
+
+// Short, fixed holds and gaps, so that a run presses many keys quickly.
+HumanizerConfig quick_timing(double hold) {
+    HumanizerConfig config;
+    config.base_delay = 0.004;
+    config.gaussian_stddev = 0.0005;
+    config.jitter_range = 0;
+    config.min_press_duration = hold;
+    config.max_press_duration = hold;
+    config.micro_pause_chance = 0;
+    return config;
+}
+
+template <typename T, typename Base>
+std::unique_ptr<Base> keep(T*& raw) {
+    auto owned = std::make_unique<T>();
+    raw = owned.get();
+    return owned;
+}
+
+// A profile with the given keys and bindings; bindings not named have no key.
+ProfileData profile(const std::string& name, Strings keys,
+                    std::map<std::string, std::string> bindings = {{"toggle", "F6"}}) {
+    ProfileData data;
+    data.name = name;
+    data.keys = std::move(keys);
+    auto slot = [&](const std::string& type) {
+        auto found = bindings.find(type);
+        return HotkeyConfig{found == bindings.end() ? std::nullopt : std::optional(found->second),
+                            true};
+    };
+    data.hotkeys = {slot("toggle"), slot("hold"), slot("focus_hold"), slot("right_click_hold")};
+    return data;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Everything in a directory, name to content: "no file changed" is this map unchanged.
+std::map<std::string, std::string> snapshot(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        files[entry.path().filename().string()] = read_file(entry.path());
+    }
+    return files;
+}
+
+// Standard output, gathered while it lives (the store's console lines).
+class CapturedOutput {
+  public:
+    CapturedOutput() : _file(std::tmpfile()) {
+        std::fflush(stdout);
+        _saved = dup(fileno(stdout));
+        dup2(fileno(_file), fileno(stdout));
+    }
+    ~CapturedOutput() { restore(); }
+
+    std::string restore() {
+        if (_saved >= 0) {
+            std::fflush(stdout);
+            dup2(_saved, fileno(stdout));
+            close(_saved);
+            _saved = -1;
+            std::rewind(_file);
+            char buffer[4096];
+            std::size_t count;
+            while ((count = std::fread(buffer, 1, sizeof buffer, _file)) > 0) {
+                _text.append(buffer, count);
+            }
+            std::fclose(_file);
+        }
+        return _text;
+    }
+
+  private:
+    std::FILE* _file;
+    int _saved = -1;
+    std::string _text;
+};
+
+// A global key or button event, reported on a thread of its own as a listener's would be.
+void on_listener_thread(const std::function<void()>& event) {
+    std::thread(event).join();
+}
+
+// Lets the GUI thread run what was posted to it.
+void settle(int ms = 30) {
+    QTest::qWait(ms);
+}
+
+// The real engine on a recording backend and a desktop the test sets, the real hotkey manager
+// on fake listeners, the real store in a temporary directory, and the window over them.
+class Rig {
+  public:
+    explicit Rig(double hold = 0.002)
+        : humanizer(quick_timing(hold)),
+          input(&humanizer, keep<FakeInjection, InjectionBackend>(injection)),
+          focus(keep<FakeWindowing, WindowingBackend>(windowing)),
+          spammer(&humanizer, &input, &focus),
+          manager(listeners.factory()) {}
+
+    fs::path profiles_dir() const { return fs::path(directory.path().toStdString()) / "profiles"; }
+
+    void write(const ProfileData& data) {
+        fs::create_directories(profiles_dir());
+        std::ofstream(profiles_dir() / (data.name + ".json")) << data.to_dict().dump(2);
+    }
+
+    SpammerApp& open() {
+        store.emplace(profiles_dir());
+        app = std::make_unique<SpammerApp>(&spammer, &manager, &*store, listeners.factory());
+        app->show();
+        settle();
+        return *app;
+    }
+
+    // The panels.
+    CompactHotkeysCard& card() const { return *app->left_panel->hotkeys_card(); }
+    KeyConfigPanel& key_list() const { return *app->left_panel->key_config_panel(); }
+    ProfilesPanel& profiles() const { return *app->right_panel->profiles_panel(); }
+    ControlsPanel& controls() const { return *app->right_panel->controls_panel(); }
+    QString slot_text(std::string_view type) const { return card().key_button(type)->text(); }
+    QStringList dropdown_names() const {
+        QStringList names;
+        for (int i = 0; i < profiles().profile_dropdown()->count(); ++i) {
+            names << profiles().profile_dropdown()->itemText(i);
+        }
+        return names;
+    }
+
+    void click(QAbstractButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Picks a name in the opened drop-down list.
+    bool pick_profile(const QString& name) const {
+        QComboBox* dropdown = profiles().profile_dropdown();
+        QTest::mouseClick(dropdown, Qt::LeftButton);
+        QAbstractItemView* view = dropdown->view();
+        if (!QTest::qWaitFor([&] { return view->isVisible(); }, PATIENCE_MS)) return false;
+        // The list ignores a release that follows its opening within a double-click interval.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QRect item = view->visualRect(view->model()->index(dropdown->findText(name), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        return QTest::qWaitFor([&] { return !view->isVisible(); }, PATIENCE_MS);
+    }
+
+    void add_key(const QString& name) const {
+        QTest::keyClicks(key_list().key_entry(), name);
+        click(key_list().add_button());
+    }
+
+    void press(const ListenerKey& key) {
+        on_listener_thread([&] { listeners.press(key); });
+    }
+    void release(const ListenerKey& key) {
+        on_listener_thread([&] { listeners.release(key); });
+    }
+    void click_mouse(ListenerButton button, bool pressed) {
+        on_listener_thread([&] { listeners.click(button, pressed); });
+    }
+
+    bool wait_for_state(SpammerState state) const {
+        return QTest::qWaitFor([&] { return spammer.state() == state; }, PATIENCE_MS);
+    }
+    // Brings the engine into `state` with the Start button: PAUSED when no target window is in
+    // front (the profiles here name the target "Game").
+    bool enter(SpammerState state) {
+        windowing->set_foreground_title(state == SpammerState::PAUSED ? "Desktop" : "Game");
+        if (state == SpammerState::STOPPED) return true;
+        click(controls().start_button());
+        return wait_for_state(state) &&
+               QTest::qWaitFor([&] { return shown_state() == state_name(state); }, PATIENCE_MS);
+    }
+    // The state that the status line shows, as the engine names it.
+    std::string shown_state() const {
+        std::string text = controls().status_text();
+        if (text == "Status: Running") return "RUNNING";
+        if (text == "Status: Stopped") return "STOPPED";
+        if (text == "Status: Paused (window unfocused)") return "PAUSED";
+        return text;
+    }
+
+    Strings pressed() const {
+        Strings names;
+        for (const auto& call : injection->calls()) {
+            if (call.is_down()) names.push_back(call.name);
+        }
+        return names;
+    }
+    bool wait_for_press(const std::string& name) const {
+        return QTest::qWaitFor(
+            [&] {
+                auto names = pressed();
+                return std::find(names.begin(), names.end(), name) != names.end();
+            },
+            PATIENCE_MS);
+    }
+    // Whether every key or button pressed was released again, in order.
+    bool every_down_has_its_up() const {
+        std::map<std::string, bool> down;
+        for (const auto& call : injection->calls()) {
+            if (down[call.name] == call.is_down()) return false;
+            down[call.name] = call.is_down();
+        }
+        for (const auto& [name, is_down] : down) {
+            if (is_down) return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir directory;
+    Humanizer humanizer;
+    FakeInjection* injection = nullptr;
+    InputHandler input;
+    FakeWindowing* windowing = nullptr;
+    WindowFocusManager focus;
+    Spammer spammer;
+    FakeListeners listeners;
+    HotkeyCaptureManager manager;
+    std::optional<ConfigManager> store;
+    std::unique_ptr<SpammerApp> app;
+};
+
+ProfileData with_target(ProfileData data) {
+    data.target_windows = "Game";
+    return data;
+}
+
+std::optional<std::string> bound(Rig& rig, std::string_view type) {
+    auto key = rig.manager.get_hotkey(std::string(type));
+    return key ? std::optional(key->name) : std::nullopt;
+}
+
+// Answers the next modal dialog: types `text` into its entry and presses Return, or presses
+// Escape when there is no text.
+void answer_next_dialog(std::optional<QString> text) {
+    QTimer::singleShot(0, [text] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                             PATIENCE_MS)) {
+            return;
+        }
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* entry = dialog->findChild<QLineEdit*>();
+        if (text && entry != nullptr) {
+            QTest::keyClicks(entry, *text);
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+}
+
+}  // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void first_start_writes_and_shows_the_default_profile() {
+        Rig rig;
+        SpammerApp& app = rig.open();
+
+        QVERIFY(fs::exists(rig.profiles_dir() / "Default.json"));
+        QCOMPARE(app.windowTitle(), QString("DRAVOLIN SPAMMER"));
+        QCOMPARE(app.size(), QSize(750, 550));
+        QCOMPARE(app.minimumSize(), QSize(700, 450));
+        QCOMPARE(rig.profiles().get_current_profile(), std::string("Default"));
+        QCOMPARE(rig.key_list().get_keys(), Strings{});
+        QCOMPARE(app.left_panel->get_quick_actions(), std::make_tuple(false, false, false));
+        QCOMPARE(rig.slot_text("toggle"), QString("F6"));
+        for (auto type : {"hold", "focus_hold", "right_click_hold"}) {
+            QCOMPARE(rig.slot_text(type), QString("\u2014"));
+            QVERIFY(!rig.card().enabled_check_box(type)->isChecked());
+        }
+        QCOMPARE(app.right_panel->get_focus_settings(), std::make_pair(std::string(), true));
+        QCOMPARE(rig.controls().status_text(), std::string("Status: Stopped"));
+        QCOMPARE(rig.controls().status_color(), color("status_stopped"));
+        QVERIFY(rig.controls().start_button()->isEnabled());
+        QVERIFY(!rig.controls().stop_button()->isEnabled());
+        QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START (F6)"));
+        QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
+        QVERIFY(rig.manager.is_running());
+        // The two columns share the width.
+        QVERIFY(std::abs(app.left_panel->width() - app.right_panel->width()) <= 1);
+    }
+
+    void upper_case_names_sort_first() {
+        Rig rig;
+        rig.write(profile("alpha", {"a"}));
+        rig.write(profile("Beta", {"b"}));
+        rig.open();
+        QCOMPARE(rig.profiles().get_current_profile(), std::string("Beta"));
+        QCOMPARE(rig.key_list().get_keys(), Strings{"b"});
+        QCOMPARE(rig.spammer.config().keys, Strings{"b"});
+    }
+
+    void start_and_stop_in_each_state_data() {
+        QTest::addColumn<SpammerState>("before");
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<SpammerState>("after");
+        using S = SpammerState;
+        QTest::newRow("stopped, Start") << S::STOPPED << true << S::RUNNING;
+        QTest::newRow("stopped, Stop") << S::STOPPED << false << S::STOPPED;
+        QTest::newRow("running, Start") << S::RUNNING << true << S::RUNNING;
+        QTest::newRow("running, Stop") << S::RUNNING << false << S::STOPPED;
+        QTest::newRow("paused, Start") << S::PAUSED << true << S::PAUSED;
+        QTest::newRow("paused, Stop") << S::PAUSED << false << S::STOPPED;
+    }
+
+    void start_and_stop_in_each_state() {
+        QFETCH(SpammerState, before);
+        QFETCH(bool, start);
+        QFETCH(SpammerState, after);
+        Rig rig;
+        rig.write(with_target(profile("Only", {"a"})));
+        rig.open();
+        QVERIFY(rig.enter(before));
+
+        rig.click(start ? rig.controls().start_button() : rig.controls().stop_button());
+        settle(150);
+        QCOMPARE(rig.spammer.state(), after);
+        QVERIFY(
+            QTest::qWaitFor([&] { return rig.shown_state() == state_name(after); }, PATIENCE_MS));
+    }
+
+    void delete_keeps_the_last_profile_and_loads_the_first_left_data() {
+        QTest::addColumn<QStringList>("on_disk");
+        QTest::addColumn<QStringList>("listed_after");
+        QTest::addColumn<QString>("shown_after");
+        QTest::newRow("one profile") << QStringList{"A"} << QStringList{"A"} << "A";
+        QTest::newRow("two profiles") << QStringList{"A", "B"} << QStringList{"B"} << "B";
+    }
+
+    void delete_keeps_the_last_profile_and_loads_the_first_left() {
+        QFETCH(QStringList, on_disk);
+        QFETCH(QStringList, listed_after);
+        QFETCH(QString, shown_after);
+        Rig rig;
+        for (const QString& name : on_disk) {
+            rig.write(profile(name.toStdString(), {name.toLower().toStdString()}));
+        }
+        rig.open();
+        QCOMPARE(rig.profiles().get_current_profile(), std::string("A"));
+
+        rig.click(rig.profiles().delete_button());
+        QCOMPARE(rig.dropdown_names(), listed_after);
+        QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
+        QCOMPARE(fs::exists(rig.profiles_dir() / "A.json"), on_disk.size() == 1);
+        Strings keys{shown_after.toLower().toStdString()};
+        QCOMPARE(rig.key_list().get_keys(), keys);
+        QCOMPARE(rig.spammer.config().keys, keys);
+    }
+
+    void a_profile_removed_from_disk_changes_nothing() {
+        Rig rig;
+        rig.write(profile("A", {"a"}, {{"toggle", "F6"}, {"hold", "F7"}}));
+        rig.write(profile("B", {"b"}, {{"toggle", "F9"}}));
+        rig.open();
+        fs::remove(rig.profiles_dir() / "B.json");
+
+        CapturedOutput output;
+        QVERIFY(rig.pick_profile("B"));
+        QVERIFY(output.restore().find("[ConfigManager] Profile not found: B\n") !=
+                std::string::npos);
+        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
+        QCOMPARE(rig.slot_text("hold"), QString("F7"));
+        QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
+        QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
+    }
+
+    void an_edit_while_running_reaches_the_engine_and_no_file() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        auto files = snapshot(rig.profiles_dir());
+        QVERIFY(rig.enter(SpammerState::RUNNING));
+        QVERIFY(rig.wait_for_press("a"));
+
+        rig.add_key("e");
+        QVERIFY(rig.wait_for_press("e"));
+        QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
+        QCOMPARE(rig.spammer.config().keys, (Strings{"a", "e"}));
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+    }
+
+    void close_while_running_stops_everything_and_writes_nothing() {
+        Rig rig(0.02);
+        rig.write(profile("A", {"a", "b"}));
+        SpammerApp& app = rig.open();
+        rig.add_key("c");  // an edit that is never saved
+        auto files = snapshot(rig.profiles_dir());
+        QVERIFY(rig.enter(SpammerState::RUNNING));
+        QVERIFY(rig.wait_for_press("c"));
+        QSignalSpy closed(&app, &SpammerApp::closed);
+
+        QVERIFY(app.close());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
+        QVERIFY(rig.every_down_has_its_up());
+        QVERIFY(!rig.manager.is_running());
+        QCOMPARE(rig.listeners.running(), 0);
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+    }
+
+    // The summary table of the hotkey actions, row by row: the state when the key is pressed,
+    // the state after the press and after the release, and what the engine presses meanwhile.
+    void hotkey_actions_data() {
+        QTest::addColumn<SpammerState>("before");
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<QString>("while_held");  // STOPPED, RUNNING, or ACTIVE (running or paused)
+        QTest::addColumn<SpammerState>("after_release");
+        QTest::addColumn<QStringList>("config_while_held");  // keys, then clicks
+        using S = SpammerState;
+        const QStringList panels{"a"};
+        QTest::newRow("toggle, stopped") << S::STOPPED << "toggle"
+                                         << "RUNNING" << S::RUNNING << panels;
+        QTest::newRow("toggle, running") << S::RUNNING << "toggle"
+                                         << "STOPPED" << S::STOPPED << panels;
+        QTest::newRow("toggle, paused") << S::PAUSED << "toggle"
+                                        << "STOPPED" << S::STOPPED << panels;
+        QTest::newRow("hold, stopped") << S::STOPPED << "hold"
+                                       << "RUNNING" << S::STOPPED << panels;
+        QTest::newRow("hold, running") << S::RUNNING << "hold"
+                                       << "RUNNING" << S::RUNNING << panels;
+        QTest::newRow("hold, paused") << S::PAUSED << "hold"
+                                      << "ACTIVE" << S::STOPPED << panels;
+        QTest::newRow("focus hold, stopped") << S::STOPPED << "focus_hold"
+                                             << "RUNNING" << S::STOPPED << QStringList{"q"};
+        QTest::newRow("focus hold, running") << S::RUNNING << "focus_hold"
+                                             << "RUNNING" << S::RUNNING << panels;
+        QTest::newRow("focus hold, paused") << S::PAUSED << "focus_hold"
+                                            << "ACTIVE" << S::STOPPED << QStringList{"q"};
+        QTest::newRow("right-click hold, stopped")
+            << S::STOPPED << "right_click_hold"
+            << "RUNNING" << S::STOPPED << QStringList{"right_click"};
+        QTest::newRow("right-click hold, running") << S::RUNNING << "right_click_hold"
+                                                   << "RUNNING" << S::RUNNING << panels;
+        QTest::newRow("right-click hold, paused")
+            << S::PAUSED << "right_click_hold"
+            << "ACTIVE" << S::STOPPED << QStringList{"right_click"};
+    }
+
+    void hotkey_actions() {
+        QFETCH(SpammerState, before);
+        QFETCH(QString, hotkey);
+        QFETCH(QString, while_held);
+        QFETCH(SpammerState, after_release);
+        QFETCH(QStringList, config_while_held);
+        Rig rig;
+        rig.write(with_target(profile(
+            "A", {"a"},
+            {{"toggle", "F6"}, {"hold", "F7"}, {"focus_hold", "Q"}, {"right_click_hold", "F9"}})));
+        rig.open();
+        QVERIFY(rig.enter(before));
+        const std::map<QString, ListenerKey> keys{
+            {"toggle", F6}, {"hold", F7}, {"focus_hold", Q}, {"right_click_hold", F9}};
+        const ListenerKey key = keys.at(hotkey);
+
+        rig.press(key);
+        settle(150);
+        SpammerState held = rig.spammer.state();
+        if (while_held == "ACTIVE") {
+            QVERIFY(held != SpammerState::STOPPED);
+        } else {
+            QCOMPARE(state_name(held), while_held.toStdString());
+        }
+        SpammerConfig config = rig.spammer.config();
+        QStringList actions;
+        for (const auto& name : config.keys) actions << QString::fromStdString(name);
+        if (config.spacebar_enabled) actions << "space";
+        if (config.left_click_enabled) actions << "left_click";
+        if (config.right_click_enabled) actions << "right_click";
+        QCOMPARE(actions, config_while_held);
+        QCOMPARE(config.target_windows, std::string("Game"));
+
+        rig.release(key);
+        QVERIFY(rig.wait_for_state(after_release));
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == state_name(after_release); },
+                                PATIENCE_MS));
+        // After a focus or right-click hold the engine has the panels' configuration back.
+        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
+        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+    }
+
+    void overlapping_holds_leave_the_engine_running() {
+        Rig rig;
+        rig.write(with_target(profile("A", {"a"}, {{"hold", "F7"}, {"focus_hold", "Q"}})));
+        rig.open();
+        QVERIFY(rig.enter(SpammerState::STOPPED));
+
+        rig.press(F7);
+        QVERIFY(rig.wait_for_state(SpammerState::RUNNING));
+        rig.press(Q);
+        rig.release(Q);
+        rig.release(F7);
+        settle(300);
+        QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
+        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
+
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+    }
+
+    void focus_hold_spams_only_the_held_key_data() {
+        QTest::addColumn<QString>("slot_key");
+        QTest::addColumn<QStringList>("pressed");  // what the engine presses while held
+        QTest::newRow("Q") << "Q" << QStringList{"q"};
+        QTest::newRow("MOUSE_LEFT") << "MOUSE_LEFT" << QStringList{"left"};
+        QTest::newRow("MOUSE_RIGHT") << "MOUSE_RIGHT" << QStringList{"right"};
+        QTest::newRow("MOUSE_MIDDLE") << "MOUSE_MIDDLE" << QStringList{};
+        QTest::newRow("MOUSE_4") << "MOUSE_4" << QStringList{};
+    }
+
+    void focus_hold_spams_only_the_held_key() {
+        QFETCH(QString, slot_key);
+        QFETCH(QStringList, pressed);
+        Rig rig;
+        ProfileData data = profile("A", {"a", "b"}, {{"focus_hold", slot_key.toStdString()}});
+        data.spacebar_enabled = true;
+        data.left_click_enabled = true;
+        rig.write(data);
+        rig.open();
+        auto event = [&](bool down) {
+            static const std::map<QString, ListenerButton> buttons{
+                {"MOUSE_LEFT", ListenerButton::left},
+                {"MOUSE_RIGHT", ListenerButton::right},
+                {"MOUSE_MIDDLE", ListenerButton::middle},
+                {"MOUSE_4", ListenerButton::x1}};
+            if (slot_key == "Q") {
+                down ? rig.press(Q) : rig.release(Q);
+            } else {
+                rig.click_mouse(buttons.at(slot_key), down);
+            }
+        };
+
+        event(true);
+        QVERIFY(rig.wait_for_state(SpammerState::RUNNING));
+        settle(200);
+        event(false);
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+
+        QStringList seen;
+        for (const auto& name : rig.pressed()) {
+            if (!seen.contains(QString::fromStdString(name))) seen << QString::fromStdString(name);
+        }
+        QCOMPARE(seen, pressed);
+        QVERIFY(rig.every_down_has_its_up());
+        QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "b"}));
+        QCOMPARE(rig.spammer.config().keys, (Strings{"a", "b"}));
+        QVERIFY(rig.spammer.config().spacebar_enabled);
+    }
+
+    void a_captured_key_is_bound_at_once_and_saved_only_by_save_data() {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("start_text");
+        QTest::newRow("F8 onto Hold") << "hold" << QString("\u25B6 START (F6)");
+        QTest::newRow("F8 onto Toggle") << "toggle" << QString("\u25B6 START (F8)");
+    }
+
+    void a_captured_key_is_bound_at_once_and_saved_only_by_save() {
+        QFETCH(QString, slot);
+        QFETCH(QString, start_text);
+        const std::string type = slot.toStdString();
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        auto files = snapshot(rig.profiles_dir());
+
+        rig.click(rig.card().key_button(type));
+        QCOMPARE(rig.slot_text(type), QString("..."));
+        rig.press(F8);
+        rig.release(F8);
+        QVERIFY(QTest::qWaitFor([&] { return rig.slot_text(type) == "F8"; }, PATIENCE_MS));
+        QCOMPARE(bound(rig, type), std::optional<std::string>("F8"));
+        QCOMPARE(rig.controls().start_button()->text(), start_text);
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+
+        rig.click(rig.profiles().save_button());
+        auto saved = rig.store->load_profile("A");
+        QVERIFY(saved);
+        const HotkeyConfig& saved_slot =
+            type == "hold" ? saved->hotkeys.hold : saved->hotkeys.toggle;
+        QCOMPARE(saved_slot.key_name, std::optional<std::string>("F8"));
+    }
+
+    // Mended: the card shows "..." while a capture waits; Save stores the slot's binding.
+    void save_while_a_capture_waits_keeps_the_binding_data() {
+        QTest::addColumn<QString>("hold_key");
+        QTest::newRow("bound to F7") << "F7";
+        QTest::newRow("unbound") << "";
+    }
+
+    void save_while_a_capture_waits_keeps_the_binding() {
+        QFETCH(QString, hold_key);
+        std::map<std::string, std::string> bindings{{"toggle", "F6"}};
+        if (!hold_key.isEmpty()) bindings["hold"] = hold_key.toStdString();
+        Rig rig;
+        rig.write(profile("A", {"a"}, bindings));
+        rig.open();
+
+        rig.click(rig.card().key_button("hold"));
+        QCOMPARE(rig.slot_text("hold"), QString("..."));
+        rig.click(rig.profiles().save_button());
+
+        auto saved = rig.store->load_profile("A");
+        QVERIFY(saved);
+        auto expected = hold_key.isEmpty() ? std::nullopt : std::optional(hold_key.toStdString());
+        QCOMPARE(saved->hotkeys.hold.key_name, expected);
+        QVERIFY(read_file(rig.profiles_dir() / "A.json").find("\"...\"") == std::string::npos);
+        QCOMPARE(rig.slot_text("hold"), QString("..."));  // the capture still waits
+    }
+
+    // Mended: a slot without a key in the applied profile has no binding in the manager either.
+    void an_empty_slot_clears_the_binding() {
+        Rig rig;
+        rig.write(profile(
+            "A", {"a"},
+            {{"toggle", "F6"}, {"hold", "F7"}, {"focus_hold", "Q"}, {"right_click_hold", "F9"}}));
+        rig.write(profile("B", {"b"}, {}));
+        rig.open();
+        QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
+
+        QVERIFY(rig.pick_profile("B"));
+        for (auto type : {"toggle", "hold", "focus_hold", "right_click_hold"}) {
+            QCOMPARE(rig.slot_text(type), QString("\u2014"));
+            QCOMPARE(bound(rig, type), std::nullopt);
+        }
+        QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START"));
+        rig.press(F6);
+        rig.press(F7);
+        settle(150);
+        QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
+    }
+
+    void save_as_makes_a_second_profile_data() {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QStringList>("listed_after");
+        QTest::addColumn<QString>("shown_after");
+        QTest::newRow("a new name")
+            << std::optional<QString>("Second!") << QStringList{"A", "Second!"} << "Second!";
+        QTest::newRow("an empty name") << std::optional<QString>("  ") << QStringList{"A"} << "A";
+        QTest::newRow("cancel") << std::optional<QString>() << QStringList{"A"} << "A";
+    }
+
+    void save_as_makes_a_second_profile() {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QStringList, listed_after);
+        QFETCH(QString, shown_after);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        rig.add_key("z");
+        auto files = snapshot(rig.profiles_dir());
+
+        answer_next_dialog(answer);
+        rig.click(rig.app->save_as_button);
+        QCOMPARE(rig.dropdown_names(), listed_after);
+        QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
+        if (listed_after.size() == 1) {
+            QCOMPARE(snapshot(rig.profiles_dir()), files);
+            return;
+        }
+        // The store's file name rule: "Second!" lives in Second.json; A is left as it was.
+        auto saved = rig.store->load_profile("Second!");
+        QVERIFY(saved);
+        QCOMPARE(saved->name, std::string("Second!"));
+        QCOMPARE(saved->keys, (Strings{"a", "z"}));
+        QVERIFY(fs::exists(rig.profiles_dir() / "Second.json"));
+        QCOMPARE(read_file(rig.profiles_dir() / "A.json"), files.at("A.json"));
+    }
+
+#ifndef _WIN32
+    // Last: it runs the application's own event loop to its end.
+    void a_termination_signal_in_a_long_hold_releases_the_key_and_exits_0() {
+        Rig rig(0.6);
+        rig.write(profile("A", {"a"}));
+        SpammerApp& app = rig.open();
+        rig.click(rig.controls().start_button());
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!rig.injection->calls().empty()) {
+                poll.stop();
+                std::raise(SIGTERM);  // the key is down now, for 0.6 s
+            }
+        });
+        poll.start(5);
+
+        QCOMPARE(exec_main_window(app), 0);
+        auto calls = rig.injection->calls();
+        QCOMPARE(calls.size(), std::size_t(2));
+        QVERIFY(calls.back().kind == FakeInjection::Kind::KEY_UP);
+        QCOMPARE(calls.back().name, std::string("a"));
+        QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
+        QVERIFY(!rig.manager.is_running());
+    }
+#endif
+};
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"

@@ -1,0 +1,252 @@
+// The built program under Xvfb, driven as a user drives it: a profile on disk, its toggle key
+// pressed with xdotool, the window closed through its close button's message, or the process
+// ended by a signal. An XInput2 recorder sees every key the program presses.
+#include <signal.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "gui_x11/program_window.hpp"
+#include "x11/raw_event_recorder.hpp"
+
+using dravolin::test_support::RawEventRecorder;
+using Event = RawEventRecorder::Event;
+
+namespace {
+
+constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
+
+// Toggle on F9 (not the default F6), keys q and w, nothing else.
+const QByteArray PROFILE = R"({
+  "name": "Acceptance",
+  "keys": [
+    "q",
+    "w"
+  ],
+  "spacebar_enabled": false,
+  "left_click_enabled": false,
+  "right_click_enabled": false,
+  "target_windows": "",
+  "pause_on_unfocus": true,
+  "hotkeys": {
+    "toggle": {
+      "key": {
+        "name": "F9"
+      },
+      "enabled": true
+    },
+    "hold": {
+      "key": null,
+      "enabled": false
+    },
+    "focus_hold": {
+      "key": null,
+      "enabled": false
+    },
+    "right_click_hold": {
+      "key": null,
+      "enabled": false
+    }
+  }
+})";
+
+void xdotool(const QStringList& arguments) {
+    QCOMPARE(QProcess::execute("xdotool", arguments), 0);
+}
+
+// Whether every press of a key or button has its release, in order, with nothing left down.
+bool every_down_has_its_up(const std::vector<Event>& events) {
+    std::map<std::pair<bool, unsigned>, bool> down;
+    for (const Event& event : events) {
+        bool& is_down = down[{event.is_button, event.detail}];
+        if (event.press == is_down) return false;
+        is_down = event.press;
+    }
+    for (const auto& [key, is_down] : down) {
+        if (is_down) return false;
+    }
+    return true;
+}
+
+// The program in a directory of its own, with the profile above in `profiles` beside it.
+class ProgramRun {
+  public:
+    ProgramRun() {
+        QDir(_directory.path()).mkpath("profiles");
+        _program = _directory.filePath("dravolin_spammer");
+        QFile::copy(DRAVOLIN_SPAMMER_PATH, _program);
+        QFile profile(profile_path());
+        profile.open(QIODevice::WriteOnly);
+        profile.write(PROFILE);
+    }
+
+    QString profile_path() const { return _directory.filePath("profiles/Acceptance.json"); }
+    QStringList profile_files() const {
+        return QDir(_directory.filePath("profiles")).entryList(QDir::Files);
+    }
+    QProcess& process() { return _process; }
+
+    // Starts the program and waits until its listeners run and its window is mapped.
+    bool start(Display* display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");  // the program chooses X11 itself
+        _process.setProcessEnvironment(environment);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(_program, {});
+        if (!_process.waitForStarted(PATIENCE_MS)) return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!_output.contains("[HotkeyCaptureManager] Listeners started")) {
+            if (timer.elapsed() > PATIENCE_MS || _process.state() != QProcess::Running)
+                return false;
+            _process.waitForReadyRead(100);
+            _output += _process.readAllStandardOutput();
+        }
+        return QTest::qWaitFor(
+            [&] {
+                _window = dravolin::test_support::find_program_window(
+                    display, static_cast<pid_t>(_process.processId()));
+                return _window.has_value();
+            },
+            PATIENCE_MS);
+    }
+
+    std::optional<Window> window() const { return _window; }
+
+    bool wait_for_exit() {
+        bool finished = _process.waitForFinished(PATIENCE_MS);
+        _output += _process.readAllStandardOutput();
+        return finished;
+    }
+    const QByteArray& output() const { return _output; }
+
+  private:
+    QTemporaryDir _directory;
+    QString _program;
+    QProcess _process;
+    QByteArray _output;
+    std::optional<Window> _window;
+};
+
+}  // namespace
+
+class AppAcceptanceTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RawEventRecorder* _recorder = nullptr;
+    unsigned _q = 0, _w = 0;
+
+    std::vector<Event> _profile_key_events() const {
+        std::vector<Event> picked;
+        for (const Event& event : _recorder->events()) {
+            if (!event.is_button && (event.detail == _q || event.detail == _w)) {
+                picked.push_back(event);
+            }
+        }
+        return picked;
+    }
+
+    std::size_t _profile_key_presses() const {
+        std::size_t count = 0;
+        for (const Event& event : _profile_key_events()) count += event.press ? 1 : 0;
+        return count;
+    }
+
+  private slots:
+    void initTestCase() {
+        _recorder = new RawEventRecorder;
+        QVERIFY2(_recorder->ok(), "no X display with XInput2");
+        _q = XKeysymToKeycode(_recorder->display(), XK_q);
+        _w = XKeysymToKeycode(_recorder->display(), XK_w);
+        // Keep the pointer off the window: the keys the program presses go to the root.
+        xdotool({"mousemove", "1270", "1010"});
+    }
+
+    void cleanupTestCase() { delete _recorder; }
+
+    void init() { _recorder->clear(); }
+
+    void toggle_spams_the_profile_and_the_close_button_ends_cleanly() {
+        ProgramRun run;
+        QVERIFY(run.start(_recorder->display()));
+
+        xdotool({"key", "F9"});
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 8; }, PATIENCE_MS));
+        xdotool({"key", "F9"});
+        // Stopped: after the action in progress, nothing more is pressed.
+        QTest::qWait(300);
+        std::size_t after_stop = _profile_key_presses();
+        QTest::qWait(500);
+        QCOMPARE(_profile_key_presses(), after_stop);
+
+        auto events = _profile_key_events();
+        std::map<unsigned, Event> pressed;
+        for (const Event& event : events) {
+            if (event.press) {
+                pressed[event.detail] = event;
+                continue;
+            }
+            double hold_ms = std::chrono::duration<double, std::milli>(
+                                 event.received - pressed[event.detail].received)
+                                 .count();
+            // The engine holds 10 to 40 ms; a little for delivery to this client.
+            QVERIFY2(hold_ms >= 9.0 && hold_ms <= 45.0, qPrintable(QString::number(hold_ms)));
+        }
+
+        dravolin::test_support::send_delete_window(_recorder->display(), *run.window());
+        QVERIFY(run.wait_for_exit());
+        QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(every_down_has_its_up(_recorder->events()));
+        QFile profile(run.profile_path());
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        QCOMPARE(profile.readAll(), PROFILE);
+        QCOMPARE(run.profile_files(), QStringList{"Acceptance.json"});
+    }
+
+    void a_signal_while_a_key_is_held_releases_it_and_exits_0_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void a_signal_while_a_key_is_held_releases_it_and_exits_0() {
+        QFETCH(int, signal);
+        ProgramRun run;
+        QVERIFY(run.start(_recorder->display()));
+        xdotool({"key", "F9"});
+        // The signal goes out the moment a press is seen, in the key's hold.
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 1; }, PATIENCE_MS));
+        QCOMPARE(::kill(static_cast<pid_t>(run.process().processId()), signal), 0);
+
+        QVERIFY(run.wait_for_exit());
+        auto ended = RawEventRecorder::Clock::now();
+        QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(run.output().contains("[HotkeyCaptureManager] Listeners stopped"));
+        // The recorder reads its connection on a thread of its own: give it a moment.
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        auto events = _profile_key_events();
+        QVERIFY(!events.empty());
+        QVERIFY(!events.back().press);
+        QVERIFY(events.back().received < ended);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppAcceptanceTest)
+#include "app_acceptance_test.moc"

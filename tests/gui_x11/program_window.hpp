@@ -1,0 +1,70 @@
+#pragma once
+
+// Finding a program's top-level window on an X display and asking it to close, as a window
+// manager does. Header-only: the acceptance test and the start-up benchmark share it.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <optional>
+
+namespace dravolin::test_support {
+
+// The _NET_WM_PID property that Qt sets on its top-level windows; nothing when absent.
+inline std::optional<pid_t> window_pid(Display* display, Window window) {
+    Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != Success ||
+        data == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<pid_t> pid;
+    if (format == 32 && count == 1) pid = static_cast<pid_t>(*reinterpret_cast<long*>(data));
+    XFree(data);
+    return pid;
+}
+
+// The mapped top-level window of `pid`: a child of the root, or of a window manager's frame.
+inline std::optional<Window> find_program_window(Display* display, pid_t pid, Window parent = None,
+                                                 int depth = 0) {
+    if (parent == None) parent = DefaultRootWindow(display);
+    Window root = None, up = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        if (window_pid(display, children[i]) == pid) {
+            found = children[i];
+        } else if (depth == 0) {
+            found = find_program_window(display, pid, children[i], 1);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// WM_DELETE_WINDOW, the message of a window's close button.
+inline void send_delete_window(Display* display, Window window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+}  // namespace dravolin::test_support
