@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin {

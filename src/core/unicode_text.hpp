@@ -4,7 +4,15 @@
 #include <string>
 #include <string_view>
 
+// The program's one home for Unicode text: UTF-8 decoding and encoding, case mapping, trimming
+// and the letter/number classes. Lower-casing has a table here for every platform but Windows,
+// which maps case with its own service (platform/win32/unicode_case.cpp).
 namespace dravolin {
+
+// Lower-cases UTF-8 text by the Unicode simple case mapping, not by ASCII alone, so that window
+// titles in any script compare without regard to case. Bytes that are not valid UTF-8 are kept
+// as they are.
+std::string to_lower_unicode(std::string_view text);
 
 // Upper-cases UTF-8 text by the full Unicode mapping, so one character may become several
 // ("ß" becomes "SS"). Bytes that are not valid UTF-8 are kept as they are.
@@ -27,5 +35,8 @@ std::u32string decode_utf8(std::string_view text);
 
 // The text without blanks (space, tab, line breaks) at either end.
 std::string_view trim_blanks(std::string_view text);
+
+// true for the code points of the Unicode general categories L (letters) and N (numbers).
+bool is_letter_or_number(char32_t code_point);
 
 }  // namespace dravolin

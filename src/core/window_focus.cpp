@@ -5,7 +5,6 @@
 
 #include "core/log.hpp"
 #include "core/platform/platform_id.hpp"
-#include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin {

@@ -13,7 +13,6 @@
 #include "core/unicode_text.hpp"
 #include "utils/profile_json.hpp"
 #include "utils/profiles_directory.hpp"
-#include "utils/unicode.hpp"
 
 namespace dravolin {
 

@@ -5,4 +5,3 @@
 #include "utils/profile_data.hpp"
 #include "utils/profile_json.hpp"
 #include "utils/profiles_directory.hpp"
-#include "utils/unicode.hpp"

@@ -1,4 +1,4 @@
-#include "utils/unicode.hpp"
+#include "core/unicode_text.hpp"
 
 #include <gtest/gtest.h>
 

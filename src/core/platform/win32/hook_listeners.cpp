@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/platform/win32/utf16.hpp"
-#include "core/unicode_case.hpp"
+#include "core/unicode_text.hpp"
 
 namespace dravolin::win32 {
 
