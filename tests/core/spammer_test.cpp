@@ -15,6 +15,7 @@
 
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_windowing.hpp"
+#include "test_support.hpp"
 
 using dravolin::FakeInjection;
 using dravolin::FakeWindowing;
@@ -24,29 +25,18 @@ using dravolin::InputHandler;
 using dravolin::Spammer;
 using dravolin::SpammerState;
 using dravolin::WindowFocusManager;
+using dravolin::test_support::CapturedOutput;
+using dravolin::test_support::wait_until;
 using Calls = std::vector<FakeInjection::Call>;
 using States = std::vector<SpammerState>;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-// Generous: these bounds only catch a hang, never measure speed.
-constexpr double PATIENCE = 5.0;
-
 template <typename T, typename Base>
 std::unique_ptr<Base> keep(T*& raw, std::unique_ptr<T> owned) {
     raw = owned.get();
     return owned;
-}
-
-bool wait_until(const std::function<bool()>& done, double seconds = PATIENCE) {
-    auto deadline = dravolin::Clock::now() + std::chrono::duration_cast<dravolin::Clock::duration>(
-                                                 std::chrono::duration<double>(seconds));
-    while (!done()) {
-        if (dravolin::Clock::now() > deadline) return false;
-        dravolin::precise_sleep(0.002);
-    }
-    return true;
 }
 
 HumanizerConfig fixed_hold(double seconds) {
@@ -117,22 +107,6 @@ void expect_presses_released_in_turn(const Calls& calls) {
         EXPECT_EQ(calls[i].name, calls[i + 1].name) << "call " << i;
     }
 }
-
-// Captures standard output for the rest of the scope, also when an assertion leaves it early.
-class CapturedOutput {
-  public:
-    CapturedOutput() { ::testing::internal::CaptureStdout(); }
-    ~CapturedOutput() {
-        if (!_taken) ::testing::internal::GetCapturedStdout();
-    }
-    std::string take() {
-        _taken = true;
-        return ::testing::internal::GetCapturedStdout();
-    }
-
-  private:
-    bool _taken = false;
-};
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;

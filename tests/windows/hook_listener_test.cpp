@@ -21,6 +21,7 @@
 #include "core/platform/injection.hpp"
 #include "core/platform/listeners.hpp"
 #include "core/precise_sleep.hpp"
+#include "test_support.hpp"
 
 using dravolin::CapturedKey;
 using dravolin::INJECTED_EVENT_MARKER;
@@ -28,21 +29,12 @@ using dravolin::KeyboardHandlers;
 using dravolin::ListenerButton;
 using dravolin::ListenerKey;
 using dravolin::MouseHandlers;
+using dravolin::test_support::wait_until;
 using testing::ElementsAre;
 
 namespace {
 
 constexpr ULONG_PTR NO_MARKER = 0;
-
-// Generous: only a hang or a lost event should ever reach it.
-bool wait_until(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        dravolin::precise_sleep(0.005);
-    }
-    return true;
-}
 
 void send_key(WORD vk, ULONG_PTR extra_info) {
     INPUT inputs[2] = {};

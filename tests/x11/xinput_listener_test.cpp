@@ -14,28 +14,20 @@
 #include "core/platform/injection.hpp"
 #include "core/platform/listeners.hpp"
 #include "core/precise_sleep.hpp"
+#include "test_support.hpp"
 
 using dravolin::CapturedKey;
 using dravolin::HotkeyCaptureManager;
 using dravolin::KeyboardHandlers;
 using dravolin::KeyCode;
 using dravolin::ListenerKey;
+using dravolin::test_support::wait_until;
 using testing::ElementsAre;
 
 namespace {
 
 const std::string TOGGLE(HotkeyCaptureManager::TOGGLE);
 const std::string HOLD(HotkeyCaptureManager::HOLD);
-
-// Generous: only a hang or a lost event should ever reach it.
-bool wait_until(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        dravolin::precise_sleep(0.002);
-    }
-    return true;
-}
 
 void xdotool(const std::string& arguments) {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
