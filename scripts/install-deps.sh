@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkg-config
-    nlohmann-json3-dev libx11-dev libxtst-dev libxi-dev
+    nlohmann-json3-dev libx11-dev libxtst-dev libxi-dev libxcb1-dev
     # the window: Qt 6 Widgets, a sans-serif face with the symbols, a stand-in for Arial
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 fonts-dejavu-core fonts-liberation2
     # the Windows Qt is built from Debian's own qt6-base source (apt-get source)

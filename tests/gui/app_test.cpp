@@ -757,6 +757,24 @@ class AppTest : public QObject {
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
         QVERIFY(!rig.manager.is_running());
     }
+
+    // A request to end the program while the Save as prompt waits ends the prompt's own event
+    // loop too; nothing is saved.
+    void a_termination_signal_while_the_save_as_prompt_is_open_exits_0() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        SpammerApp& app = rig.open();
+        auto files = snapshot(rig.profiles_dir());
+        QTimer::singleShot(0, [&] { rig.click(app.save_as_button); });
+        QTimer::singleShot(200, [] {
+            if (QApplication::activeModalWidget() != nullptr) std::raise(SIGTERM);
+        });
+
+        QCOMPARE(exec_main_window(app), 0);
+        QVERIFY(!rig.manager.is_running());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+    }
 #endif
 };
 
