@@ -116,10 +116,10 @@ class ControlsPanelTest : public QObject {
         const QPoint inside(10, start.height() / 2);
         QCOMPARE(panel_test::pixel(start, inside), QColor("#28a745"));
         panel_test::hover(start);
-        QCOMPARE(panel_test::pixel(start, inside), QColor("#2ecc71"));
+        QTRY_COMPARE(panel_test::pixel(start, inside), QColor("#2ecc71"));
         panel_test::hover(*panel->stop_button());
-        QCOMPARE(panel_test::pixel(start, inside), QColor("#28a745"));
-        QCOMPARE(panel_test::pixel(*panel->stop_button(), inside), QColor("#e74c3c"));
+        QTRY_COMPARE(panel_test::pixel(start, inside), QColor("#28a745"));
+        QTRY_COMPARE(panel_test::pixel(*panel->stop_button(), inside), QColor("#e74c3c"));
     }
 
     void a_panel_without_callbacks_takes_clicks() {

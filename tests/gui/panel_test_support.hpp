@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCursor>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -45,10 +46,17 @@ inline bool shows_color(QWidget& widget, const QRect& area, const QColor& color,
     return false;
 }
 
-// Moves the pointer onto `widget` as a person would, so that it shows its hover look.
-inline void hover(QWidget& widget) {
-    QTest::mouseMove(&widget, widget.rect().center());
+// Moves the pointer to `point` of `widget` as a person would, so that what lies there shows its
+// hover look. On a real display the pointer itself moves too, or the server's next crossing
+// event undoes it; callers check the look with QTRY_*, as the display answers in its own time.
+inline void hover_at(QWidget& widget, QPoint point) {
+    QCursor::setPos(widget.mapToGlobal(point));
+    QTest::mouseMove(&widget, point);
     QApplication::processEvents();
+}
+
+inline void hover(QWidget& widget) {
+    hover_at(widget, widget.rect().center());
 }
 
 }  // namespace panel_test

@@ -155,7 +155,7 @@ class ProfilesPanelTest : public QObject {
         QCOMPARE(panel_test::pixel(dropdown, QPoint(dropdown.width() - 4, dropdown.height() / 2)),
                  QColor("#d4a017"));
         panel_test::hover(save);
-        QCOMPARE(panel_test::pixel(save, inside), QColor("#e6b422"));
+        QTRY_COMPARE(panel_test::pixel(save, inside), QColor("#e6b422"));
 
         QTest::mouseClick(&dropdown, Qt::LeftButton);
         QWidget& list = *dropdown.view()->window();

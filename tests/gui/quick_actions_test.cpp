@@ -87,12 +87,12 @@ class QuickActionsTest : public QObject {
         QVERIFY(!panel_test::shows_color(box, square, QColor("#d4a017"), 2));
         click(&box);
         panel_test::hover(*panel->right_click_checkbox());  // pointer off the box
-        QVERIFY(panel_test::shows_color(box, square, QColor("#d4a017"), 2));
+        QTRY_VERIFY(panel_test::shows_color(box, square, QColor("#d4a017"), 2));
         QVERIFY(panel_test::shows_color(box, square.adjusted(3, 3, -3, -3), QColor("#0d0d12"), 12));
         QCOMPARE(shown_text_color(box), QString("#ffffff"));
         // Under the pointer an empty box takes the hover fill.
         QCheckBox& right = *panel->right_click_checkbox();
-        QVERIFY(panel_test::shows_color(right, box_of(right), QColor("#e6b422"), 2));
+        QTRY_VERIFY(panel_test::shows_color(right, box_of(right), QColor("#e6b422"), 2));
     }
 };
 

@@ -123,7 +123,7 @@ class RightPanelTest : public QObject {
 
         const QRect handle = handle_of(bar);
         QCOMPARE(panel_test::pixel(bar, handle.center()), QColor("#d4a017"));
-        QTest::mouseMove(&bar, handle.center());
+        panel_test::hover_at(bar, handle.center());
         QTRY_COMPARE(panel_test::pixel(bar, handle.center()), QColor("#e6b422"));
 
         // A click below the handle pages down, as in any scroll bar.
