@@ -207,6 +207,8 @@ void SpammerApp::_setup_callbacks() {
 void SpammerApp::_load_initial_profile() {
     auto names = config_manager.list_profiles();
     if (!names.empty()) _load_profile(names.front());
+    // Without a loaded profile the manager binds no key: the buttons must not name F6.
+    _update_hotkey_hint();
 }
 
 void SpammerApp::_load_profile(const std::string& name) {

@@ -347,6 +347,18 @@ class AppTest : public QObject {
         QVERIFY(std::abs(app.left_panel->width() - app.right_panel->width()) <= 1);
     }
 
+    void an_unreadable_first_profile_leaves_the_built_in_values() {
+        Rig rig;
+        fs::create_directories(rig.profiles_dir());
+        std::ofstream(rig.profiles_dir() / "broken.json") << "{";
+        rig.open();
+        QCOMPARE(rig.profiles().get_current_profile(), std::string("broken"));
+        QCOMPARE(rig.slot_text("toggle"), QString("\u2014"));
+        QCOMPARE(bound(rig, "toggle"), std::nullopt);
+        QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START"));
+        QCOMPARE(rig.controls().status_text(), std::string("Status: Stopped"));
+    }
+
     void upper_case_names_sort_first() {
         Rig rig;
         rig.write(profile("alpha", {"a"}));
