@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 
 namespace panel_test {
