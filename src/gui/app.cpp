@@ -102,20 +102,17 @@ SpammerApp::~SpammerApp() {
 // The toolkit's own parts (dialogs, tool tips, the parts a panel leaves to the style) in the
 // theme's dark colours.
 void SpammerApp::_set_dark_appearance() {
-    auto qcolor = [](std::string_view key) { return QColor(QString::fromStdString(color(key))); };
+    static constexpr std::pair<QPalette::ColorRole, std::string_view> ROLES[] = {
+        {QPalette::Window, "bg_dark"},          {QPalette::WindowText, "text_primary"},
+        {QPalette::Base, "bg_input"},           {QPalette::AlternateBase, "bg_panel"},
+        {QPalette::Text, "text_primary"},       {QPalette::PlaceholderText, "text_muted"},
+        {QPalette::Button, "bg_panel"},         {QPalette::ButtonText, "text_primary"},
+        {QPalette::ToolTipBase, "bg_panel"},    {QPalette::ToolTipText, "text_primary"},
+        {QPalette::Highlight, "accent_orange"}, {QPalette::HighlightedText, "bg_dark"},
+    };
+    auto qcolor = [](std::string_view key) { return QColor(to_qstring(color(key))); };
     QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, qcolor("bg_dark"));
-    palette.setColor(QPalette::WindowText, qcolor("text_primary"));
-    palette.setColor(QPalette::Base, qcolor("bg_input"));
-    palette.setColor(QPalette::AlternateBase, qcolor("bg_panel"));
-    palette.setColor(QPalette::Text, qcolor("text_primary"));
-    palette.setColor(QPalette::PlaceholderText, qcolor("text_muted"));
-    palette.setColor(QPalette::Button, qcolor("bg_panel"));
-    palette.setColor(QPalette::ButtonText, qcolor("text_primary"));
-    palette.setColor(QPalette::ToolTipBase, qcolor("bg_panel"));
-    palette.setColor(QPalette::ToolTipText, qcolor("text_primary"));
-    palette.setColor(QPalette::Highlight, qcolor("accent_orange"));
-    palette.setColor(QPalette::HighlightedText, qcolor("bg_dark"));
+    for (const auto& [role, key] : ROLES) palette.setColor(role, qcolor(key));
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, qcolor("text_disabled"));
     }

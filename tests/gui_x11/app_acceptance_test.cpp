@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "utils/profile_data.hpp"
+#include "utils/profile_json.hpp"
+
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -29,39 +32,16 @@ namespace {
 
 constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
 
-// Toggle on F9 (not the default F6), keys q and w, nothing else.
-const QByteArray PROFILE = R"({
-  "name": "Acceptance",
-  "keys": [
-    "q",
-    "w"
-  ],
-  "spacebar_enabled": false,
-  "left_click_enabled": false,
-  "right_click_enabled": false,
-  "target_windows": "",
-  "pause_on_unfocus": true,
-  "hotkeys": {
-    "toggle": {
-      "key": {
-        "name": "F9"
-      },
-      "enabled": true
-    },
-    "hold": {
-      "key": null,
-      "enabled": false
-    },
-    "focus_hold": {
-      "key": null,
-      "enabled": false
-    },
-    "right_click_hold": {
-      "key": null,
-      "enabled": false
-    }
-  }
-})";
+// Toggle on F9 (not the default F6), keys q and w, nothing else; in the store's file layout.
+QByteArray profile_text() {
+    dravolin::ProfileData profile;
+    profile.name = "Acceptance";
+    profile.keys = {"q", "w"};
+    profile.hotkeys.toggle.key_name = "F9";
+    return QByteArray::fromStdString(dravolin::dump_profile_json(profile.to_dict()));
+}
+
+const QByteArray PROFILE = profile_text();
 
 void xdotool(const QStringList& arguments) {
     QCOMPARE(QProcess::execute("xdotool", arguments), 0);
