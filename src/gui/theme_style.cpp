@@ -196,8 +196,13 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 
 int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                           QStyleHintReturn* return_data) const {
-    // A plain list below the field rather than a menu laid over it.
-    if (hint == SH_ComboBox_Popup && is_dropdown(widget)) return 0;
+    if (is_dropdown(widget)) {
+        // A plain list below the field rather than a menu laid over it.
+        if (hint == SH_ComboBox_Popup) return 0;
+        // The wheel scrolls the column: passing over the drop-down must not pick a profile,
+        // which would load it over unsaved edits.
+        if (hint == SH_ComboBox_AllowWheelScrolling) return 0;
+    }
     return QProxyStyle::styleHint(hint, option, widget, return_data);
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QImage>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -20,6 +21,8 @@ inline std::unique_ptr<QWidget> show_in_window(QWidget* panel) {
     auto window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(panel);
+    // The pointer starts away from the window: a hover left by an earlier test would show.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get())) qWarning("window did not become active");

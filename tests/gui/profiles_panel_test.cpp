@@ -144,6 +144,21 @@ class ProfilesPanelTest : public QObject {
         QCOMPARE(selected, Names{"Beta"});  // only the pick reported
     }
 
+    void the_wheel_over_the_drop_down_picks_nothing() {
+        build({"Alpha", "Beta", "Gamma"});
+        QComboBox& dropdown = *panel->profile_dropdown();
+        panel_test::hover(dropdown);
+        const QPointF at = QPointF(dropdown.rect().center());
+        for (int notch : {-120, -120, 120}) {
+            QWheelEvent wheel(at, QPointF(dropdown.mapToGlobal(at.toPoint())), QPoint(),
+                              QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(&dropdown, &wheel);
+        }
+        QCOMPARE(panel->get_current_profile(), std::string("Alpha"));
+        QVERIFY(selected.empty());
+    }
+
     void buttons_and_list_take_their_looks() {
         build({"Alpha", "Beta"});
         QPushButton& save = *panel->save_button();
