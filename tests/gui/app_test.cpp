@@ -25,12 +25,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "core/hotkey_capture_manager.hpp"
 #include "core/humanizer.hpp"
 #include "core/input_handler.hpp"
@@ -43,6 +37,7 @@
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/theme.hpp"
+#include "test_support.hpp"
 #include "utils/config_manager.hpp"
 
 using namespace dravolin;
@@ -108,39 +103,6 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
     }
     return files;
 }
-
-// Standard output, gathered while it lives (the store's console lines).
-class CapturedOutput {
-  public:
-    CapturedOutput() : _file(std::tmpfile()) {
-        std::fflush(stdout);
-        _saved = dup(fileno(stdout));
-        dup2(fileno(_file), fileno(stdout));
-    }
-    ~CapturedOutput() { restore(); }
-
-    std::string restore() {
-        if (_saved >= 0) {
-            std::fflush(stdout);
-            dup2(_saved, fileno(stdout));
-            close(_saved);
-            _saved = -1;
-            std::rewind(_file);
-            char buffer[4096];
-            std::size_t count;
-            while ((count = std::fread(buffer, 1, sizeof buffer, _file)) > 0) {
-                _text.append(buffer, count);
-            }
-            std::fclose(_file);
-        }
-        return _text;
-    }
-
-  private:
-    std::FILE* _file;
-    int _saved = -1;
-    std::string _text;
-};
 
 // A global key or button event, reported on a thread of its own as a listener's would be.
 void on_listener_thread(const std::function<void()>& event) {
@@ -433,10 +395,9 @@ class AppTest : public QObject {
         rig.open();
         fs::remove(rig.profiles_dir() / "B.json");
 
-        CapturedOutput output;
+        dravolin::test_support::CapturedOutput output;
         QVERIFY(rig.pick_profile("B"));
-        QVERIFY(output.restore().find("[ConfigManager] Profile not found: B\n") !=
-                std::string::npos);
+        QVERIFY(output.take().find("[ConfigManager] Profile not found: B\n") != std::string::npos);
         QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
         QCOMPARE(rig.spammer.config().keys, Strings{"a"});
         QCOMPARE(rig.slot_text("hold"), QString("F7"));
