@@ -216,12 +216,12 @@ QString resolved_font_family() {
     return family;
 }
 
-QFont make_font(const FontSpec& spec) {
-    const bool theme_family = spec.family == FONTS().text("family");
-    QFont font(theme_family ? resolved_font_family() : QString::fromStdString(spec.family));
+QFont make_font(const FontSpec& wanted) {
+    const bool theme_family = wanted.family == FONTS().text("family");
+    QFont font(theme_family ? resolved_font_family() : QString::fromStdString(wanted.family));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(spec.size);
-    font.setWeight(spec.weight == FONTS().text("weight_bold") ? QFont::Bold : QFont::Normal);
+    font.setPixelSize(wanted.size);
+    font.setWeight(wanted.weight == FONTS().text("weight_bold") ? QFont::Bold : QFont::Normal);
     return font;
 }
 

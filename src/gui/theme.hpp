@@ -86,7 +86,7 @@ QString to_qstring(std::string_view text);
 // "Arial", else whatever the system substitutes for Arial (a metric-compatible face such as
 // Liberation Sans through fontconfig, or the default sans-serif). Resolved once.
 QString resolved_font_family();
-// The Qt font for a spec: the resolved family, the size in pixels, bold or normal. Glyphs the
+// The Qt font for a FontSpec: the resolved family, the size in pixels, bold or normal. Glyphs the
 // face lacks ("⌨", "▶") come from Qt's per-character fallback.
 QFont make_font(const FontSpec& spec);
 
