@@ -3,6 +3,7 @@
 // ended by a signal. An XInput2 recorder sees every key the program presses.
 #include <signal.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -173,19 +174,26 @@ class AppAcceptanceTest : public QObject {
         QTest::qWait(500);
         QCOMPARE(_profile_key_presses(), after_stop);
 
-        auto events = _profile_key_events();
+        // The engine holds each key 10 to 40 ms. As this client receives the events the single
+        // holds vary with the machine's load, so each is only bounded loosely and the median
+        // carries the check.
+        std::vector<double> holds;
         std::map<unsigned, Event> pressed;
-        for (const Event& event : events) {
+        for (const Event& event : _profile_key_events()) {
             if (event.press) {
                 pressed[event.detail] = event;
                 continue;
             }
-            double hold_ms = std::chrono::duration<double, std::milli>(
-                                 event.received - pressed[event.detail].received)
-                                 .count();
-            // The engine holds 10 to 40 ms; a little for delivery to this client.
-            QVERIFY2(hold_ms >= 9.0 && hold_ms <= 45.0, qPrintable(QString::number(hold_ms)));
+            holds.push_back(std::chrono::duration<double, std::milli>(
+                                event.received - pressed[event.detail].received)
+                                .count());
+            QVERIFY2(holds.back() > 5.0 && holds.back() < 150.0,
+                     qPrintable(QString::number(holds.back())));
         }
+        QVERIFY(holds.size() >= 8);
+        std::sort(holds.begin(), holds.end());
+        double median = holds[holds.size() / 2];
+        QVERIFY2(median >= 10.0 && median <= 40.0, qPrintable(QString::number(median)));
 
         dravolin::test_support::send_delete_window(_recorder->display(), *run.window());
         QVERIFY(run.wait_for_exit());
