@@ -53,6 +53,8 @@ struct Program {
     const char* label;
     fs::path path;  // a copy in a directory of its own: the program keeps its profiles beside it
     std::vector<double> startup_ms;
+    std::vector<double>
+        startup_cpu_ms;  // CPU the process used until then: the load barely moves it
     std::vector<double> rss_mb;
     double idle_cpu_ms_per_s = 0;
 };
@@ -163,9 +165,11 @@ bool run_once(Display* display, Program& program, bool record, bool measure_idle
         close_program(display, pid);
         return false;
     }
+    double cpu_at_map = cpu_ms(pid);
     std::this_thread::sleep_for(SETTLE);
     if (record) {
         program.startup_ms.push_back(*mapped);
+        program.startup_cpu_ms.push_back(cpu_at_map);
         program.rss_mb.push_back(rss_mb(pid));
     }
     if (measure_idle) {
@@ -181,10 +185,12 @@ bool run_once(Display* display, Program& program, bool record, bool measure_idle
 }
 
 void print(const Program& program) {
-    std::printf("%-12s startup_ms p50=%.1f p90=%.1f rss_mb=%.1f idle_cpu_ms_per_s=%.3f\n",
-                program.label, percentile(program.startup_ms, 0.5),
-                percentile(program.startup_ms, 0.9), percentile(program.rss_mb, 0.5),
-                program.idle_cpu_ms_per_s);
+    std::printf(
+        "%-12s startup_ms p50=%.1f p90=%.1f startup_cpu_ms p50=%.1f rss_mb=%.1f "
+        "idle_cpu_ms_per_s=%.3f\n",
+        program.label, percentile(program.startup_ms, 0.5), percentile(program.startup_ms, 0.9),
+        percentile(program.startup_cpu_ms, 0.5), percentile(program.rss_mb, 0.5),
+        program.idle_cpu_ms_per_s);
 }
 
 }  // namespace
@@ -201,8 +207,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    Program app{"program", copy_to_own_directory(DRAVOLIN_SPAMMER_PATH), {}, {}, 0};
-    Program bare{"bare_window", copy_to_own_directory(DRAVOLIN_BARE_WINDOW_PATH), {}, {}, 0};
+    Program app{"program", copy_to_own_directory(DRAVOLIN_SPAMMER_PATH), {}, {}, {}, 0};
+    Program bare{"bare_window", copy_to_own_directory(DRAVOLIN_BARE_WINDOW_PATH), {}, {}, {}, 0};
     bool ok = true;
     // One start each to warm the caches (the program writes its default profile then), then
     // the two alternate so that both see the same machine.
@@ -215,8 +221,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(IDLE_SPAN.count()));
     print(app);
     print(bare);
-    std::printf("ratio        startup_p50=%.2f rss=%.2f\n",
+    std::printf("ratio        startup_p50=%.2f startup_cpu_p50=%.2f rss=%.2f\n",
                 percentile(app.startup_ms, 0.5) / percentile(bare.startup_ms, 0.5),
+                percentile(app.startup_cpu_ms, 0.5) / percentile(bare.startup_cpu_ms, 0.5),
                 percentile(app.rss_mb, 0.5) / percentile(bare.rss_mb, 0.5));
     std::fflush(stdout);
     XCloseDisplay(display);
