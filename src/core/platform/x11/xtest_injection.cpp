@@ -231,8 +231,7 @@ bool XTestInjection::_key(const std::string& name, bool down) {
 bool XTestInjection::_press(unsigned long keysym) {
     auto held = _held.find(keysym);
     if (held == _held.end()) {
-        _refresh_keymap_if_changed();
-        unsigned keycode = XKeysymToKeycode(_display, keysym);
+        unsigned keycode = _keycode_for(keysym);
         bool spare = keycode == 0;
         if (spare) keycode = _bind_spare_keycode(keysym);
         if (keycode == 0) return false;
@@ -247,8 +246,7 @@ bool XTestInjection::_release(unsigned long keysym) {
     auto held = _held.find(keysym);
     if (held == _held.end()) {
         // Not pressed through here: release whichever key produces the keysym, if any.
-        _refresh_keymap_if_changed();
-        unsigned keycode = XKeysymToKeycode(_display, keysym);
+        unsigned keycode = _keycode_for(keysym);
         if (keycode != 0) _send_key(keycode, false);
         return true;
     }
@@ -305,8 +303,22 @@ void XTestInjection::_refresh_keymap_if_changed() {
     while (XEventsQueued(_display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(_display, &event);
-        if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+        if (event.type != MappingNotify) continue;
+        XRefreshKeyboardMapping(&event.xmapping);
+        _keycodes.clear();
     }
+}
+
+// XKeysymToKeycode walks the whole keymap, which after every sleep is no longer in the cache;
+// the few keys a run presses are remembered until the keymap changes.
+unsigned XTestInjection::_keycode_for(unsigned long keysym) {
+    _refresh_keymap_if_changed();
+    for (auto [known, keycode] : _keycodes) {
+        if (known == keysym) return keycode;
+    }
+    unsigned keycode = XKeysymToKeycode(_display, keysym);
+    if (keycode != 0) _keycodes.emplace_back(keysym, keycode);
+    return keycode;
 }
 
 void XTestInjection::_send_key(unsigned keycode, bool down) {

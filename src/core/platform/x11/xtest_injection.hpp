@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/platform/injection.hpp"
 
@@ -41,6 +43,7 @@ class XTestInjection : public InjectionBackend {
     unsigned _bind_spare_keycode(unsigned long keysym);
     void _set_keysym(unsigned keycode, unsigned long keysym);
     void _refresh_keymap_if_changed();
+    unsigned _keycode_for(unsigned long keysym);
     void _send_key(unsigned keycode, bool down);
 
     std::mutex _mutex;
@@ -52,6 +55,8 @@ class XTestInjection : public InjectionBackend {
     };
     // Keys pressed through here and not yet released, by keysym.
     std::map<unsigned long, HeldKey> _held;
+    // Keycodes of the keysyms pressed so far in the current keymap.
+    std::vector<std::pair<unsigned long, unsigned>> _keycodes;
 };
 
 }  // namespace dravolin
