@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cstddef>
@@ -46,6 +47,8 @@ inline double bare_cpu_per_press(const std::vector<double>& holds, const std::ve
                                  bool count_gap) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr || holds.empty()) return 0.0;
+    // The same timer slack as the program's own sleeps ask for.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     unsigned keycode = XKeysymToKeycode(display, XK_a);
     double cpu = 0.0;
     for (std::size_t i = 0; i < holds.size(); ++i) {
