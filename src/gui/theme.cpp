@@ -209,8 +209,13 @@ QString resolved_font_family() {
             const QString candidate = QString::fromStdString(FONTS().text(key));
             if (QFontDatabase::hasFamily(candidate)) return candidate;
         }
-        // Not installed under its own name: take the face the system substitutes for the
-        // fallback family, which fontconfig picks metric-compatible where it has one.
+        // Neither installed (Wine, Linux): Arial's metric-compatible twin, then the common
+        // sans-serif face. Windows' font mapper, and so Wine's, would give a serif face for a
+        // missing family, where fontconfig would have given one of these.
+        for (const char* candidate : {"Liberation Sans", "DejaVu Sans"}) {
+            if (QFontDatabase::hasFamily(candidate)) return QString(candidate);
+        }
+        // Else the face the system substitutes for the fallback family.
         return QFontInfo(QFont(QString::fromStdString(FONTS().text("family_fallback")))).family();
     }();
     return family;

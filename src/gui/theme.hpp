@@ -83,8 +83,8 @@ TextStyle get_label_style(bool muted = false);
 QString to_qstring(std::string_view text);
 
 // The installed family that stands for `family`: "Segoe UI" where it exists (Windows), else
-// "Arial", else whatever the system substitutes for Arial (a metric-compatible face such as
-// Liberation Sans through fontconfig, or the default sans-serif). Resolved once.
+// "Arial", else "Liberation Sans" or "DejaVu Sans" (Linux, Wine), else whatever the system
+// substitutes for Arial. Resolved once.
 QString resolved_font_family();
 // The Qt font for a FontSpec: the resolved family, the size in pixels, bold or normal. Glyphs the
 // face lacks ("⌨", "▶") come from Qt's per-character fallback.

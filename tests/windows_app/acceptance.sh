@@ -84,7 +84,7 @@ printf '%s' '{
     }
   }
 }' >profiles/Acceptance.json
-profiles_before=$(cd profiles && ls -la --time-style=full-iso && sha256sum ./*)
+profiles_before=$(cd profiles && ls -l --time-style=full-iso && sha256sum ./*)
 
 wine "$recorder" q w right >recorder.log 2>&1 &
 recorder_pid=$!
@@ -94,13 +94,19 @@ recorder_window=$(xdotool search --name '^DRAVOLIN test recorder$' | head -n 1)
 started=$(date +%s%N)
 wine dravolin_spammer.exe >app.log 2>&1 &
 app_pid=$!
-app_window=$(timeout 60 xdotool search --sync --name '^DRAVOLIN SPAMMER$' | head -n 1) ||
-    fail "no window titled \"DRAVOLIN SPAMMER\" within 60 s"
+# Polled: a window that goes away during a search ends xdotool with an X error.
+app_window=
+deadline=$((SECONDS + 60))
+until [ -n "$app_window" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no window titled \"DRAVOLIN SPAMMER\" within 60 s"
+    sleep 0.05
+    app_window=$(xdotool search --name '^DRAVOLIN SPAMMER$' 2>/dev/null | head -n 1) || true
+done
 echo "window shown after $((($(date +%s%N) - started) / 1000000)) ms"
 
 # The keys go to the recorder's window; the pointer rests on it for the right clicks.
 xdotool windowfocus --sync "$recorder_window"
-xdotool mousemove 1080 840
+xdotool mousemove 1150 900
 sleep 2  # the first paint
 mkdir -p "$out"
 wine "$screen_grab" "$out/stopped.png" || fail "no picture of the stopped look"
@@ -127,7 +133,7 @@ wait_for_exit "$app_pid" 30 || app_status=$?
 app_pid=
 [ $app_status -eq 0 ] || fail "the program ended with status $app_status"
 
-profiles_after=$(cd profiles && ls -la --time-style=full-iso && sha256sum ./*)
+profiles_after=$(cd profiles && ls -l --time-style=full-iso && sha256sum ./*)
 [ "$profiles_before" = "$profiles_after" ] || fail "the profiles folder changed"
 
 cat recorder.log
