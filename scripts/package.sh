@@ -17,7 +17,8 @@ archive=$PWD/dist/$name-windows-x64.zip
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-cp "$build/src/dravolin_spammer.exe" "$stage/$name/"
+# Without the debugging information, which is most of the built file.
+x86_64-w64-mingw32-strip -o "$stage/$name/dravolin_spammer.exe" "$build/src/dravolin_spammer.exe"
 # Windows line ends, so that any editor shows the lines.
 sed 's/$/\r/' >"$stage/$name/README.txt" <<README
 DRAVOLIN SPAMMER $version for Windows (64-bit)
@@ -43,5 +44,7 @@ README
 mkdir -p dist
 rm -f "$archive"
 (cd "$stage" && zip -q -r -X "$archive" "$name")
+exe_size=$(stat -c %s "$stage/$name/dravolin_spammer.exe")
 size=$(stat -c %s "$archive")
+echo "dravolin_spammer.exe: $exe_size bytes ($(awk "BEGIN { printf \"%.1f\", $exe_size / 1048576 }") MiB)"
 echo "dist/$(basename "$archive"): $size bytes ($(awk "BEGIN { printf \"%.1f\", $size / 1048576 }") MiB)"
