@@ -6,29 +6,31 @@ namespace dravolin::gui {
 
 namespace {
 
-CompactHotkeysCard* make_hotkeys_card(LeftPanel::Callbacks& callbacks) {
+CompactHotkeysCard* make_hotkeys_card(QWidget* parent, LeftPanel::Callbacks& callbacks) {
     return new CompactHotkeysCard(
-        nullptr, CompactHotkeysCard::Callbacks{std::move(callbacks.on_toggle_capture_start),
-                                               std::move(callbacks.on_hold_capture_start),
-                                               std::move(callbacks.on_focus_capture_start),
-                                               std::move(callbacks.on_rclick_capture_start),
-                                               std::move(callbacks.on_hold_enabled_change),
-                                               std::move(callbacks.on_focus_enabled_change),
-                                               std::move(callbacks.on_rclick_enabled_change)});
+        parent, CompactHotkeysCard::Callbacks{std::move(callbacks.on_toggle_capture_start),
+                                              std::move(callbacks.on_hold_capture_start),
+                                              std::move(callbacks.on_focus_capture_start),
+                                              std::move(callbacks.on_rclick_capture_start),
+                                              std::move(callbacks.on_hold_enabled_change),
+                                              std::move(callbacks.on_focus_enabled_change),
+                                              std::move(callbacks.on_rclick_enabled_change)});
 }
 
 }  // namespace
 
 LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory capture_listeners)
     : TitledColumn(QStringLiteral("KEY CONFIGURATION"), parent) {
-    _hotkeys_card = make_hotkeys_card(callbacks);
-    add_row(_hotkeys_card, {5, 5, 5, 10});
-    _key_config_panel = new KeyConfigPanel(nullptr, {}, std::move(callbacks.on_keys_change),
-                                           std::move(capture_listeners));
-    add_row(_key_config_panel, {5, 5, 5, 5});
-    _quick_actions_panel = new QuickActionsPanel(nullptr, false, false, false,
-                                                 std::move(callbacks.on_quick_actions_change));
-    add_row(_quick_actions_panel, {5, 5, 5, 10});
+    _hotkeys_card =
+        add_row({5, 5, 5, 10}, [&](QWidget* row) { return make_hotkeys_card(row, callbacks); });
+    _key_config_panel = add_row({5, 5, 5, 5}, [&](QWidget* row) {
+        return new KeyConfigPanel(row, {}, std::move(callbacks.on_keys_change),
+                                  std::move(capture_listeners));
+    });
+    _quick_actions_panel = add_row({5, 5, 5, 10}, [&](QWidget* row) {
+        return new QuickActionsPanel(row, false, false, false,
+                                     std::move(callbacks.on_quick_actions_change));
+    });
 }
 
 void LeftPanel::set_hotkeys_config(const nlohmann::ordered_json& config) {

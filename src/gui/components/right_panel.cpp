@@ -8,15 +8,17 @@ RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles,
                        ProfilesPanel::NameCallback on_profile_delete,
                        FocusTimingPanel::ChangeCallback on_focus_timing_change,
                        ControlsPanel::Callback on_start, ControlsPanel::Callback on_stop)
-    : TitledColumn(QStringLiteral("SETTINGS & CONTROLS"), parent),
-      _profiles_panel(new ProfilesPanel(nullptr, std::move(profiles), std::move(on_profile_select),
-                                        std::move(on_profile_save), std::move(on_profile_delete))),
-      _focus_timing_panel(
-          new FocusTimingPanel(nullptr, {}, true, std::move(on_focus_timing_change))),
-      _controls_panel(new ControlsPanel(nullptr, std::move(on_start), std::move(on_stop))) {
-    add_row(_profiles_panel, {5, 5, 5, 10});
-    add_row(_focus_timing_panel, {5, 5, 5, 5});
-    add_row(_controls_panel, {5, 5, 5, 10});
+    : TitledColumn(QStringLiteral("SETTINGS & CONTROLS"), parent) {
+    _profiles_panel = add_row({5, 5, 5, 10}, [&](QWidget* row) {
+        return new ProfilesPanel(row, std::move(profiles), std::move(on_profile_select),
+                                 std::move(on_profile_save), std::move(on_profile_delete));
+    });
+    _focus_timing_panel = add_row({5, 5, 5, 5}, [&](QWidget* row) {
+        return new FocusTimingPanel(row, {}, true, std::move(on_focus_timing_change));
+    });
+    _controls_panel = add_row({5, 5, 5, 10}, [&](QWidget* row) {
+        return new ControlsPanel(row, std::move(on_start), std::move(on_stop));
+    });
 }
 
 void RightPanel::set_profiles(std::vector<std::string> profiles) {

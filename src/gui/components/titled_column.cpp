@@ -20,7 +20,7 @@ constexpr int EDGE = 3;
 
 TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     : QFrame(parent),
-      _title_label(new QLabel(title)),
+      _title_label(new QLabel(title, this)),
       _scroll_area(new QScrollArea(this)),
       _content(new QWidget),
       _rows(new QVBoxLayout(_content)) {
@@ -45,7 +45,7 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(EDGE, 0, EDGE, EDGE);
     layout->setSpacing(0);
-    layout->addWidget(padded(_title_label, TITLE_PADDING));
+    layout->addWidget(padded(_title_label, TITLE_PADDING, {}, this));
     layout->addWidget(_scroll_area, 1);
 }
 
@@ -63,7 +63,13 @@ QSize TitledColumn::sizeHint() const {
 }
 
 void TitledColumn::add_row(QWidget* widget, Padding padding) {
-    _rows->insertWidget(_rows->count() - 1, padded(widget, padding));
+    fill_holder(new_row(padding), widget);
+}
+
+QWidget* TitledColumn::new_row(Padding padding) {
+    QWidget* holder = padding_holder(padding, _content);
+    _rows->insertWidget(_rows->count() - 1, holder);
+    return holder;
 }
 
 }  // namespace dravolin::gui
