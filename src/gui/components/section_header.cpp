@@ -37,7 +37,10 @@ QGridLayout* panel_grid_with_header(QFrame& panel, const QString& title, int col
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
-    add_padded(*grid, new SectionHeader(title), 0, 0, {15, 15, 15, 10}, Qt::AlignLeft, 1, columns);
+    // Built inside its holder: a header moved there afterwards would be styled a second time.
+    QWidget* holder = padding_holder({15, 15, 15, 10}, &panel);
+    fill_holder(holder, new SectionHeader(title, holder), Qt::AlignLeft);
+    grid->addWidget(holder, 0, 0, 1, columns);
     return grid;
 }
 
