@@ -3,6 +3,8 @@
 // (xvfb-run -a -s "-screen 0 1280x1024x24" bench/app_startup [runs]) or on a desktop's display.
 // Start-up is from just before the process is spawned to the MapNotify of its top-level window:
 // without a window manager the server exposes the window in that same step.
+// When the Windows tree (DRAVOLIN_WINDOWS_BUILD_DIR) has its program and a Wine prefix, the
+// Windows exe is measured too, under Wine on the same display, and its size is printed.
 #include "core/log.hpp"
 
 #ifdef _WIN32
@@ -57,6 +59,7 @@ struct Program {
         startup_cpu_ms;  // CPU the process used until then: the load barely moves it
     std::vector<double> rss_mb;
     double idle_cpu_ms_per_s = 0;
+    bool under_wine = false;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -74,24 +77,41 @@ fs::path copy_to_own_directory(const fs::path& program) {
     return directory / program.filename();
 }
 
-// Both programs on Qt's X11 platform, their console lines discarded.
-pid_t spawn(const fs::path& program) {
+// The Windows tree's program and the Wine prefix its tests made; nothing when either is missing.
+std::optional<fs::path> windows_program() {
+    const fs::path tree = DRAVOLIN_WINDOWS_BUILD_DIR;
+    const fs::path program = tree / "src" / "dravolin_spammer.exe";
+    if (!fs::exists(program) || !fs::exists(tree / "wineprefix" / "system.reg")) return {};
+    return program;
+}
+
+// The Linux programs on Qt's X11 platform, the Windows one through `wine`; console lines
+// discarded.
+pid_t spawn(const Program& program) {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) variables.emplace_back(*entry);
     }
     variables.emplace_back("QT_QPA_PLATFORM=xcb");
+    if (program.under_wine) {
+        variables.emplace_back("WINEPREFIX=" +
+                               (fs::path(DRAVOLIN_WINDOWS_BUILD_DIR) / "wineprefix").string());
+        variables.emplace_back("WINEDEBUG=-all");
+        variables.emplace_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    }
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
+    std::string wine = "wine";
+    std::string path = program.path.string();
+    std::vector<char*> argv{path.data(), nullptr};
+    if (program.under_wine) argv.insert(argv.begin(), wine.data());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }
@@ -156,7 +176,7 @@ bool close_program(Display* display, pid_t pid) {
 bool run_once(Display* display, Program& program, bool record, bool measure_idle) {
     XSync(display, True);  // forget the maps of earlier runs
     auto start = Clock::now();
-    pid_t pid = spawn(program.path);
+    pid_t pid = spawn(program);
     if (pid < 0) return false;
     auto mapped = wait_until_mapped(display, pid, start);
     if (!mapped) {
@@ -193,6 +213,29 @@ void print(const Program& program) {
         program.idle_cpu_ms_per_s);
 }
 
+// The Windows exe under Wine, after one start that brings Wine's server and services up.
+bool measure_windows_program(Display* display, int runs) {
+    const auto exe = windows_program();
+    if (!exe) {
+        std::printf("wine         skipped: no Windows build with a Wine prefix in %s\n",
+                    DRAVOLIN_WINDOWS_BUILD_DIR);
+        return true;
+    }
+    // Wine makes and drops short-lived X windows while it starts; one can vanish between the
+    // listing and the look at it, which must not end the bench.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Program wine{"wine", copy_to_own_directory(*exe), {}, {}, {}, 0, true};
+    bool ok = run_once(display, wine, false, false);
+    for (int i = 0; i < runs && ok; ++i) ok &= run_once(display, wine, true, false);
+    ok &= run_once(display, wine, false, true);
+    print(wine);
+    std::printf("windows_exe  size_mb=%.1f (with debugging information; the package strips it)\n",
+                static_cast<double>(fs::file_size(*exe)) / 1048576.0);
+    std::fflush(stdout);
+    fs::remove_all(wine.path.parent_path());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +269,7 @@ int main(int argc, char** argv) {
                 percentile(app.startup_cpu_ms, 0.5) / percentile(bare.startup_cpu_ms, 0.5),
                 percentile(app.rss_mb, 0.5) / percentile(bare.rss_mb, 0.5));
     std::fflush(stdout);
+    ok &= measure_windows_program(display, runs);
     XCloseDisplay(display);
     fs::remove_all(app.path.parent_path());
     fs::remove_all(bare.path.parent_path());
