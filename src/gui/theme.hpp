@@ -88,6 +88,6 @@ QString to_qstring(std::string_view text);
 QString resolved_font_family();
 // The Qt font for a FontSpec: the resolved family, the size in pixels, bold or normal. Glyphs the
 // face lacks ("⌨", "▶") come from Qt's per-character fallback.
-QFont make_font(const FontSpec& spec);
+QFont make_font(const FontSpec& wanted);
 
 }  // namespace dravolin::gui
