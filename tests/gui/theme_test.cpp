@@ -180,8 +180,12 @@ class ThemeTest : public QObject {
             QCOMPARE(family, QString("Segoe UI"));
         } else if (QFontDatabase::hasFamily("Arial")) {
             QCOMPARE(family, QString("Arial"));
+        } else if (QFontDatabase::hasFamily("Liberation Sans")) {
+            // Arial's metric-compatible twin (Debian, and Wine, which sees the host's fonts).
+            QCOMPARE(family, QString("Liberation Sans"));
+        } else if (QFontDatabase::hasFamily("DejaVu Sans")) {
+            QCOMPARE(family, QString("DejaVu Sans"));
         } else {
-            // The face the system puts in Arial's place (Liberation Sans on Debian).
             QCOMPARE(family, QFontInfo(QFont("Arial")).family());
         }
         QCOMPARE(QFontInfo(bold).family(), family);
