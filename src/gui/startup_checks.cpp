@@ -15,6 +15,7 @@
 
 namespace dravolin::gui {
 
+#ifndef _WIN32
 namespace {
 
 std::string_view environment(const char* name) {
@@ -23,6 +24,7 @@ std::string_view environment(const char* name) {
 }
 
 }  // namespace
+#endif
 
 bool toolkit_available() {
 #ifdef _WIN32
