@@ -124,7 +124,7 @@ class CompactHotkeysCardTest : public QObject {
         card->set_rclick_key(names[3]);
         const ordered_json config = card->get_config();
         for (std::size_t i = 0; i < TYPES.size(); ++i) {
-            QCOMPARE(config[TYPES[i]]["key"], ordered_json(names[i]));
+            QCOMPARE(config[TYPES[i]]["key"].dump(), ordered_json(names[i]).dump());
         }
         QPushButton* button = card->key_button("toggle");
         QVERIFY(QFontMetrics(button->font()).size(0, button->text()).width() <= button->width());
@@ -140,7 +140,7 @@ class CompactHotkeysCardTest : public QObject {
             card->set_config({{TYPES[i], {{"key", "F2"}}}});
             QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);
             QCOMPARE(shown(TYPES[i]), WAITING);
-            QCOMPARE(card->get_config()[TYPES[i]]["key"], ordered_json("..."));
+            QCOMPARE(card->get_config()[TYPES[i]]["key"].dump(), ordered_json("...").dump());
             QCOMPARE(events, std::vector<std::string>{callbacks[i]});
             QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);  // again: both again
             QCOMPARE(events, (std::vector<std::string>{callbacks[i], callbacks[i]}));

@@ -169,8 +169,10 @@ class ProfilesPanelTest : public QObject {
         QCOMPARE(panel_test::pixel(dropdown, QPoint(4, dropdown.height() / 2)), QColor("#1a1a1f"));
         QCOMPARE(panel_test::pixel(dropdown, QPoint(dropdown.width() - 4, dropdown.height() / 2)),
                  QColor("#d4a017"));
+#ifndef Q_OS_WIN  // under Wine a pointer moved by the test gives a button no hover state
         panel_test::hover(save);
         QTRY_COMPARE(panel_test::pixel(save, inside), QColor("#e6b422"));
+#endif
 
         QTest::mouseClick(&dropdown, Qt::LeftButton);
         QWidget& list = *dropdown.view()->window();
