@@ -415,20 +415,27 @@ void Spammer::_on_gate(const Run& run, bool focused) {
     _announce(announcement);
 }
 
-// One pass; false when the stop flag was found set before an action.
-bool Spammer::_run_pass(const Run& run) {
+// Whether the window in front may receive the run's input: never this program's own window
+// (its buttons would be pressed by the keys sent), and, with the pause flag on, one of the
+// targets.
+bool Spammer::_foreground_allows_input() {
+    if (window_focus.is_own_window_focused()) return false;
     bool gate;
     {
         std::lock_guard lock(_mutex);
         gate = _config.pause_on_unfocus;
     }
-    if (gate) {
-        bool focused = window_focus.is_target_window_focused();
-        _on_gate(run, focused);
-        if (!focused) {
-            run.stop.wait_for(POLL_SECONDS);
-            return true;
-        }
+    return !gate || window_focus.is_target_window_focused();
+}
+
+// One pass; false when the stop flag was found set before an action.
+bool Spammer::_run_pass(const Run& run) {
+    bool allowed = _foreground_allows_input();
+    // Also with the flag off: a run paused before the flag was switched off goes on.
+    _on_gate(run, allowed);
+    if (!allowed) {
+        run.stop.wait_for(POLL_SECONDS);
+        return true;
     }
     std::vector<std::string> actions;
     {
@@ -443,6 +450,8 @@ bool Spammer::_run_pass(const Run& run) {
     bool any_sent = false;
     for (const std::string& action : actions) {
         if (run.stop.is_set()) return false;
+        // This window came to the front during the pass: the next pass pauses.
+        if (window_focus.is_own_window_focused()) return true;
         // An action that sent nothing (a key the backend does not know) takes no time at all.
         auto released = _perform_action(action);
         if (!released) continue;

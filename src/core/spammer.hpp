@@ -116,6 +116,7 @@ class Spammer {
     void _call_state_listener(SpammerState state);
     void _finish_turn(std::uint64_t ticket);
     void _on_gate(const Run& run, bool focused);
+    bool _foreground_allows_input();
     bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
     void _run_loop(const std::shared_ptr<Run>& run);
     void _run_passes(const Run& run);

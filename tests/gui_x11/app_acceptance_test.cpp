@@ -8,30 +8,24 @@
 #include <optional>
 #include <vector>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "utils/profile_data.hpp"
 #include "utils/profile_json.hpp"
 
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
-#include <X11/Xlib.h>
+#include "gui_x11/program_run.hpp"
+
 #include <X11/keysym.h>
 
-#include "gui_x11/program_window.hpp"
-#include "x11/raw_event_recorder.hpp"
-
+using dravolin::test_support::every_down_has_its_up;
+using dravolin::test_support::ProgramRun;
 using dravolin::test_support::RawEventRecorder;
+using dravolin::test_support::xdotool;
 using Event = RawEventRecorder::Event;
 
 namespace {
-
-constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
 
 // Toggle on F9 (not the default F6), keys q and w, nothing else; in the store's file layout.
 QByteArray profile_text() {
@@ -43,84 +37,6 @@ QByteArray profile_text() {
 }
 
 const QByteArray PROFILE = profile_text();
-
-void xdotool(const QStringList& arguments) {
-    QCOMPARE(QProcess::execute("xdotool", arguments), 0);
-}
-
-// Whether every press of a key or button has its release, in order, with nothing left down.
-bool every_down_has_its_up(const std::vector<Event>& events) {
-    std::map<std::pair<bool, unsigned>, bool> down;
-    for (const Event& event : events) {
-        bool& is_down = down[{event.is_button, event.detail}];
-        if (event.press == is_down) return false;
-        is_down = event.press;
-    }
-    for (const auto& [key, is_down] : down) {
-        if (is_down) return false;
-    }
-    return true;
-}
-
-// The program in a directory of its own, with the profile above in `profiles` beside it.
-class ProgramRun {
-  public:
-    ProgramRun() {
-        QDir(_directory.path()).mkpath("profiles");
-        _program = _directory.filePath("dravolin_spammer");
-        QFile::copy(DRAVOLIN_SPAMMER_PATH, _program);
-        QFile profile(profile_path());
-        profile.open(QIODevice::WriteOnly);
-        profile.write(PROFILE);
-    }
-
-    QString profile_path() const { return _directory.filePath("profiles/Acceptance.json"); }
-    QStringList profile_files() const {
-        return QDir(_directory.filePath("profiles")).entryList(QDir::Files);
-    }
-    QProcess& process() { return _process; }
-
-    // Starts the program and waits until its listeners run and its window is mapped.
-    bool start(Display* display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("QT_QPA_PLATFORM");  // the program chooses X11 itself
-        _process.setProcessEnvironment(environment);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(_program, {});
-        if (!_process.waitForStarted(PATIENCE_MS)) return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!_output.contains("[HotkeyCaptureManager] Listeners started")) {
-            if (timer.elapsed() > PATIENCE_MS || _process.state() != QProcess::Running)
-                return false;
-            _process.waitForReadyRead(100);
-            _output += _process.readAllStandardOutput();
-        }
-        return QTest::qWaitFor(
-            [&] {
-                _window = dravolin::test_support::find_program_window(
-                    display, static_cast<pid_t>(_process.processId()));
-                return _window.has_value();
-            },
-            PATIENCE_MS);
-    }
-
-    std::optional<Window> window() const { return _window; }
-
-    bool wait_for_exit() {
-        bool finished = _process.waitForFinished(PATIENCE_MS);
-        _output += _process.readAllStandardOutput();
-        return finished;
-    }
-    const QByteArray& output() const { return _output; }
-
-  private:
-    QTemporaryDir _directory;
-    QString _program;
-    QProcess _process;
-    QByteArray _output;
-    std::optional<Window> _window;
-};
 
 }  // namespace
 
@@ -162,11 +78,12 @@ class AppAcceptanceTest : public QObject {
     void init() { _recorder->clear(); }
 
     void toggle_spams_the_profile_and_the_close_button_ends_cleanly() {
-        ProgramRun run;
+        ProgramRun run({{"Acceptance.json", PROFILE}});
         QVERIFY(run.start(_recorder->display()));
 
         xdotool({"key", "F9"});
-        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 8; }, PATIENCE_MS));
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 8; },
+                                dravolin::test_support::PATIENCE_MS));
         xdotool({"key", "F9"});
         // Stopped: after the action in progress, nothing more is pressed.
         QTest::qWait(300);
@@ -200,7 +117,7 @@ class AppAcceptanceTest : public QObject {
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
         QVERIFY(every_down_has_its_up(_recorder->events()));
-        QFile profile(run.profile_path());
+        QFile profile(run.profile_path("Acceptance.json"));
         QVERIFY(profile.open(QIODevice::ReadOnly));
         QCOMPARE(profile.readAll(), PROFILE);
         QCOMPARE(run.profile_files(), QStringList{"Acceptance.json"});
@@ -215,11 +132,12 @@ class AppAcceptanceTest : public QObject {
 
     void a_signal_while_a_key_is_held_releases_it_and_exits_0() {
         QFETCH(int, signal);
-        ProgramRun run;
+        ProgramRun run({{"Acceptance.json", PROFILE}});
         QVERIFY(run.start(_recorder->display()));
         xdotool({"key", "F9"});
         // The signal goes out the moment a press is seen, in the key's hold.
-        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 1; }, PATIENCE_MS));
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 1; },
+                                dravolin::test_support::PATIENCE_MS));
         QCOMPARE(::kill(static_cast<pid_t>(run.process().processId()), signal), 0);
 
         QVERIFY(run.wait_for_exit());

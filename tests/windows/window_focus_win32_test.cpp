@@ -72,6 +72,7 @@ TEST(WindowFocusWin32, SeesARealForegroundWindow) {
     WindowFocusManager manager;
     ASSERT_TRUE(manager.is_available());
     EXPECT_EQ(manager.get_foreground_window_title(), TITLE_UTF8);
+    EXPECT_TRUE(manager.is_own_window_focused());  // the probe is this process's window
 
     struct Case {
         const char* targets;

@@ -51,6 +51,14 @@ std::vector<WindowEntry> Win32Windowing::visible_windows() {
     return windows;
 }
 
+std::optional<bool> Win32Windowing::foreground_is_own() {
+    HWND window = GetForegroundWindow();
+    if (window == nullptr) return std::nullopt;
+    DWORD process = 0;
+    if (GetWindowThreadProcessId(window, &process) == 0 || process == 0) return std::nullopt;
+    return process == GetCurrentProcessId();
+}
+
 std::unique_ptr<WindowingBackend> create_platform_windowing() {
     return std::make_unique<Win32Windowing>();
 }

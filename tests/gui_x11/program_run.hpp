@@ -1,0 +1,122 @@
+#pragma once
+
+// The built program started as a user starts it, in a folder of its own with the given profile
+// files beside it, under the current X display; and the outside user's tools. Header-only:
+// several test programs share it. Include it before any header of its own that pulls in Xlib.
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
+#include "gui_x11/program_window.hpp"
+#include "x11/raw_event_recorder.hpp"
+
+namespace dravolin::test_support {
+
+inline constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
+
+inline void xdotool(const QStringList& arguments) {
+    QCOMPARE(QProcess::execute("xdotool", arguments), 0);
+}
+
+// Whether every press of a key or button has its release, in order, with nothing left down.
+inline bool every_down_has_its_up(const std::vector<RawEventRecorder::Event>& events) {
+    std::map<std::pair<bool, unsigned>, bool> down;
+    for (const auto& event : events) {
+        bool& is_down = down[{event.is_button, event.detail}];
+        if (event.press == is_down) return false;
+        is_down = event.press;
+    }
+    for (const auto& [key, is_down] : down) {
+        if (is_down) return false;
+    }
+    return true;
+}
+
+class ProgramRun {
+  public:
+    // File name to content, written into `profiles` beside the program.
+    explicit ProgramRun(const std::vector<std::pair<QString, QByteArray>>& profiles) {
+        QDir(_directory.path()).mkpath("profiles");
+        _program = _directory.filePath("dravolin_spammer");
+        QFile::copy(DRAVOLIN_SPAMMER_PATH, _program);
+        for (const auto& [name, content] : profiles) {
+            QFile profile(profile_path(name));
+            profile.open(QIODevice::WriteOnly);
+            profile.write(content);
+        }
+    }
+
+    QString profile_path(const QString& name) const {
+        return _directory.filePath("profiles/" + name);
+    }
+    QStringList profile_files() const {
+        return QDir(_directory.filePath("profiles")).entryList(QDir::Files);
+    }
+    // Every profile file, name to content: "nothing written or removed" is this unchanged.
+    std::map<QString, QByteArray> profile_snapshot() const {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : profile_files()) {
+            QFile file(profile_path(name));
+            file.open(QIODevice::ReadOnly);
+            files[name] = file.readAll();
+        }
+        return files;
+    }
+    QProcess& process() { return _process; }
+
+    // Starts the program and waits until its listeners run and its window is mapped.
+    bool start(Display* display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");  // the program chooses X11 itself
+        _process.setProcessEnvironment(environment);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(_program, {});
+        if (!_process.waitForStarted(PATIENCE_MS)) return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!_output.contains("[HotkeyCaptureManager] Listeners started")) {
+            if (timer.elapsed() > PATIENCE_MS || _process.state() != QProcess::Running)
+                return false;
+            _process.waitForReadyRead(100);
+            _output += _process.readAllStandardOutput();
+        }
+        return QTest::qWaitFor(
+            [&] {
+                _window = find_program_window(display, static_cast<pid_t>(_process.processId()));
+                return _window.has_value();
+            },
+            PATIENCE_MS);
+    }
+
+    std::optional<Window> window() const { return _window; }
+
+    bool wait_for_exit() {
+        bool finished = _process.waitForFinished(PATIENCE_MS);
+        _output += _process.readAllStandardOutput();
+        return finished;
+    }
+    const QByteArray& output() {
+        _output += _process.readAllStandardOutput();
+        return _output;
+    }
+
+  private:
+    QTemporaryDir _directory;
+    QString _program;
+    QProcess _process;
+    QByteArray _output;
+    std::optional<Window> _window;
+};
+
+}  // namespace dravolin::test_support
