@@ -209,6 +209,10 @@ TEST_F(X11WindowingTest, MinimisedWindowsAreNotVisibleAndAVanishedOneReadsAsUnti
     XFlush(display);
     EXPECT_TRUE(wait_for([&] { return !lists(*windowing, minimised); }));
     EXPECT_TRUE(lists(*windowing, kept));
+    // The window manager settles on a window in front before the test writes its own word.
+    activate(kept);
+    ASSERT_TRUE(wait_for([&] { return windowing->foreground_window_title() == "Kept"; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // The active window closes between the window manager's word and the title's request.
     Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
