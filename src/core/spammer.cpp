@@ -281,7 +281,10 @@ void Spammer::pause() {
         // A stopped run's flag stays set, so that a worker still ending is never held back.
         if (_state == SpammerState::STOPPED) return;
         _run->may_go_on.clear();
-        if (_state == SpammerState::RUNNING) announcement = _set_state(SpammerState::PAUSED);
+        if (_state == SpammerState::RUNNING) {
+            _pause_reason = PauseReason::REQUESTED;
+            announcement = _set_state(SpammerState::PAUSED);
+        }
     }
     _announce(announcement);
 }
@@ -327,6 +330,11 @@ bool Spammer::is_running() const {
 
 bool Spammer::is_paused() const {
     return state() == SpammerState::PAUSED;
+}
+
+PauseReason Spammer::pause_reason() const {
+    std::lock_guard lock(_mutex);
+    return _pause_reason;
 }
 
 long long Spammer::action_count() const {
@@ -401,39 +409,43 @@ void Spammer::_run_passes(const Run& run) {
 
 // The foreground gate's state changes, made only for a run that has not been stopped. A pause
 // requested through `pause` is left alone: its worker waits at the top of the next pass.
-void Spammer::_on_gate(const Run& run, bool focused) {
+void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
     Announcement announcement;
     {
         std::lock_guard lock(_mutex);
         if (run.stop.is_set()) return;
-        if (!focused && _state != SpammerState::PAUSED) {
+        if (blocked && _state != SpammerState::PAUSED) {
+            _pause_reason = *blocked;
             announcement = _set_state(SpammerState::PAUSED);
-        } else if (focused && _state == SpammerState::PAUSED && run.may_go_on.is_set()) {
+        } else if (blocked && _pause_reason != *blocked && run.may_go_on.is_set()) {
+            _pause_reason = *blocked;
+            announcement = Change{SpammerState::PAUSED, _next_ticket++};
+        } else if (!blocked && _state == SpammerState::PAUSED && run.may_go_on.is_set()) {
             announcement = _set_state(SpammerState::RUNNING);
         }
     }
     _announce(announcement);
 }
 
-// Whether the window in front may receive the run's input: never this program's own window
-// (its buttons would be pressed by the keys sent), and, with the pause flag on, one of the
-// targets.
-bool Spammer::_foreground_allows_input() {
-    if (window_focus.is_own_window_focused()) return false;
+// The window in front may receive the run's input unless it is this program's own window (its
+// buttons would be pressed by the keys sent) or, with the pause flag on, none of the targets.
+std::optional<PauseReason> Spammer::_foreground_blocks_input() {
+    if (window_focus.is_own_window_focused()) return PauseReason::OWN_WINDOW_IN_FRONT;
     bool gate;
     {
         std::lock_guard lock(_mutex);
         gate = _config.pause_on_unfocus;
     }
-    return !gate || window_focus.is_target_window_focused();
+    if (gate && !window_focus.is_target_window_focused()) return PauseReason::NO_TARGET_IN_FRONT;
+    return std::nullopt;
 }
 
 // One pass; false when the stop flag was found set before an action.
 bool Spammer::_run_pass(const Run& run) {
-    bool allowed = _foreground_allows_input();
+    std::optional<PauseReason> blocked = _foreground_blocks_input();
     // Also with the flag off: a run paused before the flag was switched off goes on.
-    _on_gate(run, allowed);
-    if (!allowed) {
+    _on_gate(run, blocked);
+    if (blocked) {
         run.stop.wait_for(POLL_SECONDS);
         return true;
     }

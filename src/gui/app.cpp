@@ -361,7 +361,13 @@ void SpammerApp::_update_status_display(SpammerState state) {
             right_panel->set_stopped();
             break;
         case SpammerState::PAUSED:
-            right_panel->set_paused();
+            // In front of its own window the program sends nothing: say so, as "window
+            // unfocused" would puzzle a user who has just clicked Start.
+            if (spammer.pause_reason() == PauseReason::OWN_WINDOW_IN_FRONT) {
+                right_panel->set_paused("this window is in front");
+            } else {
+                right_panel->set_paused();
+            }
             break;
     }
 }

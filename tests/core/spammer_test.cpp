@@ -242,6 +242,7 @@ TEST(SpammerGate, OwnWindowInFrontPausesWhateverTheTargetsSay) {
         std::size_t after = engine.injection->calls().size();
         EXPECT_LE(after, at_switch + 2) << "more than the press in progress was sent";
         EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED}));
+        EXPECT_EQ(engine.spammer.pause_reason(), dravolin::PauseReason::OWN_WINDOW_IN_FRONT);
 
         engine.windowing->set_foreground_own(std::nullopt);  // unknown: as before
         ASSERT_TRUE(engine.wait_for_states(3));
@@ -250,6 +251,28 @@ TEST(SpammerGate, OwnWindowInFrontPausesWhateverTheTargetsSay) {
         EXPECT_EQ(engine.states().back(), SpammerState::STOPPED);
         expect_presses_released_in_turn(engine.injection->calls());
     }
+}
+
+// The status names why the run is paused: a new reason while paused is announced again.
+TEST(SpammerGate, AChangeOfReasonWhilePausedIsAnnouncedAgain) {
+    using dravolin::PauseReason;
+    Engine engine;
+    engine.windowing->set_foreground_title("Desktop");
+    engine.windowing->set_foreground_own(true);
+    engine.spammer.set_window_settings("game", true);
+    engine.spammer.set_keys({"a"});
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::OWN_WINDOW_IN_FRONT);
+
+    engine.windowing->set_foreground_own(false);
+    ASSERT_TRUE(engine.wait_for_states(3));
+    EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::NO_TARGET_IN_FRONT);
+    dravolin::precise_sleep(0.3);
+    engine.spammer.stop();
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED,
+                                       SpammerState::PAUSED, SpammerState::STOPPED}));
+    EXPECT_TRUE(engine.injection->calls().empty());
 }
 
 TEST(SpammerActions, EmptyListWaitsAndPicksUpAKeyAddedLater) {

@@ -882,6 +882,23 @@ class AppTest : public QObject {
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
     }
 
+    // With its own window in front the program sends nothing and says why.
+    void in_front_of_its_own_window_the_run_pauses_and_says_why() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        rig.windowing->set_foreground_own(true);
+        rig.click(rig.controls().start_button());
+        QTRY_COMPARE(rig.controls().status_text(),
+                     std::string("Status: Paused (this window is in front)"));
+        QVERIFY(rig.pressed().empty());
+        rig.windowing->set_foreground_own(false);
+        QTRY_COMPARE(rig.controls().status_text(), std::string("Status: Running"));
+        QVERIFY(rig.wait_for_press("a"));
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+    }
+
     // A click on a control leaves the keyboard focus where it was, so keys that reach this
     // window afterwards (the engine's among them) operate none of its buttons.
     void a_click_on_a_control_takes_no_keyboard_focus() {

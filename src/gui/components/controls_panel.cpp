@@ -106,8 +106,8 @@ void ControlsPanel::set_stopped() {
     enable_buttons(true, false);
 }
 
-void ControlsPanel::set_paused() {
-    set_status("Paused (window unfocused)", color("status_paused"));
+void ControlsPanel::set_paused(const std::string& reason) {
+    set_status("Paused (" + reason + ")", color("status_paused"));
 }
 
 void ControlsPanel::enable_buttons(bool start, bool stop) {
