@@ -411,9 +411,13 @@ void Spammer::_run_passes(const Run& run) {
 // requested through `pause` is left alone: its worker waits at the top of the next pass.
 void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
     Announcement announcement;
+    bool newly_elevated = false;
     {
         std::lock_guard lock(_mutex);
         if (run.stop.is_set()) return;
+        const bool was_elevated =
+            _state == SpammerState::PAUSED && _pause_reason == PauseReason::ELEVATED_IN_FRONT;
+        newly_elevated = blocked == PauseReason::ELEVATED_IN_FRONT && !was_elevated;
         if (blocked && _state != SpammerState::PAUSED) {
             _pause_reason = *blocked;
             announcement = _set_state(SpammerState::PAUSED);
@@ -424,13 +428,21 @@ void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
             announcement = _set_state(SpammerState::RUNNING);
         }
     }
+    if (newly_elevated) {
+        log_line(
+            "[Spammer] The window in front runs as administrator; the system drops input sent "
+            "to it. Run this program as administrator to reach it.");
+    }
     _announce(announcement);
 }
 
 // The window in front may receive the run's input unless it is this program's own window (its
-// buttons would be pressed by the keys sent) or, with the pause flag on, none of the targets.
+// buttons would be pressed by the keys sent), a window of a process above this one's integrity
+// level (the system would drop the input silently) or, with the pause flag on, none of the
+// targets.
 std::optional<PauseReason> Spammer::_foreground_blocks_input() {
     if (window_focus.is_own_window_focused()) return PauseReason::OWN_WINDOW_IN_FRONT;
+    if (window_focus.is_elevated_window_focused()) return PauseReason::ELEVATED_IN_FRONT;
     bool gate;
     {
         std::lock_guard lock(_mutex);

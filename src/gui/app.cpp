@@ -45,6 +45,21 @@ std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
     return CapturedKey::from_name(*slot.key_name);
 }
 
+// What the status line says of a pause. In front of its own window the program sends nothing:
+// it says so, as "window unfocused" would puzzle a user who has just clicked Start.
+std::string pause_text(PauseReason reason) {
+    switch (reason) {
+        case PauseReason::OWN_WINDOW_IN_FRONT:
+            return "this window is in front";
+        case PauseReason::ELEVATED_IN_FRONT:
+            return "target runs as administrator";
+        case PauseReason::REQUESTED:
+        case PauseReason::NO_TARGET_IN_FRONT:
+            break;
+    }
+    return "window unfocused";
+}
+
 }  // namespace
 
 // ---- handing work to the GUI thread -----------------------------------------------------------
@@ -361,13 +376,7 @@ void SpammerApp::_update_status_display(SpammerState state) {
             right_panel->set_stopped();
             break;
         case SpammerState::PAUSED:
-            // In front of its own window the program sends nothing: say so, as "window
-            // unfocused" would puzzle a user who has just clicked Start.
-            if (spammer.pause_reason() == PauseReason::OWN_WINDOW_IN_FRONT) {
-                right_panel->set_paused("this window is in front");
-            } else {
-                right_panel->set_paused();
-            }
+            right_panel->set_paused(pause_text(spammer.pause_reason()));
             break;
     }
 }

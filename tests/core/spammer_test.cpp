@@ -275,6 +275,37 @@ TEST(SpammerGate, AChangeOfReasonWhilePausedIsAnnouncedAgain) {
     EXPECT_TRUE(engine.injection->calls().empty());
 }
 
+// A window of a process that runs as administrator drops this program's input: the run
+// pauses instead of pressing into the void, and says so once per change.
+TEST(SpammerGate, AnElevatedWindowInFrontPausesWithOneLinePerChange) {
+    using dravolin::PauseReason;
+    Engine engine;
+    engine.windowing->set_foreground_title("Game");
+    engine.spammer.set_window_settings("", true);
+    engine.spammer.set_keys({"a"});
+    CapturedOutput output;
+    engine.windowing->set_foreground_elevated(true);
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::ELEVATED_IN_FRONT);
+    dravolin::precise_sleep(0.4);  // several polls
+    EXPECT_TRUE(engine.injection->calls().empty());
+
+    engine.windowing->set_foreground_elevated(false);
+    ASSERT_TRUE(engine.wait_for_downs("a", 1));
+    engine.windowing->set_foreground_elevated(true);
+    ASSERT_TRUE(engine.wait_for_states(4));
+    engine.spammer.stop();
+    const std::string line =
+        "[Spammer] The window in front runs as administrator; the system drops input sent to "
+        "it. Run this program as administrator to reach it.\n";
+    EXPECT_EQ(occurrences(output.take(), line), 2u);
+    EXPECT_EQ(engine.states(),
+              (States{SpammerState::RUNNING, SpammerState::PAUSED, SpammerState::RUNNING,
+                      SpammerState::PAUSED, SpammerState::STOPPED}));
+    expect_presses_released_in_turn(engine.injection->calls());
+}
+
 TEST(SpammerActions, EmptyListWaitsAndPicksUpAKeyAddedLater) {
     Engine engine;
     engine.spammer.set_window_settings("", false);

@@ -38,6 +38,7 @@
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/screen_pixels.hpp"
+#include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 #include "test_support.hpp"
 #include "utils/config_manager.hpp"
@@ -882,8 +883,9 @@ class AppTest : public QObject {
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
     }
 
-    // With its own window in front the program sends nothing and says why.
-    void in_front_of_its_own_window_the_run_pauses_and_says_why() {
+    // With its own window, or one out of its reach, in front the program sends nothing and
+    // says why.
+    void in_front_of_a_window_it_must_not_reach_the_run_pauses_and_says_why() {
         Rig rig;
         rig.write(profile("A", {"a"}));
         rig.open();
@@ -893,6 +895,13 @@ class AppTest : public QObject {
                      std::string("Status: Paused (this window is in front)"));
         QVERIFY(rig.pressed().empty());
         rig.windowing->set_foreground_own(false);
+        rig.windowing->set_foreground_elevated(true);
+        QTRY_COMPARE(rig.controls().status_text(),
+                     std::string("Status: Paused (target runs as administrator)"));
+        QCOMPARE(shown_text_color(*rig.controls().status_label()),
+                 QString::fromStdString(color("status_paused")));
+        QVERIFY(rig.pressed().empty());
+        rig.windowing->set_foreground_elevated(false);
         QTRY_COMPARE(rig.controls().status_text(), std::string("Status: Running"));
         QVERIFY(rig.wait_for_press("a"));
         rig.click(rig.controls().stop_button());

@@ -135,6 +135,7 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
     ASSERT_TRUE(notepad.bring_to_front());
     // Another process's window: the engine may type into it.
     EXPECT_EQ(dravolin::Win32Windowing().foreground_is_own(), std::optional<bool>(false));
+    EXPECT_FALSE(dravolin::Win32Windowing().foreground_is_elevated());  // not an administrator's
 
     std::mutex mutex;
     std::map<std::string, int> pressed;

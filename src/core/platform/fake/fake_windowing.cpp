@@ -24,6 +24,16 @@ std::optional<bool> FakeWindowing::foreground_is_own() {
     return _foreground_own;
 }
 
+bool FakeWindowing::foreground_is_elevated() {
+    std::lock_guard lock(_mutex);
+    return _foreground_elevated;
+}
+
+void FakeWindowing::set_foreground_elevated(bool elevated) {
+    std::lock_guard lock(_mutex);
+    _foreground_elevated = elevated;
+}
+
 void FakeWindowing::set_foreground_own(std::optional<bool> own) {
     std::lock_guard lock(_mutex);
     _foreground_own = own;

@@ -15,6 +15,7 @@ class Win32Windowing : public WindowingBackend {
     std::string foreground_window_title() override;
     std::vector<WindowEntry> visible_windows() override;
     std::optional<bool> foreground_is_own() override;
+    bool foreground_is_elevated() override;
 };
 
 }  // namespace dravolin

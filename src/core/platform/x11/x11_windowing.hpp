@@ -30,6 +30,8 @@ class X11Windowing : public WindowingBackend {
     std::string foreground_window_title() override;
     std::vector<WindowEntry> visible_windows() override;
     std::optional<bool> foreground_is_own() override;
+    // X11 has no integrity levels: a client reaches every window.
+    bool foreground_is_elevated() override { return false; }
 
   private:
     struct Atoms {
