@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "core/platform/thread_priority.hpp"
 #include "core/random.hpp"
 
 // How state changes reach the listener. Invariants:
@@ -366,6 +367,7 @@ double Spammer::_draw_delay() {
 }
 
 void Spammer::_run_loop(const std::shared_ptr<Run>& run) {
+    raise_current_thread_priority(ThreadPriority::high);
     t_worker_of = this;
     // A worker that outlived stop's wait finishes before this run draws or presses anything.
     if (run->predecessor.joinable()) run->predecessor.join();
