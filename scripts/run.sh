@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target dravolin_spammer
-exec build/linux/src/dravolin_spammer
+# A tree of its own without the tests, which would need the test set.
+cmake --preset app >/dev/null
+cmake --build --preset app --target dravolin_spammer
+exec build/app/src/dravolin_spammer
