@@ -3,7 +3,7 @@
 # unit tests, X11 tests under Xvfb and the Windows build's tests under Wine, in one ctest run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 jobs=$(nproc)
 # The Windows build links a static Qt that the project builds once into a cache folder.
 windows_qt=$(scripts/build-windows-qt.sh)

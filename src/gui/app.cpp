@@ -25,6 +25,7 @@
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
 #include "gui/padding.hpp"
+#include "gui/single_instance.hpp"
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -549,7 +550,11 @@ int run_app() {
     static char name[] = "dravolin_spammer";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // Before the window and its listeners: a second program would bind every hotkey again.
+    SingleInstance instance;
+    if (!instance.claim()) return instance.defer_to_running();
     SpammerApp window;
+    instance.show_on_request(window);
     return exec_main_window(window);
 }
 

@@ -39,8 +39,10 @@ void create_profiles_directory(const std::filesystem::path& directory) {
     }
 }
 
-std::vector<std::filesystem::path> default_profiles_directories() {
-    std::vector<std::filesystem::path> candidates{executable_directory() / "profiles"};
+std::vector<std::filesystem::path> default_profiles_directories(
+    const std::filesystem::path& executable_folder) {
+    std::vector<std::filesystem::path> candidates;
+    if (executable_folder.filename() != "bin") candidates.push_back(executable_folder / "profiles");
     if (const auto user_data = user_data_directory()) candidates.push_back(*user_data / "profiles");
     return candidates;
 }

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the application icon and writes it as a Windows .ico file.
+"""Draws the application icon and writes it as a Windows .ico file or as the PNG files of
+a freedesktop icon theme.
 
 Usage: make_icon.py OUTPUT.ico
+       make_icon.py --hicolor THEME_DIR NAME
 
 A gold key cap with a start triangle on the window's dark background, drawn with 4x4
-supersampling at 16, 24, 32, 48 and 256 pixels. The small sizes are stored as 32-bit DIBs,
-the largest as PNG, as Windows expects. Only the standard library is used.
+supersampling. The .ico holds 16, 24, 32, 48 and 256 pixels: the small sizes as 32-bit DIBs,
+the largest as PNG, as Windows expects. The theme gets THEME_DIR/<n>x<n>/apps/NAME.png at the
+sizes desktops look for. Only the standard library is used.
 """
+
+import os
 
 import struct
 import sys
@@ -17,6 +22,7 @@ BACKGROUND_EDGE = (0x2A, 0x2A, 0x35)
 CAP = (0x1F, 0x1F, 0x25)
 GOLD = (0xD4, 0xA0, 0x17)
 SIZES = (16, 24, 32, 48, 256)
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 SAMPLES = 4
 
 
@@ -107,7 +113,7 @@ def dib(rows):
     return header + pixels + bytes(mask)
 
 
-def main():
+def write_ico(path):
     images = []
     for size in SIZES:
         rows = draw(size)
@@ -119,8 +125,23 @@ def main():
         out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     out += b"".join(data for _, data in images)
-    with open(sys.argv[1], "wb") as file:
+    with open(path, "wb") as file:
         file.write(out)
+
+
+def write_theme(theme_dir, name):
+    for size in THEME_SIZES:
+        folder = os.path.join(theme_dir, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name + ".png"), "wb") as file:
+            file.write(png(draw(size)))
+
+
+def main():
+    if sys.argv[1] == "--hicolor":
+        write_theme(sys.argv[2], sys.argv[3])
+    else:
+        write_ico(sys.argv[1])
 
 
 if __name__ == "__main__":

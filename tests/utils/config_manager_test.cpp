@@ -409,6 +409,12 @@ TEST_F(ProfilesDirectoryTest, DefaultsAreBesideTheExecutableThenPerUser) {
     EXPECT_EQ(candidates[0].filename(), "profiles");
     EXPECT_TRUE(fs::exists(candidates[0].parent_path()));
     EXPECT_EQ(candidates[1], per_user);
+
+    // Installed into a shared program folder, writable or not: the per-user directory only.
+    EXPECT_EQ(dravolin::default_profiles_directories(root / "usr" / "bin"),
+              std::vector<fs::path>{per_user});
+    EXPECT_EQ(dravolin::default_profiles_directories(root / "unpacked" / "binaries"),
+              (std::vector<fs::path>{root / "unpacked" / "binaries" / "profiles", per_user}));
 }
 
 }  // namespace

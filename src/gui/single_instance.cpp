@@ -1,0 +1,140 @@
+#include "gui/single_instance.hpp"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+#ifdef _WIN32
+#include <QtGui/private/qguiapplication_p.h>
+#include <QGuiApplication>
+#endif
+
+#include "core/log.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+// A later start gives up asking after this long; it ends within a second in any case.
+constexpr int ASK_PATIENCE_MS = 700;
+
+QString default_folder() {
+#ifdef _WIN32
+    // Qt's runtime location on Windows is the home folder; the temporary folder is per user too
+    // and is where such files belong there.
+    return QDir::tempPath();
+#else
+    // $XDG_RUNTIME_DIR: per user, private, emptied at log-out. Qt falls back to a private folder
+    // of its own when the session has none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+#endif
+}
+
+QString server_name(const QString& folder) {
+#ifdef _WIN32
+    // A named pipe: one name space for the whole machine, so the name carries the user's folder.
+    QByteArray hash =
+        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
+    return "dravolin-spammer-" + QString::fromLatin1(hash.toHex().left(16));
+#else
+    // A socket file beside the lock, in the user's private folder.
+    return QDir(folder).filePath("dravolin-spammer.socket");
+#endif
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& folder, QObject* parent)
+    : QObject(parent),
+      _folder(folder.isEmpty() ? default_folder() : folder),
+      _lock(QDir(_folder).filePath("dravolin-spammer.lock")),
+      _server_name(server_name(_folder)) {
+    // The lock of a running program never ages into a stale one; a dead holder's lock is stale
+    // at once.
+    _lock.setStaleLockTime(0);
+    connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::_on_new_connection);
+}
+
+SingleInstance::~SingleInstance() {
+    _server.close();
+}
+
+bool SingleInstance::claim() {
+    if (_lock.tryLock(0)) {
+        _listen();
+        return true;
+    }
+    if (_lock.error() == QLockFile::LockFailedError) return false;
+    log_line("[SpammerApp] Cannot write the lock in " +
+             QDir::toNativeSeparators(_folder).toStdString() +
+             "; a second start will not be noticed");
+    return true;
+}
+
+void SingleInstance::_listen() {
+    // Holding the lock, this is the only program that may own the name: a socket left by a
+    // crashed run goes.
+    QLocalServer::removeServer(_server_name);
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!_server.listen(_server_name)) {
+        log_line("[SpammerApp] Cannot listen for later starts: " +
+                 _server.errorString().toStdString());
+    }
+}
+
+// Any connection is a request: there is nothing else to ask.
+void SingleInstance::_on_new_connection() {
+    while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        socket->disconnectFromServer();
+        socket->deleteLater();
+        emit show_requested();
+    }
+}
+
+bool SingleInstance::_ask_running_to_show() const {
+    QDeadlineTimer deadline(ASK_PATIENCE_MS);
+    while (true) {
+        QLocalSocket socket;
+        socket.connectToServer(_server_name);
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            socket.disconnectFromServer();
+            return true;
+        }
+        // The running program may have taken its lock and not yet be listening.
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+}
+
+int SingleInstance::defer_to_running() const {
+    if (_ask_running_to_show()) {
+        log_line("[SpammerApp] Already running; showing its window");
+    } else {
+        log_line("[SpammerApp] Already running; its window did not answer");
+    }
+    return 0;
+}
+
+void SingleInstance::show_on_request(QWidget& window) {
+#ifdef _WIN32
+    // Windows lets a program in the background only flash its task bar button; here the user has
+    // asked for the window by starting the program again, so it takes the front (Qt attaches to
+    // the foreground thread's input for this).
+    using QNativeInterface::Private::QWindowsApplication;
+    if (auto* windows = qGuiApp->nativeInterface<QWindowsApplication>()) {
+        windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
+    }
+#endif
+    connect(this, &SingleInstance::show_requested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+}
+
+}  // namespace dravolin::gui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace dravolin::gui {
+
+// One running program per user: a second one would bind every global hotkey again, so each
+// press would reach two engines. The first start holds a lock file in the per-user runtime
+// folder and listens on a local socket; a later start finds the lock held, asks the first one
+// over the socket to show its window and ends. A lock whose process has gone (a crash, a kill)
+// is taken over: QLockFile records the holder's process and boot, and finds such a lock stale.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+  public:
+    // `folder`: where the lock (and on Linux the socket) lives; empty for the per-user
+    // runtime folder ($XDG_RUNTIME_DIR on Linux, %TEMP% on Windows).
+    explicit SingleInstance(const QString& folder = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Takes the lock and listens for later starts. False when a running program holds it. When
+    // the lock cannot be written at all, says so in one line and returns true: the program
+    // then runs without the guard rather than not at all.
+    bool claim();
+
+    // For a start that found the program running: asks it to show its window, prints one line
+    // and returns the exit status (0).
+    int defer_to_running() const;
+
+    // Restores, raises and activates `window` on every request of a later start.
+    void show_on_request(QWidget& window);
+
+  signals:
+    // A later start asked for the window. Emitted on the GUI thread.
+    void show_requested();
+
+  private:
+    // Asks the running program, which may be between taking its lock and listening, to show its
+    // window; true when the request was delivered.
+    bool _ask_running_to_show() const;
+    void _listen();
+    void _on_new_connection();
+
+    QString _folder;
+    QLockFile _lock;
+    QString _server_name;
+    QLocalServer _server;
+};
+
+}  // namespace dravolin::gui
