@@ -92,7 +92,7 @@ class CompactHotkeysCard : public QFrame {
         bool has_check_box = false;
         QPushButton* button = nullptr;
         QCheckBox* check_box = nullptr;
-        QString before_capture;  // the name shown when its capture began
+        QString before_capture = {};  // the name shown when its capture began
     };
 
     QWidget* _build_slot(Slot& slot);
