@@ -1,6 +1,6 @@
 # Installation on Linux and the Debian package that `cpack -G DEB` makes from it (scripts/package.sh):
 # the program as /usr/bin/dravolin-spammer, its desktop entry, icons and AppStream metadata, and
-# the Debian documentation files.
+# the Debian documentation files and the manual page.
 include(GNUInstallDirs)
 set(_linux ${PROJECT_SOURCE_DIR}/src/linux)
 set(_package dravolin-spammer)
@@ -15,15 +15,21 @@ install(FILES ${_linux}/${_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/appl
 install(FILES ${_linux}/${_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${_linux}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-# Debian's documentation files: the copyright as it is, the changelog compressed without a time
-# stamp so that rebuilds give the same bytes.
-set(_doc ${CMAKE_INSTALL_DATADIR}/doc/${_package})
+# Debian's documentation files and the manual page; the changelog and the page compressed without
+# a time stamp, so that rebuilds give the same bytes.
 set(_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${_changelog}
-                   COMMAND gzip -9 -n -c ${_linux}/changelog > ${_changelog}
-                   DEPENDS ${_linux}/changelog VERBATIM)
-add_custom_target(debian_changelog ALL DEPENDS ${_changelog})
-install(FILES ${_linux}/copyright ${_changelog} DESTINATION ${_doc})
+set(_manual ${CMAKE_BINARY_DIR}/${_package}.1.gz)
+foreach(_pair "changelog;${_changelog}" "${_package}.1;${_manual}")
+    list(GET _pair 0 _source)
+    list(GET _pair 1 _compressed)
+    add_custom_command(OUTPUT ${_compressed}
+                       COMMAND gzip -9 -n -c ${_linux}/${_source} > ${_compressed}
+                       DEPENDS ${_linux}/${_source} VERBATIM)
+endforeach()
+add_custom_target(debian_docs ALL DEPENDS ${_changelog} ${_manual})
+install(FILES ${_linux}/copyright ${_changelog}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_package})
+install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _architecture
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

@@ -67,10 +67,14 @@ README
 package_debian() {
     local build=${DRAVOLIN_LINUX_BUILD:-build/app}
     [ -f "$build/CMakeCache.txt" ] || cmake --preset app -B "$build" >/dev/null
-    cmake --build "$build" --target dravolin_spammer debian_changelog >/dev/null
+    cmake --build "$build" --target dravolin_spammer debian_docs >/dev/null
     local output
     output=$(mktemp -d)
-    cpack --config "$build/CPackConfig.cmake" -B "$output" >/dev/null
+    local log
+    log=$(cpack --config "$build/CPackConfig.cmake" -B "$output" 2>&1) || {
+        echo "$log" >&2
+        exit 1
+    }
     local deb
     deb=$(find "$output" -maxdepth 1 -name '*.deb' | head -n 1)
     mv -f "$deb" "$dist/"

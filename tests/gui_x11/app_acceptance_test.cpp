@@ -8,12 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "utils/profile_data.hpp"
@@ -23,15 +19,15 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "gui_x11/program_window.hpp"
+#include "gui_x11/program_run.hpp"
 #include "x11/raw_event_recorder.hpp"
 
+using dravolin::test_support::PATIENCE_MS;
+using dravolin::test_support::ProgramRun;
 using dravolin::test_support::RawEventRecorder;
 using Event = RawEventRecorder::Event;
 
 namespace {
-
-constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
 
 // Toggle on F9 (not the default F6), keys q and w, nothing else; in the store's file layout.
 QByteArray profile_text() {
@@ -61,66 +57,6 @@ bool every_down_has_its_up(const std::vector<Event>& events) {
     }
     return true;
 }
-
-// The program in a directory of its own, with the profile above in `profiles` beside it.
-class ProgramRun {
-  public:
-    ProgramRun() {
-        QDir(_directory.path()).mkpath("profiles");
-        _program = _directory.filePath("dravolin_spammer");
-        QFile::copy(DRAVOLIN_SPAMMER_PATH, _program);
-        QFile profile(profile_path());
-        profile.open(QIODevice::WriteOnly);
-        profile.write(PROFILE);
-    }
-
-    QString profile_path() const { return _directory.filePath("profiles/Acceptance.json"); }
-    QStringList profile_files() const {
-        return QDir(_directory.filePath("profiles")).entryList(QDir::Files);
-    }
-    QProcess& process() { return _process; }
-
-    // Starts the program and waits until its listeners run and its window is mapped.
-    bool start(Display* display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("QT_QPA_PLATFORM");  // the program chooses X11 itself
-        _process.setProcessEnvironment(environment);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(_program, {});
-        if (!_process.waitForStarted(PATIENCE_MS)) return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!_output.contains("[HotkeyCaptureManager] Listeners started")) {
-            if (timer.elapsed() > PATIENCE_MS || _process.state() != QProcess::Running)
-                return false;
-            _process.waitForReadyRead(100);
-            _output += _process.readAllStandardOutput();
-        }
-        return QTest::qWaitFor(
-            [&] {
-                _window = dravolin::test_support::find_program_window(
-                    display, static_cast<pid_t>(_process.processId()));
-                return _window.has_value();
-            },
-            PATIENCE_MS);
-    }
-
-    std::optional<Window> window() const { return _window; }
-
-    bool wait_for_exit() {
-        bool finished = _process.waitForFinished(PATIENCE_MS);
-        _output += _process.readAllStandardOutput();
-        return finished;
-    }
-    const QByteArray& output() const { return _output; }
-
-  private:
-    QTemporaryDir _directory;
-    QString _program;
-    QProcess _process;
-    QByteArray _output;
-    std::optional<Window> _window;
-};
 
 }  // namespace
 
@@ -162,7 +98,7 @@ class AppAcceptanceTest : public QObject {
     void init() { _recorder->clear(); }
 
     void toggle_spams_the_profile_and_the_close_button_ends_cleanly() {
-        ProgramRun run;
+        ProgramRun run("Acceptance.json", PROFILE);
         QVERIFY(run.start(_recorder->display()));
 
         xdotool({"key", "F9"});
@@ -215,7 +151,7 @@ class AppAcceptanceTest : public QObject {
 
     void a_signal_while_a_key_is_held_releases_it_and_exits_0() {
         QFETCH(int, signal);
-        ProgramRun run;
+        ProgramRun run("Acceptance.json", PROFILE);
         QVERIFY(run.start(_recorder->display()));
         xdotool({"key", "F9"});
         // The signal goes out the moment a press is seen, in the key's hold.
