@@ -3,8 +3,9 @@
 // (xvfb-run -a -s "-screen 0 1280x1024x24" bench/app_startup [runs]) or on a desktop's display.
 // Start-up is from just before the process is spawned to the MapNotify of its top-level window:
 // without a window manager the server exposes the window in that same step.
-// When the Windows tree (DRAVOLIN_WINDOWS_BUILD_DIR) has its program and a Wine prefix, the
-// Windows exe is measured too, under Wine on the same display, and its size is printed.
+// When the Windows tree (DRAVOLIN_WINDOWS_BUILD_DIR) has its program, its bare window and a Wine
+// prefix, the two Windows exes are measured too, under Wine on the same display, and the
+// program's size is printed.
 #include "core/log.hpp"
 
 #ifdef _WIN32
@@ -33,6 +34,7 @@ int main() {
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../tests/gui_x11/program_window.hpp"
@@ -77,12 +79,16 @@ fs::path copy_to_own_directory(const fs::path& program) {
     return directory / program.filename();
 }
 
-// The Windows tree's program and the Wine prefix its tests made; nothing when either is missing.
-std::optional<fs::path> windows_program() {
+// The Windows tree's program, its bare window and the Wine prefix its tests made; nothing when
+// any of them is missing.
+std::optional<std::pair<fs::path, fs::path> > windows_programs() {
     const fs::path tree = DRAVOLIN_WINDOWS_BUILD_DIR;
     const fs::path program = tree / "src" / "dravolin_spammer.exe";
-    if (!fs::exists(program) || !fs::exists(tree / "wineprefix" / "system.reg")) return {};
-    return program;
+    const fs::path bare = tree / "bench" / "bare_main_window.exe";
+    if (!fs::exists(program) || !fs::exists(bare) ||
+        !fs::exists(tree / "wineprefix" / "system.reg"))
+        return {};
+    return std::pair{program, bare};
 }
 
 // The Linux programs on Qt's X11 platform, the Windows one through `wine`; console lines
@@ -213,26 +219,42 @@ void print(const Program& program) {
         program.idle_cpu_ms_per_s);
 }
 
-// The Windows exe under Wine, after one start that brings Wine's server and services up.
-bool measure_windows_program(Display* display, int runs) {
-    const auto exe = windows_program();
-    if (!exe) {
-        std::printf("wine         skipped: no Windows build with a Wine prefix in %s\n",
-                    DRAVOLIN_WINDOWS_BUILD_DIR);
+void print_ratio(const Program& app, const Program& bare) {
+    std::printf("ratio        startup_p50=%.2f startup_cpu_p50=%.2f rss=%.2f\n",
+                percentile(app.startup_ms, 0.5) / percentile(bare.startup_ms, 0.5),
+                percentile(app.startup_cpu_ms, 0.5) / percentile(bare.startup_cpu_ms, 0.5),
+                percentile(app.rss_mb, 0.5) / percentile(bare.rss_mb, 0.5));
+}
+
+// The Windows exe and the bare window under Wine, after one start each that brings Wine's server
+// and services up.
+bool measure_windows_programs(Display* display, int runs) {
+    const auto programs = windows_programs();
+    if (!programs) {
+        std::printf(
+            "wine         skipped: no Windows build of the program and the bare window "
+            "with a Wine prefix in %s\n",
+            DRAVOLIN_WINDOWS_BUILD_DIR);
         return true;
     }
     // Wine makes and drops short-lived X windows while it starts; one can vanish between the
     // listing and the look at it, which must not end the bench.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    Program wine{"wine", copy_to_own_directory(*exe), {}, {}, {}, 0, true};
-    bool ok = run_once(display, wine, false, false);
-    for (int i = 0; i < runs && ok; ++i) ok &= run_once(display, wine, true, false);
-    ok &= run_once(display, wine, false, true);
-    print(wine);
+    Program app{"wine", copy_to_own_directory(programs->first), {}, {}, {}, 0, true};
+    Program bare{"wine_bare", copy_to_own_directory(programs->second), {}, {}, {}, 0, true};
+    bool ok = run_once(display, app, false, false) && run_once(display, bare, false, false);
+    for (int i = 0; i < runs && ok; ++i) {
+        ok &= run_once(display, app, true, false) && run_once(display, bare, true, false);
+    }
+    ok &= run_once(display, app, false, true) && run_once(display, bare, false, true);
+    print(app);
+    print(bare);
+    print_ratio(app, bare);
     std::printf("windows_exe  size_mb=%.1f (with debugging information; the package strips it)\n",
-                static_cast<double>(fs::file_size(*exe)) / 1048576.0);
+                static_cast<double>(fs::file_size(programs->first)) / 1048576.0);
     std::fflush(stdout);
-    fs::remove_all(wine.path.parent_path());
+    fs::remove_all(app.path.parent_path());
+    fs::remove_all(bare.path.parent_path());
     return ok;
 }
 
@@ -264,12 +286,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(IDLE_SPAN.count()));
     print(app);
     print(bare);
-    std::printf("ratio        startup_p50=%.2f startup_cpu_p50=%.2f rss=%.2f\n",
-                percentile(app.startup_ms, 0.5) / percentile(bare.startup_ms, 0.5),
-                percentile(app.startup_cpu_ms, 0.5) / percentile(bare.startup_cpu_ms, 0.5),
-                percentile(app.rss_mb, 0.5) / percentile(bare.rss_mb, 0.5));
+    print_ratio(app, bare);
     std::fflush(stdout);
-    ok &= measure_windows_program(display, runs);
+    ok &= measure_windows_programs(display, runs);
     XCloseDisplay(display);
     fs::remove_all(app.path.parent_path());
     fs::remove_all(bare.path.parent_path());

@@ -51,16 +51,25 @@ step() {
     }
 }
 
-# The suite the installed Qt came from, read from the machine's own sources.
-suite=$(sed -n 's/^Suites:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/debian.sources \
-    2>/dev/null | head -n 1)
-[ -n "$suite" ] || suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror=http://deb.debian.org/debian
-cat >"$work/apt/sources.list" <<SOURCES
-deb-src $mirror $suite main
-deb-src $mirror $suite-updates main
-deb-src http://deb.debian.org/debian-security $suite-security main
-SOURCES
+# Source entries for the suite the installed Qt came from (as apt names it: a code name or
+# "stable", say), at the addresses the machine's own apt uses, so that the script works wherever
+# apt does.
+suite=$(apt-cache policy qt6-base-dev 2>/dev/null |
+    awk '/^ \*\*\*/ { installed = 1; next } installed && $2 ~ /:\/\// { print $3; exit }' |
+    sed 's|/.*||; s/-\(updates\|security\|backports\)$//')
+[ -n "$suite" ] || suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+source_files=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && source_files+=("$file")
+done
+if [ ${#source_files[@]} -gt 0 ]; then
+    awk -v suite="$suite" -f "$top/scripts/apt-source-entries.awk" "${source_files[@]}" |
+        sort -u >"$work/apt/sources.list"
+fi
+[ -s "$work/apt/sources.list" ] || {
+    echo "build-windows-qt: the apt sources name no Debian suite \"$suite\" to fetch qt6-base from" >&2
+    exit 1
+}
 apt_options=(
     -o "Dir::Etc::sourcelist=$work/apt/sources.list"
     -o "Dir::Etc::sourceparts=$work/apt/sources.list.d"

@@ -23,7 +23,9 @@ test_packages=(
     dpkg-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-xserver-utils openbox
+    xvfb xauth xdotool x11-xserver-utils
+    # a real window manager and a terminal for the tests that drive the program from outside
+    openbox xterm
     # Windows cross-build, run under Wine, and its package (scripts/package.sh)
     g++-mingw-w64-x86-64-posix wine wine64 zip
     # checks of the Debian package

@@ -1,5 +1,6 @@
 #include "core/hotkey_capture_manager.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -186,12 +187,13 @@ bool HotkeyCaptureManager::is_active(const std::string& type) const {
 
 // ---- capture mode ----
 
-void HotkeyCaptureManager::start_capture(const std::string& type) {
+void HotkeyCaptureManager::start_capture(const std::string& type, std::vector<ScreenArea> ignored) {
     if (!_slot_index(type)) return;
     {
         std::lock_guard lock(_lock);
         _capturing = true;
         _capture_target = type;
+        _capture_ignored = std::move(ignored);
     }
     log_line(LOG_TAG + "Capture mode started for: " + type);
 }
@@ -201,6 +203,7 @@ void HotkeyCaptureManager::cancel_capture() {
         std::lock_guard lock(_lock);
         _capturing = false;
         _capture_target.reset();
+        _capture_ignored.clear();
     }
     log_line(LOG_TAG + "Capture mode cancelled");
 }
@@ -218,25 +221,52 @@ std::optional<std::string> HotkeyCaptureManager::get_capture_target() const {
 // ---- listener events ----
 
 void HotkeyCaptureManager::_on_key_press(const ListenerKey& key) {
-    _on_press(CapturedKey::from_listener_key(key));
+    _on_press(CapturedKey::from_listener_key(key), std::nullopt);
 }
 
 void HotkeyCaptureManager::_on_key_release(const ListenerKey& key) {
-    _check_hotkey_release(CapturedKey::from_listener_key(key));
+    _on_release(CapturedKey::from_listener_key(key));
 }
 
-void HotkeyCaptureManager::_on_mouse_click(int, int, ListenerButton button, bool pressed) {
+void HotkeyCaptureManager::_on_mouse_click(int x, int y, ListenerButton button, bool pressed) {
     CapturedKey captured = CapturedKey::from_mouse_button(button);
     if (pressed) {
-        _on_press(captured);
+        _on_press(captured, std::pair(x, y));
     } else {
-        _check_hotkey_release(captured);
+        _on_release(captured);
     }
 }
 
-void HotkeyCaptureManager::_on_press(const CapturedKey& pressed) {
+bool HotkeyCaptureManager::_note_down(const CapturedKey& pressed) {
+    if (!pressed.key) return false;
+    for (const CapturedKey& down : _down) {
+        if (down.matches(*pressed.key)) return true;
+    }
+    _down.push_back(pressed);
+    return false;
+}
+
+void HotkeyCaptureManager::_on_release(const CapturedKey& released) {
+    if (released.key) {
+        std::lock_guard lock(_lock);
+        std::erase_if(_down, [&](const CapturedKey& down) { return down.matches(*released.key); });
+    }
+    _check_hotkey_release(released);
+}
+
+void HotkeyCaptureManager::_on_press(const CapturedKey& pressed,
+                                     std::optional<std::pair<int, int>> at) {
     std::unique_lock lock(_lock);
+    // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
+    // the hotkeys; a capture takes the next press report, whatever it is.
+    const bool repeat = _note_down(pressed);
+    if (_capturing && at &&
+        std::any_of(_capture_ignored.begin(), _capture_ignored.end(),
+                    [&](const ScreenArea& area) { return area.contains(at->first, at->second); })) {
+        return;
+    }
     if (!_capturing) {
+        if (repeat) return;
         // The lock stays held while the press callbacks run.
         _check_hotkey_press(pressed);
         return;
@@ -256,6 +286,7 @@ void HotkeyCaptureManager::_handle_capture(const CapturedKey& captured) {
         _hotkeys[*_slot_index(target)].key = captured;
         _capturing = false;
         _capture_target.reset();
+        _capture_ignored.clear();
         callbacks = _capture_callbacks;
     }
     log_line(LOG_TAG + "Captured " + captured.to_string() + " for " + target);
@@ -292,8 +323,7 @@ void HotkeyCaptureManager::_check_hotkey_press(const CapturedKey& pressed) {
         auto matches = [&](const HotkeyState& state) {
             return state.key && pressed.key && state.key->matches(*pressed.key);
         };
-        // The toggle keeps no state and ignores `enabled`: every press report fires it,
-        // keyboard auto-repeat included.
+        // The toggle keeps no state and ignores `enabled`: every press fires it.
         if (matches(_hotkeys[TOGGLE_SLOT])) {
             groups.push_back({"toggle", bind_all(_toggle_callbacks)});
         }
@@ -419,6 +449,7 @@ void HotkeyCaptureManager::stop() {
     {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
+        _down.clear();  // releases made while nobody listened are never reported
     }
     log_line(LOG_TAG + "Listeners stopped");
 }

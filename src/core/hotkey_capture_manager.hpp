@@ -18,6 +18,18 @@
 
 namespace dravolin {
 
+// An area of the screen in the listeners' pixels.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool contains(int px, int py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
+};
+
 // One hotkey slot.
 struct HotkeyState {
     std::optional<CapturedKey> key;
@@ -64,7 +76,9 @@ class HotkeyCaptureManager {
     bool is_enabled(const std::string& type) const;
     bool is_active(const std::string& type) const;
 
-    void start_capture(const std::string& type);
+    // Mouse presses inside `ignored` are not captured: they belong to the controls that start
+    // and cancel a capture.
+    void start_capture(const std::string& type, std::vector<ScreenArea> ignored = {});
     void cancel_capture();
     bool is_capturing() const;
     std::optional<std::string> get_capture_target() const;
@@ -93,7 +107,10 @@ class HotkeyCaptureManager {
     void _on_key_press(const ListenerKey& key);
     void _on_key_release(const ListenerKey& key);
     void _on_mouse_click(int x, int y, ListenerButton button, bool pressed);
-    void _on_press(const CapturedKey& pressed);
+    void _on_press(const CapturedKey& pressed, std::optional<std::pair<int, int>> at);
+    void _on_release(const CapturedKey& released);
+    // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
+    bool _note_down(const CapturedKey& pressed);
     void _handle_capture(const CapturedKey& captured);
     void _check_hotkey_press(const CapturedKey& pressed);
     void _check_hotkey_release(const CapturedKey& released);
@@ -109,6 +126,9 @@ class HotkeyCaptureManager {
     std::array<HotkeyState, 4> _hotkeys;
     bool _capturing = false;
     std::optional<std::string> _capture_target;
+    std::vector<ScreenArea> _capture_ignored;
+    // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
+    std::vector<CapturedKey> _down;
     std::vector<Callback> _toggle_callbacks;
     std::vector<Callback> _hold_start_callbacks;
     std::vector<Callback> _hold_end_callbacks;

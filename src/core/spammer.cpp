@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "core/platform/thread_priority.hpp"
 #include "core/random.hpp"
 
 // How state changes reach the listener. Invariants:
@@ -281,7 +282,10 @@ void Spammer::pause() {
         // A stopped run's flag stays set, so that a worker still ending is never held back.
         if (_state == SpammerState::STOPPED) return;
         _run->may_go_on.clear();
-        if (_state == SpammerState::RUNNING) announcement = _set_state(SpammerState::PAUSED);
+        if (_state == SpammerState::RUNNING) {
+            _pause_reason = PauseReason::REQUESTED;
+            announcement = _set_state(SpammerState::PAUSED);
+        }
     }
     _announce(announcement);
 }
@@ -329,6 +333,11 @@ bool Spammer::is_paused() const {
     return state() == SpammerState::PAUSED;
 }
 
+PauseReason Spammer::pause_reason() const {
+    std::lock_guard lock(_mutex);
+    return _pause_reason;
+}
+
 long long Spammer::action_count() const {
     std::lock_guard lock(_mutex);
     return _action_count;
@@ -358,6 +367,7 @@ double Spammer::_draw_delay() {
 }
 
 void Spammer::_run_loop(const std::shared_ptr<Run>& run) {
+    raise_current_thread_priority(ThreadPriority::high);
     t_worker_of = this;
     // A worker that outlived stop's wait finishes before this run draws or presses anything.
     if (run->predecessor.joinable()) run->predecessor.join();
@@ -401,34 +411,57 @@ void Spammer::_run_passes(const Run& run) {
 
 // The foreground gate's state changes, made only for a run that has not been stopped. A pause
 // requested through `pause` is left alone: its worker waits at the top of the next pass.
-void Spammer::_on_gate(const Run& run, bool focused) {
+void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
     Announcement announcement;
+    bool newly_elevated = false;
     {
         std::lock_guard lock(_mutex);
         if (run.stop.is_set()) return;
-        if (!focused && _state != SpammerState::PAUSED) {
+        const bool was_elevated =
+            _state == SpammerState::PAUSED && _pause_reason == PauseReason::ELEVATED_IN_FRONT;
+        newly_elevated = blocked == PauseReason::ELEVATED_IN_FRONT && !was_elevated;
+        if (blocked && _state != SpammerState::PAUSED) {
+            _pause_reason = *blocked;
             announcement = _set_state(SpammerState::PAUSED);
-        } else if (focused && _state == SpammerState::PAUSED && run.may_go_on.is_set()) {
+        } else if (blocked && _pause_reason != *blocked && run.may_go_on.is_set()) {
+            _pause_reason = *blocked;
+            announcement = Change{SpammerState::PAUSED, _next_ticket++};
+        } else if (!blocked && _state == SpammerState::PAUSED && run.may_go_on.is_set()) {
             announcement = _set_state(SpammerState::RUNNING);
         }
+    }
+    if (newly_elevated) {
+        log_line(
+            "[Spammer] The window in front runs as administrator; the system drops input sent "
+            "to it. Run this program as administrator to reach it.");
     }
     _announce(announcement);
 }
 
-// One pass; false when the stop flag was found set before an action.
-bool Spammer::_run_pass(const Run& run) {
+// The window in front may receive the run's input unless it is this program's own window (its
+// buttons would be pressed by the keys sent), a window of a process above this one's integrity
+// level (the system would drop the input silently) or, with the pause flag on, none of the
+// targets.
+std::optional<PauseReason> Spammer::_foreground_blocks_input() {
+    if (window_focus.is_own_window_focused()) return PauseReason::OWN_WINDOW_IN_FRONT;
+    if (window_focus.is_elevated_window_focused()) return PauseReason::ELEVATED_IN_FRONT;
     bool gate;
     {
         std::lock_guard lock(_mutex);
         gate = _config.pause_on_unfocus;
     }
-    if (gate) {
-        bool focused = window_focus.is_target_window_focused();
-        _on_gate(run, focused);
-        if (!focused) {
-            run.stop.wait_for(POLL_SECONDS);
-            return true;
-        }
+    if (gate && !window_focus.is_target_window_focused()) return PauseReason::NO_TARGET_IN_FRONT;
+    return std::nullopt;
+}
+
+// One pass; false when the stop flag was found set before an action.
+bool Spammer::_run_pass(const Run& run) {
+    std::optional<PauseReason> blocked = _foreground_blocks_input();
+    // Also with the flag off: a run paused before the flag was switched off goes on.
+    _on_gate(run, blocked);
+    if (blocked) {
+        run.stop.wait_for(POLL_SECONDS);
+        return true;
     }
     std::vector<std::string> actions;
     {
@@ -447,8 +480,12 @@ bool Spammer::_run_pass(const Run& run) {
         auto released = _perform_action(action);
         if (!released) continue;
         any_sent = true;
+        // This window came to the front during the pass: the next pass pauses. Looked at
+        // before the gap, whose sleep takes up the look's cost.
+        const bool own_window = window_focus.is_own_window_focused();
         // Measured from the release, so the receiver sees the drawn gap, not gap + overhead.
         precise_sleep_until(*released + to_clock_duration(_draw_delay()));
+        if (own_window) return true;
     }
     // Nothing could be pressed: wait as with an empty list instead of spinning.
     if (!any_sent) run.stop.wait_for(POLL_SECONDS);

@@ -23,6 +23,14 @@ namespace dravolin {
 
 enum class SpammerState { STOPPED, RUNNING, PAUSED };
 
+// Why a run is PAUSED.
+enum class PauseReason {
+    REQUESTED,            // pause()
+    NO_TARGET_IN_FRONT,   // the pause flag is on and no target window is in front
+    OWN_WINDOW_IN_FRONT,  // a window of this program is in front: it must not get the input
+    ELEVATED_IN_FRONT,    // the window in front runs as administrator: the input would be lost
+};
+
 // "STOPPED", "RUNNING" or "PAUSED".
 const char* state_name(SpammerState state);
 
@@ -77,6 +85,9 @@ class Spammer {
     SpammerConfig config() const;
     bool is_running() const;
     bool is_paused() const;
+    // Why the run is paused (meaningful while PAUSED). A change of reason while paused is
+    // announced as PAUSED again.
+    PauseReason pause_reason() const;
     long long action_count() const;
     nlohmann::ordered_json get_stats() const;
 
@@ -115,7 +126,9 @@ class Spammer {
     void _announce(Announcement change);
     void _call_state_listener(SpammerState state);
     void _finish_turn(std::uint64_t ticket);
-    void _on_gate(const Run& run, bool focused);
+    void _on_gate(const Run& run, std::optional<PauseReason> blocked);
+    // Nothing when the window in front may receive the run's input, else why not.
+    std::optional<PauseReason> _foreground_blocks_input();
     bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
     void _run_loop(const std::shared_ptr<Run>& run);
     void _run_passes(const Run& run);
@@ -126,6 +139,7 @@ class Spammer {
     std::mutex _control_mutex;  // start/stop/pause/resume one at a time; never held by the worker
     SpammerConfig _config;
     SpammerState _state = SpammerState::STOPPED;
+    PauseReason _pause_reason = PauseReason::REQUESTED;
     std::shared_ptr<Run> _run;
     std::thread _thread;  // the latest worker; a new worker joins its predecessor first
     std::shared_ptr<const StateCallback> _on_state_change;

@@ -79,6 +79,14 @@ bool WindowFocusManager::is_target_window_focused() {
     return false;
 }
 
+bool WindowFocusManager::is_own_window_focused() {
+    return is_available() && _windowing->foreground_is_own().value_or(false);
+}
+
+bool WindowFocusManager::is_elevated_window_focused() {
+    return is_available() && _windowing->foreground_is_elevated();
+}
+
 std::optional<WindowHandle> WindowFocusManager::find_window_by_title(
     const std::string& partial_title) {
     if (!is_available()) return std::nullopt;

@@ -28,6 +28,10 @@ class WindowFocusManager {
 
     std::string get_foreground_window_title();
     bool is_target_window_focused();
+    // Whether a window of this process is in front; false when that cannot be told.
+    bool is_own_window_focused();
+    // Whether the window in front runs as administrator, out of this process's reach.
+    bool is_elevated_window_focused();
     std::optional<WindowHandle> find_window_by_title(const std::string& partial_title);
     std::vector<WindowEntry> get_all_visible_windows();
     bool is_available() const;

@@ -1,6 +1,7 @@
 #include "gui/app.hpp"
 
 #include <exception>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -10,8 +11,10 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QRect>
 #include <QWidget>
 
 #include "core/log.hpp"
@@ -41,6 +44,21 @@ std::string type_name(std::string_view type) {
 std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
     if (!slot.key_name || slot.key_name->empty()) return std::nullopt;
     return CapturedKey::from_name(*slot.key_name);
+}
+
+// What the status line says of a pause. In front of its own window the program sends nothing:
+// it says so, as "window unfocused" would puzzle a user who has just clicked Start.
+std::string pause_text(PauseReason reason) {
+    switch (reason) {
+        case PauseReason::OWN_WINDOW_IN_FRONT:
+            return "this window is in front";
+        case PauseReason::ELEVATED_IN_FRONT:
+            return "target runs as administrator";
+        case PauseReason::REQUESTED:
+        case PauseReason::NO_TARGET_IN_FRONT:
+            break;
+    }
+    return "window unfocused";
 }
 
 }  // namespace
@@ -85,7 +103,6 @@ SpammerApp::SpammerApp(Spammer* spammer_, HotkeyCaptureManager* hotkey_manager_,
     resize(750, 550);
     setMinimumSize(700, 450);
     _set_dark_appearance();
-    _was_running_before_hold = false;
     _create_widgets();
     _setup_callbacks();
     _load_initial_profile();
@@ -102,7 +119,10 @@ SpammerApp::~SpammerApp() {
 
 // The toolkit's own parts (dialogs, tool tips, the parts a panel leaves to the style) in the
 // theme's dark colours.
+// Fusion on every platform: it paints with the palette, where a native style paints dialog
+// fields and buttons from the system theme under text in the palette's light colour.
 void SpammerApp::_set_dark_appearance() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
     static constexpr std::pair<QPalette::ColorRole, std::string_view> ROLES[] = {
         {QPalette::Window, "bg_dark"},          {QPalette::WindowText, "text_primary"},
         {QPalette::Base, "bg_input"},           {QPalette::AlternateBase, "bg_panel"},
@@ -141,15 +161,21 @@ void SpammerApp::_create_widgets() {
     grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
 
     LeftPanel::Callbacks left_callbacks{
-        _guarding([this] { _on_capture_start(Manager::TOGGLE); }),
-        _guarding([this] { _on_capture_start(Manager::HOLD); }),
-        _guarding([this] { _on_capture_start(Manager::FOCUS_HOLD); }),
-        _guarding([this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); }),
-        _guarding([this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); }),
-        _guarding([this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); }),
-        _guarding([this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); }),
-        _guarding([this](const std::vector<std::string>&) { _on_keys_change(); }),
-        _guarding([this](bool, bool, bool) { _on_quick_actions_change(); }),
+        .on_toggle_capture_start = _guarding([this] { _on_capture_start(Manager::TOGGLE); }),
+        .on_hold_capture_start = _guarding([this] { _on_capture_start(Manager::HOLD); }),
+        .on_focus_capture_start = _guarding([this] { _on_capture_start(Manager::FOCUS_HOLD); }),
+        .on_rclick_capture_start =
+            _guarding([this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); }),
+        .on_hold_enabled_change =
+            _guarding([this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); }),
+        .on_focus_enabled_change =
+            _guarding([this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); }),
+        .on_rclick_enabled_change = _guarding(
+            [this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); }),
+        .on_keys_change = _guarding([this](const std::vector<std::string>&) { _on_keys_change(); }),
+        .on_quick_actions_change =
+            _guarding([this](bool, bool, bool) { _on_quick_actions_change(); }),
+        .on_capture_cancel = _guarding([this] { hotkey_manager.cancel_capture(); }),
     };
     // Built in place: moving a finished column into the window would polish it all again.
     left_panel = new LeftPanel(central, std::move(left_callbacks), _key_list_listeners);
@@ -289,8 +315,23 @@ void SpammerApp::_on_profile_save_as() {
     // The program may have been asked to end while the dialog was open.
     if (!accepted || _closed) return;
     std::string name(trim_blanks(text.toStdString()));
-    if (name.empty()) return;
+    if (name.empty() || !_may_replace_file_of(name) || _closed) return;
     _on_profile_save(name);
+}
+
+// Several names share a file ("Keep!" and "Keep", on Windows "keep" too): Save as asks before it
+// writes over a profile that is already there.
+bool SpammerApp::_may_replace_file_of(const std::string& name) {
+    std::optional<std::string> replaced = config_manager.profile_in_file_of(name);
+    if (!replaced) return true;
+    QString question =
+        *replaced == name
+            ? QString("A profile named \"%1\" exists. Replace it?").arg(to_qstring(name))
+            : QString("Saving as \"%1\" replaces the profile \"%2\". Replace it?")
+                  .arg(to_qstring(name), to_qstring(*replaced));
+    return QMessageBox::question(this, "Replace profile", question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void SpammerApp::_on_profile_delete(const std::string& name) {
@@ -336,7 +377,7 @@ void SpammerApp::_update_status_display(SpammerState state) {
             right_panel->set_stopped();
             break;
         case SpammerState::PAUSED:
-            right_panel->set_paused();
+            right_panel->set_paused(pause_text(spammer.pause_reason()));
             break;
     }
 }
@@ -384,8 +425,14 @@ void SpammerApp::_update_hotkey_hint() {
     right_panel->set_hotkey_hint(toggle ? std::optional(toggle->name) : std::nullopt);
 }
 
+// The press that clicks a slot's button again (to abandon the capture) or another slot's (to
+// move it there) is not captured.
 void SpammerApp::_on_capture_start(std::string_view type) {
-    hotkey_manager.start_capture(type_name(type));
+    std::vector<ScreenArea> ignored;
+    for (const QRect& area : left_panel->hotkeys_card()->key_button_screen_areas()) {
+        ignored.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    hotkey_manager.start_capture(type_name(type), std::move(ignored));
 }
 
 void SpammerApp::_on_enabled_change(std::string_view type, bool enabled) {
@@ -414,21 +461,32 @@ void SpammerApp::_on_toggle_hotkey() {
     }
 }
 
-void SpammerApp::_begin_hold(std::optional<SpammerConfig> config) {
-    _was_running_before_hold = spammer.state() == SpammerState::RUNNING;
-    if (_was_running_before_hold) return;
+// Holds may overlap, as fingers do: the first one down notes whether a run was going, the
+// engine stops only when the last one comes up and only when none was, and a hold's own
+// configuration gives way to the panels' then.
+void SpammerApp::_begin_hold(std::string_view type, std::optional<SpammerConfig> config) {
+    const SpammerState state = spammer.state();
+    const bool first = _holds_down.empty();
+    if (!_holds_down.insert(std::string(type)).second) return;
+    if (first) _was_running_before_hold = state != SpammerState::STOPPED;
+    // A run that was going, or the run of a hold still down, goes on as it is.
+    if (_was_running_before_hold || state != SpammerState::STOPPED) return;
     if (config) {
         spammer.set_config(std::move(*config));
+        _hold_config_in_place = true;
     } else {
         _update_spammer_from_gui();
     }
     spammer.start();
 }
 
-void SpammerApp::_end_hold(bool restore) {
-    if (_was_running_before_hold) return;
-    spammer.stop();
-    if (restore) _update_spammer_from_gui();
+void SpammerApp::_end_hold(std::string_view type) {
+    if (_holds_down.erase(std::string(type)) == 0 || !_holds_down.empty()) return;
+    if (!_was_running_before_hold) spammer.stop();
+    if (_hold_config_in_place) {
+        _hold_config_in_place = false;
+        _update_spammer_from_gui();
+    }
 }
 
 // Only the given actions, with the panels' target windows and pause flag.
@@ -443,42 +501,33 @@ SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, b
 }
 
 void SpammerApp::_on_hold_start() {
-    _begin_hold(std::nullopt);
+    _begin_hold(Manager::HOLD, std::nullopt);
 }
 
 void SpammerApp::_on_hold_end() {
-    _end_hold(false);
+    _end_hold(Manager::HOLD);
 }
 
-// The held key is the key spammed: a keyboard key by its lower-case name, a
-// mouse button as its click when it has one (left, right); other buttons leave
-// nothing to press.
+// The held key is the key spammed: a keyboard key or a mouse button by its lower-case name, as
+// the key list names it, except the left and right buttons, which are the click actions.
 void SpammerApp::_on_focus_hold_start(const CapturedKey& focus_key) {
-    bool running = spammer.state() == SpammerState::RUNNING;
-    std::optional<SpammerConfig> config;
-    if (!running) {
-        std::vector<std::string> keys;
-        if (!focus_key.is_mouse) keys.push_back(to_lower_unicode(focus_key.name));
-        config = _single_action_config(std::move(keys),
-                                       focus_key.is_mouse && focus_key.name == "MOUSE_LEFT",
-                                       focus_key.is_mouse && focus_key.name == "MOUSE_RIGHT");
-    }
-    _begin_hold(std::move(config));
+    const bool left = focus_key.is_mouse && focus_key.name == "MOUSE_LEFT";
+    const bool right = focus_key.is_mouse && focus_key.name == "MOUSE_RIGHT";
+    std::vector<std::string> keys;
+    if (!left && !right) keys.push_back(to_lower_unicode(focus_key.name));
+    _begin_hold(Manager::FOCUS_HOLD, _single_action_config(std::move(keys), left, right));
 }
 
 void SpammerApp::_on_focus_hold_end() {
-    _end_hold(true);
+    _end_hold(Manager::FOCUS_HOLD);
 }
 
 void SpammerApp::_on_rclick_hold_start() {
-    bool running = spammer.state() == SpammerState::RUNNING;
-    std::optional<SpammerConfig> config;
-    if (!running) config = _single_action_config({}, false, true);
-    _begin_hold(std::move(config));
+    _begin_hold(Manager::RIGHT_CLICK_HOLD, _single_action_config({}, false, true));
 }
 
 void SpammerApp::_on_rclick_hold_end() {
-    _end_hold(true);
+    _end_hold(Manager::RIGHT_CLICK_HOLD);
 }
 
 // ---- running ----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class SpammerApp : public QMainWindow {
     void _on_profile_select(const std::string& name);
     void _on_profile_save(const std::string& name);
     void _on_profile_save_as();
+    bool _may_replace_file_of(const std::string& name);
     void _on_profile_delete(const std::string& name);
 
     // Edits, Start and Stop, the engine's state.
@@ -100,12 +102,12 @@ class SpammerApp : public QMainWindow {
     void _on_focus_hold_end();
     void _on_rclick_hold_start();
     void _on_rclick_hold_end();
-    // The start of a hold kind: notes whether the engine ran, and when it did not, starts it
-    // with `config` (the panels' configuration when none is given).
-    void _begin_hold(std::optional<SpammerConfig> config);
-    // The end of a hold kind: stops the engine when the press started it; `restore` gives it
-    // the panels' configuration back.
-    void _end_hold(bool restore);
+    // A hold of that type went down: when it is the first and no run was going, starts the
+    // engine with `config` (the panels' configuration when none is given).
+    void _begin_hold(std::string_view type, std::optional<SpammerConfig> config);
+    // A hold of that type came up: when it was the last, stops the engine unless a run was
+    // going before the first, and gives it the panels' configuration back.
+    void _end_hold(std::string_view type);
     SpammerConfig _single_action_config(std::vector<std::string> keys, bool left_click,
                                         bool right_click) const;
 
@@ -122,7 +124,12 @@ class SpammerApp : public QMainWindow {
     auto _posting(void (SpammerApp::*action)(Params...));
 
     ListenerFactory _key_list_listeners;
+    // The hold types whose key is down.
+    std::set<std::string, std::less<>> _holds_down;
+    // Whether a run (RUNNING or PAUSED) was going when the first of them went down.
     bool _was_running_before_hold = false;
+    // Whether a focus or right-click hold's own configuration is in the engine.
+    bool _hold_config_in_place = false;
     bool _closed = false;
     std::shared_ptr<GuiPoster> _poster;
 };

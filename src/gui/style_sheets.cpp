@@ -130,7 +130,19 @@ void set_label_color(QLabel& label, std::string_view text_color) {
                             .arg(to_qstring(text_color)));
 }
 
+namespace {
+
+// A click leaves the keyboard focus where it was; Tab still reaches the control. Keys typed
+// (or sent by the engine) while this window is in front then never press the control last
+// clicked. A control that takes no focus at all keeps that.
+void take_no_focus_from_clicks(QWidget& control) {
+    if (control.focusPolicy() != Qt::NoFocus) control.setFocusPolicy(Qt::TabFocus);
+}
+
+}  // namespace
+
 void style_button(QAbstractButton& button, const ButtonLook& look, const FontSpec& font) {
+    take_no_focus_from_clicks(button);
     button.setFont(make_font(font));
     button.setStyleSheet(button_style_sheet(look));
     button.setCursor(Qt::PointingHandCursor);
@@ -154,6 +166,7 @@ void style_entry(QLineEdit& entry, const FontSpec& font) {
 }
 
 void style_check_box(QCheckBox& check_box, const CheckBoxLook& look, const FontSpec& font) {
+    take_no_focus_from_clicks(check_box);
     check_box.setFont(make_font(font));
     // Only the text comes from the sheet; the box and the tick are drawn by ThemeStyle.
     check_box.setStyleSheet(
@@ -165,6 +178,7 @@ void style_check_box(QCheckBox& check_box, const CheckBoxLook& look, const FontS
 
 void style_dropdown(QComboBox& dropdown, const FontSpec& font) {
     const ThemeTable& style = DROPDOWN_STYLES();
+    take_no_focus_from_clicks(dropdown);
     dropdown.setFont(make_font(font));
     dropdown.setEditable(false);
     ThemeStyle::adopt_dropdown(dropdown);

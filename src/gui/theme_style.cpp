@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QVariantMap>
 #include <QWidget>
@@ -83,6 +84,9 @@ void ThemeStyle::adopt_check_box(QWidget& check_box, const CheckBoxLook& look) {
     check_box.setAttribute(Qt::WA_Hover);
     check_box.setStyle(&instance());
 }
+
+// On the application's own style (Fusion), whatever the platform's native one is.
+ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void ThemeStyle::adopt_dropdown(QWidget& dropdown) {
     dropdown.setProperty(DROPDOWN, true);

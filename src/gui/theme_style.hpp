@@ -34,7 +34,7 @@ class ThemeStyle : public QProxyStyle {
                   QStyleHintReturn* return_data) const override;
 
   private:
-    ThemeStyle() = default;
+    ThemeStyle();
 
     void _draw_check_indicator(const QStyleOption& option, QPainter& painter,
                                const QWidget& widget) const;

@@ -88,6 +88,12 @@ std::optional<std::string> name_in_file(const std::filesystem::path& file) {
     }
 }
 
+// The name a profile file is listed under.
+std::string profile_name_of(const std::filesystem::path& file) {
+    const std::string file_name = path_to_utf8(file.filename());
+    return name_in_file(file).value_or(file_name.substr(0, file_name.size() - EXTENSION.size()));
+}
+
 bool file_exists(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::exists(file, error);
@@ -205,11 +211,7 @@ std::vector<std::filesystem::path> ConfigManager::_profile_files() const {
 
 std::vector<std::string> ConfigManager::list_profiles() const {
     std::vector<std::string> names;
-    for (const auto& file : _profile_files()) {
-        const std::string file_name = path_to_utf8(file.filename());
-        names.push_back(
-            name_in_file(file).value_or(file_name.substr(0, file_name.size() - EXTENSION.size())));
-    }
+    for (const auto& file : _profile_files()) names.push_back(profile_name_of(file));
     // Bytewise order of UTF-8 is code-point order.
     std::sort(names.begin(), names.end());
     return names;
@@ -217,6 +219,12 @@ std::vector<std::string> ConfigManager::list_profiles() const {
 
 bool ConfigManager::profile_exists(const std::string& name) const {
     return _find_profile_file(name).has_value();
+}
+
+std::optional<std::string> ConfigManager::profile_in_file_of(const std::string& name) const {
+    const auto file = _find_profile_file(name);
+    if (!file) return std::nullopt;
+    return profile_name_of(*file);
 }
 
 ProfileData ConfigManager::get_default_profile() {

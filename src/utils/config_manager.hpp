@@ -31,6 +31,9 @@ class ConfigManager {
     // code-point order, duplicates kept.
     std::vector<std::string> list_profiles() const;
     bool profile_exists(const std::string& name) const;
+    // The profile that saving under `name` would write over (the "name" of the file the name
+    // maps to, or that file's name); nothing when no such file exists.
+    std::optional<std::string> profile_in_file_of(const std::string& name) const;
     // The first listed profile, or a new default one (not saved) when there is none.
     ProfileData get_default_profile();
 

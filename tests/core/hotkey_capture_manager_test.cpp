@@ -87,14 +87,37 @@ class HotkeyManagerTest : public testing::Test {
     std::vector<std::string> events;
 };
 
-TEST_F(HotkeyManagerTest, TogglesAtEveryPressReportWhateverItsEnabledFlag) {
+// A held key repeats its key-down report (Windows' auto-repeat reaches the hook): the toggle
+// fires once per physical press, whatever the slot's enabled flag.
+TEST_F(HotkeyManagerTest, TogglesOncePerPhysicalPressWhateverItsEnabledFlag) {
     bind(TOGGLE, "F8", false);
     manager.on_toggle([this] { record("toggle again"); });
     for (int repeat = 0; repeat < 3; ++repeat) fakes.press(SpecialKey::f8);  // auto-repeat
     fakes.release(SpecialKey::f8);
     fakes.press(SpecialKey::f9);
-    EXPECT_THAT(take(), ElementsAre("toggle", "toggle again", "toggle", "toggle again", "toggle",
-                                    "toggle again"));
+    fakes.press(SpecialKey::f8);
+    EXPECT_THAT(take(), ElementsAre("toggle", "toggle again", "toggle", "toggle again"));
+}
+
+// Presses on the controls that start and cancel a capture are not captured.
+TEST_F(HotkeyManagerTest, CaptureSkipsPressesInItsIgnoredAreas) {
+    bind(TOGGLE, "F8");
+    fakes.press(SpecialKey::f8);
+    manager.start_capture(HOLD, {{100, 200, 70, 35}, {300, 200, 70, 35}});
+    fakes.click(ListenerButton::left, true, 120, 210);
+    fakes.click(ListenerButton::left, false, 120, 210);
+    fakes.click(ListenerButton::left, true, 369, 234);
+    fakes.click(ListenerButton::left, false, 369, 234);
+    EXPECT_TRUE(manager.is_capturing());
+    fakes.click(ListenerButton::left, true, 170, 210);  // just right of the first area
+    EXPECT_FALSE(manager.is_capturing());
+    EXPECT_EQ(manager.get_hotkey(HOLD), named("MOUSE_LEFT"));
+    EXPECT_THAT(take(), ElementsAre("toggle", "captured hold MOUSE_LEFT"));
+
+    // The areas belong to that capture only.
+    manager.start_capture(HOLD);
+    fakes.click(ListenerButton::middle, true, 120, 210);
+    EXPECT_EQ(manager.get_hotkey(HOLD), named("MOUSE_MIDDLE"));
 }
 
 TEST_F(HotkeyManagerTest, HoldStartsOnceAndEndsOnce) {

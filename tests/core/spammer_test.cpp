@@ -78,6 +78,9 @@ class Engine {
     bool wait_for_downs(const std::string& name, std::size_t count) {
         return wait_until([&] { return downs(injection->calls(), name) >= count; });
     }
+    bool wait_until_calls(std::size_t count) {
+        return wait_until([&] { return injection->calls().size() >= count; });
+    }
     static std::size_t downs(const Calls& calls, const std::string& name) {
         return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](auto& call) {
             return call.is_down() && call.name == name;
@@ -212,6 +215,95 @@ TEST(SpammerGate, OffOrWithoutTargetsEveryPassGoesAhead) {
         EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::STOPPED}));
         EXPECT_EQ(engine.windowing->foreground_queries() > 0, c.looks_at_foreground);
     }
+}
+
+// The program's own window in front takes no input, whatever the targets and the flag say: the
+// keys sent would press its buttons. Within a pass the next action already sees it.
+TEST(SpammerGate, OwnWindowInFrontPausesWhateverTheTargetsSay) {
+    struct Case {
+        const char* targets;
+        bool gate;
+    };
+    const Case cases[] = {{"", true}, {"Game", false}, {"spammer", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("targets '") + c.targets + "', gate " + (c.gate ? "on" : "off"));
+        Engine engine(fixed_hold(0.005));
+        engine.windowing->set_foreground_title("DRAVOLIN SPAMMER");
+        engine.windowing->set_foreground_own(false);
+        engine.spammer.set_window_settings(c.targets, c.gate);
+        engine.spammer.set_keys({"a", "b", "c", "d", "e", "f", "g", "h"});
+        engine.spammer.start();
+        ASSERT_TRUE(engine.wait_for_downs("a", 1));
+
+        engine.windowing->set_foreground_own(true);
+        std::size_t at_switch = engine.injection->calls().size();
+        ASSERT_TRUE(engine.wait_for_states(2));
+        dravolin::precise_sleep(0.3);
+        std::size_t after = engine.injection->calls().size();
+        EXPECT_LE(after, at_switch + 2) << "more than the press in progress was sent";
+        EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED}));
+        EXPECT_EQ(engine.spammer.pause_reason(), dravolin::PauseReason::OWN_WINDOW_IN_FRONT);
+
+        engine.windowing->set_foreground_own(std::nullopt);  // unknown: as before
+        ASSERT_TRUE(engine.wait_for_states(3));
+        EXPECT_TRUE(engine.wait_until_calls(after + 4));
+        engine.spammer.stop();
+        EXPECT_EQ(engine.states().back(), SpammerState::STOPPED);
+        expect_presses_released_in_turn(engine.injection->calls());
+    }
+}
+
+// The status names why the run is paused: a new reason while paused is announced again.
+TEST(SpammerGate, AChangeOfReasonWhilePausedIsAnnouncedAgain) {
+    using dravolin::PauseReason;
+    Engine engine;
+    engine.windowing->set_foreground_title("Desktop");
+    engine.windowing->set_foreground_own(true);
+    engine.spammer.set_window_settings("game", true);
+    engine.spammer.set_keys({"a"});
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::OWN_WINDOW_IN_FRONT);
+
+    engine.windowing->set_foreground_own(false);
+    ASSERT_TRUE(engine.wait_for_states(3));
+    EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::NO_TARGET_IN_FRONT);
+    dravolin::precise_sleep(0.3);
+    engine.spammer.stop();
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED,
+                                       SpammerState::PAUSED, SpammerState::STOPPED}));
+    EXPECT_TRUE(engine.injection->calls().empty());
+}
+
+// A window of a process that runs as administrator drops this program's input: the run
+// pauses instead of pressing into the void, and says so once per change.
+TEST(SpammerGate, AnElevatedWindowInFrontPausesWithOneLinePerChange) {
+    using dravolin::PauseReason;
+    Engine engine;
+    engine.windowing->set_foreground_title("Game");
+    engine.spammer.set_window_settings("", true);
+    engine.spammer.set_keys({"a"});
+    CapturedOutput output;
+    engine.windowing->set_foreground_elevated(true);
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::ELEVATED_IN_FRONT);
+    dravolin::precise_sleep(0.4);  // several polls
+    EXPECT_TRUE(engine.injection->calls().empty());
+
+    engine.windowing->set_foreground_elevated(false);
+    ASSERT_TRUE(engine.wait_for_downs("a", 1));
+    engine.windowing->set_foreground_elevated(true);
+    ASSERT_TRUE(engine.wait_for_states(4));
+    engine.spammer.stop();
+    const std::string line =
+        "[Spammer] The window in front runs as administrator; the system drops input sent to "
+        "it. Run this program as administrator to reach it.\n";
+    EXPECT_EQ(occurrences(output.take(), line), 2u);
+    EXPECT_EQ(engine.states(),
+              (States{SpammerState::RUNNING, SpammerState::PAUSED, SpammerState::RUNNING,
+                      SpammerState::PAUSED, SpammerState::STOPPED}));
+    expect_presses_released_in_turn(engine.injection->calls());
 }
 
 TEST(SpammerActions, EmptyListWaitsAndPicksUpAKeyAddedLater) {

@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +37,8 @@
 #include "gui/app.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
+#include "gui/screen_pixels.hpp"
+#include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 #include "test_support.hpp"
 #include "utils/config_manager.hpp"
@@ -275,6 +278,38 @@ void answer_next_dialog(std::optional<QString> text) {
     });
 }
 
+// Answers the modal dialogs as they come, one answer each: types the text into a prompt's entry
+// and presses Return, or clicks the message box's button of that name. Notes each message box's
+// question.
+class DialogAnswers {
+  public:
+    explicit DialogAnswers(QStringList answers) : _answers(std::move(answers)) {
+        QObject::connect(&_poll, &QTimer::timeout, [this] { _answer(); });
+        _poll.start(20);
+    }
+    QStringList questions() const { return _questions; }
+
+  private:
+    void _answer() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || !dialog->isVisible() || _answers.isEmpty()) return;
+        const QString answer = _answers.takeFirst();
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            _questions << box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text().remove('&') == answer) QTest::mouseClick(button, Qt::LeftButton);
+            }
+        } else if (auto* entry = dialog->findChild<QLineEdit*>()) {
+            QTest::keyClicks(entry, answer);
+            QTest::keyClick(entry, Qt::Key_Return);
+        }
+    }
+
+    QStringList _answers;
+    QStringList _questions;
+    QTimer _poll;
+};
+
 }  // namespace
 
 class AppTest : public QObject {
@@ -444,7 +479,7 @@ class AppTest : public QObject {
     void hotkey_actions_data() {
         QTest::addColumn<SpammerState>("before");
         QTest::addColumn<QString>("hotkey");
-        QTest::addColumn<QString>("while_held");  // STOPPED, RUNNING, or ACTIVE (running or paused)
+        QTest::addColumn<QString>("while_held");  // STOPPED, RUNNING or PAUSED
         QTest::addColumn<SpammerState>("after_release");
         QTest::addColumn<QStringList>("config_while_held");  // keys, then clicks
         using S = SpammerState;
@@ -460,21 +495,20 @@ class AppTest : public QObject {
         QTest::newRow("hold, running") << S::RUNNING << "hold"
                                        << "RUNNING" << S::RUNNING << panels;
         QTest::newRow("hold, paused") << S::PAUSED << "hold"
-                                      << "ACTIVE" << S::STOPPED << panels;
+                                      << "PAUSED" << S::PAUSED << panels;
         QTest::newRow("focus hold, stopped") << S::STOPPED << "focus_hold"
                                              << "RUNNING" << S::STOPPED << QStringList{"q"};
         QTest::newRow("focus hold, running") << S::RUNNING << "focus_hold"
                                              << "RUNNING" << S::RUNNING << panels;
         QTest::newRow("focus hold, paused") << S::PAUSED << "focus_hold"
-                                            << "ACTIVE" << S::STOPPED << QStringList{"q"};
+                                            << "PAUSED" << S::PAUSED << panels;
         QTest::newRow("right-click hold, stopped")
             << S::STOPPED << "right_click_hold"
             << "RUNNING" << S::STOPPED << QStringList{"right_click"};
         QTest::newRow("right-click hold, running") << S::RUNNING << "right_click_hold"
                                                    << "RUNNING" << S::RUNNING << panels;
-        QTest::newRow("right-click hold, paused")
-            << S::PAUSED << "right_click_hold"
-            << "ACTIVE" << S::STOPPED << QStringList{"right_click"};
+        QTest::newRow("right-click hold, paused") << S::PAUSED << "right_click_hold"
+                                                  << "PAUSED" << S::PAUSED << panels;
     }
 
     void hotkey_actions() {
@@ -495,12 +529,7 @@ class AppTest : public QObject {
 
         rig.press(key);
         settle(150);
-        SpammerState held = rig.spammer.state();
-        if (while_held == "ACTIVE") {
-            QVERIFY(held != SpammerState::STOPPED);
-        } else {
-            QCOMPARE(state_name(held), while_held.toStdString());
-        }
+        QCOMPARE(state_name(rig.spammer.state()), while_held.toStdString());
         SpammerConfig config = rig.spammer.config();
         QStringList actions;
         for (const auto& name : config.keys) actions << QString::fromStdString(name);
@@ -519,22 +548,66 @@ class AppTest : public QObject {
         QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
     }
 
-    void overlapping_holds_leave_the_engine_running() {
+    // Holds overlap as fingers do: the engine stops when the last hold comes up, unless a run
+    // (running or paused) was going before the first went down; the panels' configuration is
+    // back whenever a focus or right-click hold put its own in place.
+    void overlapping_holds_end_with_the_last_one_up_data() {
+        QTest::addColumn<SpammerState>("before");
+        QTest::addColumn<QStringList>("events");  // +KEY down, -KEY up
+        QTest::addColumn<SpammerState>("after");
+        using S = SpammerState;
+        QTest::newRow("hold, focus; hold up first")
+            << S::STOPPED << QStringList{"+F7", "+Q", "-F7", "-Q"} << S::STOPPED;
+        QTest::newRow("hold, focus; focus up first")
+            << S::STOPPED << QStringList{"+F7", "+Q", "-Q", "-F7"} << S::STOPPED;
+        QTest::newRow("focus, hold; focus up first")
+            << S::STOPPED << QStringList{"+Q", "+F7", "-Q", "-F7"} << S::STOPPED;
+        QTest::newRow("focus, right-click; both")
+            << S::STOPPED << QStringList{"+Q", "+F9", "-F9", "-Q"} << S::STOPPED;
+        QTest::newRow("running; hold, focus")
+            << S::RUNNING << QStringList{"+F7", "+Q", "-F7", "-Q"} << S::RUNNING;
+        QTest::newRow("paused; hold") << S::PAUSED << QStringList{"+F7", "-F7"} << S::PAUSED;
+        QTest::newRow("paused; focus, right-click")
+            << S::PAUSED << QStringList{"+Q", "+F9", "-Q", "-F9"} << S::PAUSED;
+    }
+
+    void overlapping_holds_end_with_the_last_one_up() {
+        QFETCH(SpammerState, before);
+        QFETCH(QStringList, events);
+        QFETCH(SpammerState, after);
         Rig rig;
-        rig.write(with_target(profile("A", {"a"}, {{"hold", "F7"}, {"focus_hold", "Q"}})));
+        rig.write(with_target(profile(
+            "A", {"a"}, {{"hold", "F7"}, {"focus_hold", "Q"}, {"right_click_hold", "F9"}})));
         rig.open();
-        QVERIFY(rig.enter(SpammerState::STOPPED));
+        QVERIFY(rig.enter(before));
+        const std::map<QString, ListenerKey> keys{{"F7", F7}, {"Q", Q}, {"F9", F9}};
 
-        rig.press(F7);
-        QVERIFY(rig.wait_for_state(SpammerState::RUNNING));
-        rig.press(Q);
-        rig.release(Q);
-        rig.release(F7);
-        settle(300);
-        QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
+        int down = 0;
+        for (const QString& event : events) {
+            const ListenerKey key = keys.at(event.mid(1));
+            event.startsWith('+') ? rig.press(key) : rig.release(key);
+            down += event.startsWith('+') ? 1 : -1;
+            settle(60);
+            if (down > 0) QVERIFY(rig.spammer.state() != SpammerState::STOPPED);
+        }
+        QVERIFY(rig.wait_for_state(after));
+        settle(200);
+        QCOMPARE(rig.spammer.state(), after);
         QCOMPARE(rig.spammer.config().keys, Strings{"a"});
+        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QVERIFY(rig.every_down_has_its_up() || after != SpammerState::STOPPED);
+    }
 
-        rig.click(rig.controls().stop_button());
+    // A held key repeats its key-down report: the toggle acts once per physical press.
+    void a_held_toggle_key_starts_once() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        for (int repeat = 0; repeat < 6; ++repeat) rig.press(F6);
+        settle(150);
+        QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
+        rig.release(F6);
+        rig.press(F6);
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
     }
 
@@ -544,8 +617,9 @@ class AppTest : public QObject {
         QTest::newRow("Q") << "Q" << QStringList{"q"};
         QTest::newRow("MOUSE_LEFT") << "MOUSE_LEFT" << QStringList{"left"};
         QTest::newRow("MOUSE_RIGHT") << "MOUSE_RIGHT" << QStringList{"right"};
-        QTest::newRow("MOUSE_MIDDLE") << "MOUSE_MIDDLE" << QStringList{};
-        QTest::newRow("MOUSE_4") << "MOUSE_4" << QStringList{};
+        QTest::newRow("MOUSE_MIDDLE") << "MOUSE_MIDDLE" << QStringList{"middle"};
+        QTest::newRow("MOUSE_4") << "MOUSE_4" << QStringList{"mouse_4"};
+        QTest::newRow("MOUSE_5") << "MOUSE_5" << QStringList{"mouse_5"};
     }
 
     void focus_hold_spams_only_the_held_key() {
@@ -562,7 +636,8 @@ class AppTest : public QObject {
                 {"MOUSE_LEFT", ListenerButton::left},
                 {"MOUSE_RIGHT", ListenerButton::right},
                 {"MOUSE_MIDDLE", ListenerButton::middle},
-                {"MOUSE_4", ListenerButton::x1}};
+                {"MOUSE_4", ListenerButton::x1},
+                {"MOUSE_5", ListenerButton::x2}};
             if (slot_key == "Q") {
                 down ? rig.press(Q) : rig.release(Q);
             } else {
@@ -704,6 +779,172 @@ class AppTest : public QObject {
         QCOMPARE(saved->keys, (Strings{"a", "z"}));
         QVERIFY(fs::exists(rig.profiles_dir() / "Second.json"));
         QCOMPARE(read_file(rig.profiles_dir() / "A.json"), files.at("A.json"));
+    }
+
+    // Names that share a file: Save as asks before it writes over the profile there, and No
+    // leaves every file as it was.
+    void save_as_asks_before_replacing_a_profile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer");  // Yes, No, or "" when no question may come
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Keep! over Keep, no")
+            << "Keep!"
+            << "No"
+            << "Saving as \"Keep!\" replaces the profile \"Keep\". Replace it?"
+            << "Keep.json";
+        QTest::newRow("Keep! over Keep, yes")
+            << "Keep!"
+            << "Yes"
+            << "Saving as \"Keep!\" replaces the profile \"Keep\". Replace it?"
+            << "Keep.json";
+        QTest::newRow("??? over Default, no")
+            << "???"
+            << "No"
+            << "Saving as \"???\" replaces the profile \"Default\". Replace it?"
+            << "Default.json";
+        QTest::newRow("the same name, yes") << "Keep"
+                                            << "Yes"
+                                            << "A profile named \"Keep\" exists. Replace it?"
+                                            << "Keep.json";
+        QTest::newRow("a new name") << "Fresh"
+                                    << ""
+                                    << ""
+                                    << "Fresh.json";
+    }
+
+    void save_as_asks_before_replacing_a_profile() {
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, file);
+        Rig rig;
+        rig.write(profile("Keep", {"k"}));
+        rig.write(profile("Default", {"d"}));
+        rig.open();
+        rig.add_key("z");
+        auto files = snapshot(rig.profiles_dir());
+
+        DialogAnswers answers({name, answer});
+        rig.click(rig.app->save_as_button);
+        QCOMPARE(answers.questions(), question.isEmpty() ? QStringList{} : QStringList{question});
+        if (answer == "No") {
+            QCOMPARE(snapshot(rig.profiles_dir()), files);
+            return;
+        }
+        auto saved = rig.store->load_profile(name.toStdString());
+        QVERIFY(saved);
+        QCOMPARE(saved->name, name.toStdString());
+        QCOMPARE(
+            read_file(rig.profiles_dir() / file.toStdString()).find("\"z\"") != std::string::npos,
+            true);
+    }
+
+    // A second click on a slot whose capture waits abandons it: the click's own press is not
+    // captured, the slot shows its key again, and that key still toggles. A click on another
+    // slot moves the capture there.
+    void a_hotkey_capture_can_be_abandoned() {
+        Rig rig;
+        rig.write(profile("A", {"a"}, {{"toggle", "F6"}, {"hold", "F7"}}));
+        rig.open();
+        QPushButton* toggle = rig.card().key_button("toggle");
+        auto press_on = [&](QPushButton* button) {
+            const QPoint at = device_pixel_screen_rect(*button)->center();
+            on_listener_thread(
+                [&] { rig.listeners.click(ListenerButton::left, true, at.x(), at.y()); });
+            QTest::mouseClick(button, Qt::LeftButton);
+            on_listener_thread(
+                [&] { rig.listeners.click(ListenerButton::left, false, at.x(), at.y()); });
+        };
+
+        rig.click(toggle);
+        QCOMPARE(rig.slot_text("toggle"), QString("..."));
+        press_on(toggle);
+        settle();
+        QCOMPARE(rig.slot_text("toggle"), QString("F6"));
+        QVERIFY(!rig.manager.is_capturing());
+        QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
+        rig.click_mouse(ListenerButton::left, true);  // a left click elsewhere toggles nothing
+        rig.click_mouse(ListenerButton::left, false);
+        rig.press(F6);
+        rig.release(F6);
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+
+        rig.click(rig.card().key_button("hold"));
+        press_on(toggle);
+        settle();
+        QCOMPARE(rig.slot_text("hold"), QString("F7"));
+        QCOMPARE(rig.slot_text("toggle"), QString("..."));
+        QCOMPARE(rig.manager.get_capture_target(), std::optional<std::string>("toggle"));
+        rig.press(F8);
+        QVERIFY(QTest::qWaitFor([&] { return rig.slot_text("toggle") == "F8"; }, PATIENCE_MS));
+        QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
+    }
+
+    // With its own window, or one out of its reach, in front the program sends nothing and
+    // says why.
+    void in_front_of_a_window_it_must_not_reach_the_run_pauses_and_says_why() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        rig.windowing->set_foreground_own(true);
+        rig.click(rig.controls().start_button());
+        QTRY_COMPARE(rig.controls().status_text(),
+                     std::string("Status: Paused (this window is in front)"));
+        QVERIFY(rig.pressed().empty());
+        rig.windowing->set_foreground_own(false);
+        rig.windowing->set_foreground_elevated(true);
+        QTRY_COMPARE(rig.controls().status_text(),
+                     std::string("Status: Paused (target runs as administrator)"));
+        QCOMPARE(shown_text_color(*rig.controls().status_label()),
+                 QString::fromStdString(color("status_paused")));
+        QVERIFY(rig.pressed().empty());
+        rig.windowing->set_foreground_elevated(false);
+        QTRY_COMPARE(rig.controls().status_text(), std::string("Status: Running"));
+        QVERIFY(rig.wait_for_press("a"));
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+    }
+
+    // A click on a control leaves the keyboard focus where it was, so keys that reach this
+    // window afterwards (the engine's among them) operate none of its buttons.
+    void a_click_on_a_control_takes_no_keyboard_focus() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.write(profile("B", {"b"}));
+        SpammerApp& app = rig.open();
+        app.activateWindow();
+        QWidget* entry = rig.key_list().key_entry();
+        entry->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+        const std::vector<QWidget*> controls = {
+            rig.card().enabled_check_box("hold"), rig.profiles().save_button(),
+            rig.profiles().delete_button(), rig.controls().start_button()};
+        for (QWidget* control : controls) {
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+            QCOMPARE(QApplication::focusWidget(), entry);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+        // The first start's state: nothing focused. Space, Return and letters press nothing.
+        entry->clearFocus();
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "STOPPED"; }, PATIENCE_MS));
+        auto files = snapshot(rig.profiles_dir());
+        rig.click(rig.controls().start_button());
+        QVERIFY(rig.wait_for_state(SpammerState::RUNNING));
+        for (auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_X, Qt::Key_B}) {
+            QTest::keyClick(&app, key);
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        }
+        QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
+        QCOMPARE(rig.profiles().get_current_profile(), std::string("B"));  // A was deleted
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+        // Tab still reaches the controls.
+        QTest::keyClick(&app, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != nullptr);
     }
 
 #ifndef _WIN32

@@ -43,7 +43,7 @@ class CompactHotkeysCardTest : public QObject {
                 record("on_toggle_capture_start"), record("on_hold_capture_start"),
                 record("on_focus_capture_start"), record("on_rclick_capture_start"),
                 record_flag("on_hold_enabled_change"), record_flag("on_focus_enabled_change"),
-                record_flag("on_rclick_enabled_change")});
+                record_flag("on_rclick_enabled_change"), record("on_capture_cancel")});
         card->show();
         QVERIFY(QTest::qWaitForWindowExposed(card.get()));
     }
@@ -113,7 +113,7 @@ class CompactHotkeysCardTest : public QObject {
         QVERIFY(card->get_hold_enabled());
     }
 
-    // A name too wide for the button is shown broken or smaller, but stays the slot's key.
+    // A name too wide for the button is shown smaller on one line, but stays the slot's key.
     void long_names_are_kept_whole() {
         make_card();
         const std::vector<std::string> names = {"MOUSE_MIDDLE", "BACKSPACE", "MEDIA_VOLUME_DOWN",
@@ -126,9 +126,20 @@ class CompactHotkeysCardTest : public QObject {
         for (std::size_t i = 0; i < TYPES.size(); ++i) {
             QCOMPARE(config[TYPES[i]]["key"].dump(), ordered_json(names[i]).dump());
         }
+        for (const auto& type : TYPES) {
+            QPushButton* button = card->key_button(type);
+            QVERIFY2(!button->text().contains('\n'), qPrintable(button->text()));
+            QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) <=
+                    button->width());
+            QCOMPARE(button->size(), QSize(70, 35));
+        }
+        // Too long even at the least size: cut short, the whole name in the tool tip.
+        card->set_toggle_key("MEDIA_VOLUME_DOWN_AND_MORE_OF_IT");
         QPushButton* button = card->key_button("toggle");
-        QVERIFY(QFontMetrics(button->font()).size(0, button->text()).width() <= button->width());
-        QCOMPARE(button->size(), QSize(70, 35));
+        QVERIFY(button->text().endsWith(QChar(0x2026)));
+        QCOMPARE(button->toolTip(), QStringLiteral("MEDIA_VOLUME_DOWN_AND_MORE_OF_IT"));
+        QCOMPARE(card->get_config()["toggle"]["key"].dump(),
+                 ordered_json("MEDIA_VOLUME_DOWN_AND_MORE_OF_IT").dump());
     }
 
     void a_key_button_click_shows_the_wait_mark_and_starts_that_capture() {
@@ -142,20 +153,26 @@ class CompactHotkeysCardTest : public QObject {
             QCOMPARE(shown(TYPES[i]), WAITING);
             QCOMPARE(card->get_config()[TYPES[i]]["key"].dump(), ordered_json("...").dump());
             QCOMPARE(events, std::vector<std::string>{callbacks[i]});
-            QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);  // again: both again
-            QCOMPARE(events, (std::vector<std::string>{callbacks[i], callbacks[i]}));
+            // Again: the capture is abandoned and the slot shows its key again.
+            QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);
+            QCOMPARE(shown(TYPES[i]), QStringLiteral("F2"));
+            QCOMPARE(events, (std::vector<std::string>{callbacks[i], "on_capture_cancel"}));
         }
     }
 
-    void an_abandoned_capture_keeps_its_wait_mark_until_set_again() {
+    // One capture waits at a time: a click on another slot moves it there, and the slot that
+    // waited shows its key again.
+    void a_capture_moved_to_another_slot_leaves_no_wait_mark_behind() {
         make_card();
+        card->set_hold_key("F7");
         QTest::mouseClick(card->key_button("hold"), Qt::LeftButton);
         QTest::mouseClick(card->key_button("toggle"), Qt::LeftButton);
+        QCOMPARE(shown("hold"), QStringLiteral("F7"));
+        QCOMPARE(shown("toggle"), WAITING);
+        QCOMPARE(events,
+                 (std::vector<std::string>{"on_hold_capture_start", "on_toggle_capture_start"}));
         card->set_toggle_key("F8");
         QCOMPARE(shown("toggle"), QStringLiteral("F8"));
-        QCOMPARE(shown("hold"), WAITING);
-        card->set_hold_key(std::nullopt);
-        QCOMPARE(shown("hold"), EMPTY);
     }
 
     void cancel_capture_clears_only_a_waiting_slot() {

@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -102,11 +103,21 @@ class ControlsPanelTest : public QObject {
         panel->set_hotkey_hint(std::string("MOUSE_4"));
         QCOMPARE(panel->start_button()->text(), QString::fromUtf8("▶ START (MOUSE_4)"));
         QCOMPARE(panel->stop_button()->text(), QString::fromUtf8("■ STOP (MOUSE_4)"));
+        // Too long for the button: the bare label, the key named in the tool tip.
+        panel->set_hotkey_hint(std::string("MOUSE_MIDDLE"));
+        QCOMPARE(panel->start_button()->text(), QString::fromUtf8("▶ START"));
+        QCOMPARE(panel->stop_button()->text(), QString::fromUtf8("■ STOP"));
+        QCOMPARE(panel->start_button()->toolTip(), QString::fromUtf8("▶ START (MOUSE_MIDDLE)"));
+        for (QPushButton* button : {panel->start_button(), panel->stop_button()}) {
+            QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) <
+                    button->width());
+        }
         for (const std::optional<std::string>& none :
              {std::optional<std::string>{}, std::optional<std::string>{""}}) {
             panel->set_hotkey_hint(none);
             QCOMPARE(panel->start_button()->text(), QString::fromUtf8("▶ START"));
             QCOMPARE(panel->stop_button()->text(), QString::fromUtf8("■ STOP"));
+            QCOMPARE(panel->start_button()->toolTip(), QString());
         }
         QCOMPARE(starts + stops, 0);
     }

@@ -66,6 +66,7 @@ class LeftPanelTest : public QObject {
                 events.push_back("on_quick_actions_change " + flag(spacebar) + " " +
                                  flag(left_click) + " " + flag(right_click));
             },
+            record("on_capture_cancel"),
         };
     }
 

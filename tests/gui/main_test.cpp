@@ -13,7 +13,7 @@ namespace {
 const QString BANNER =
     "==================================================\n"
     "  DRAVOLIN Key Spammer\n"
-    "  Press F6 to Start | F7 to Stop\n"
+    "  Press F6 to Start/Stop\n"
     "==================================================\n"
     "\n";
 

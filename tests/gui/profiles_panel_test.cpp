@@ -159,6 +159,16 @@ class ProfilesPanelTest : public QObject {
         QVERIFY(selected.empty());
     }
 
+    // The drop-down takes the row's room up to 150 px, whatever its names' widths.
+    void the_drop_down_is_150_wide_or_what_the_row_leaves() {
+        build({"A", "B"});
+        window->resize(420, window->height());
+        QTRY_COMPARE(panel->profile_dropdown()->width(), 150);
+        window->resize(window->minimumSizeHint().width(), window->height());
+        QTRY_VERIFY(panel->profile_dropdown()->width() < 150);
+        QVERIFY(panel->profile_dropdown()->width() >= 90);
+    }
+
     void buttons_and_list_take_their_looks() {
         build({"Alpha", "Beta"});
         QPushButton& save = *panel->save_button();

@@ -81,11 +81,11 @@ class RightPanelTest : public QObject {
         QTest::keyClicks(&entry, "Diablo IV");
         QTest::keyClick(&entry, Qt::Key_Return);
         QTest::mouseClick(panel->focus_timing_panel()->pause_checkbox(), Qt::LeftButton);
-        // Return reports; the click on the check box takes the focus from the entry, which
-        // reports too, before the box reports its flip.
-        QCOMPARE(calls,
-                 (QStringList{"start", "stop", "save Alpha", "delete Alpha", "focus Diablo IV 1",
-                              "focus Diablo IV 1", "focus Diablo IV 0"}));
+        // Return reports; the click on the check box leaves the focus in the entry (a click
+        // takes no focus), and the box reports its flip with the entry's text.
+        QCOMPARE(calls, (QStringList{"start", "stop", "save Alpha", "delete Alpha",
+                                     "focus Diablo IV 1", "focus Diablo IV 0"}));
+        QCOMPARE(QApplication::focusWidget(), &entry);
     }
 
     void calls_pass_through_and_report_nothing() {

@@ -9,22 +9,20 @@
 #include <vector>
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 #include "utils/profile_data.hpp"
 #include "utils/profile_json.hpp"
 
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
-#include <X11/Xlib.h>
+#include "gui_x11/program_run.hpp"
+
 #include <X11/keysym.h>
 
-#include "gui_x11/program_run.hpp"
-#include "x11/raw_event_recorder.hpp"
-
-using dravolin::test_support::PATIENCE_MS;
+using dravolin::test_support::every_down_has_its_up;
 using dravolin::test_support::ProgramRun;
 using dravolin::test_support::RawEventRecorder;
+using dravolin::test_support::xdotool;
 using Event = RawEventRecorder::Event;
 
 namespace {
@@ -39,24 +37,6 @@ QByteArray profile_text() {
 }
 
 const QByteArray PROFILE = profile_text();
-
-void xdotool(const QStringList& arguments) {
-    QCOMPARE(QProcess::execute("xdotool", arguments), 0);
-}
-
-// Whether every press of a key or button has its release, in order, with nothing left down.
-bool every_down_has_its_up(const std::vector<Event>& events) {
-    std::map<std::pair<bool, unsigned>, bool> down;
-    for (const Event& event : events) {
-        bool& is_down = down[{event.is_button, event.detail}];
-        if (event.press == is_down) return false;
-        is_down = event.press;
-    }
-    for (const auto& [key, is_down] : down) {
-        if (is_down) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -98,11 +78,12 @@ class AppAcceptanceTest : public QObject {
     void init() { _recorder->clear(); }
 
     void toggle_spams_the_profile_and_the_close_button_ends_cleanly() {
-        ProgramRun run("Acceptance.json", PROFILE);
+        ProgramRun run({{"Acceptance.json", PROFILE}});
         QVERIFY(run.start(_recorder->display()));
 
         xdotool({"key", "F9"});
-        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 8; }, PATIENCE_MS));
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 8; },
+                                dravolin::test_support::PATIENCE_MS));
         xdotool({"key", "F9"});
         // Stopped: after the action in progress, nothing more is pressed.
         QTest::qWait(300);
@@ -136,7 +117,7 @@ class AppAcceptanceTest : public QObject {
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
         QVERIFY(every_down_has_its_up(_recorder->events()));
-        QFile profile(run.profile_path());
+        QFile profile(run.profile_path("Acceptance.json"));
         QVERIFY(profile.open(QIODevice::ReadOnly));
         QCOMPARE(profile.readAll(), PROFILE);
         QCOMPARE(run.profile_files(), QStringList{"Acceptance.json"});
@@ -151,11 +132,12 @@ class AppAcceptanceTest : public QObject {
 
     void a_signal_while_a_key_is_held_releases_it_and_exits_0() {
         QFETCH(int, signal);
-        ProgramRun run("Acceptance.json", PROFILE);
+        ProgramRun run({{"Acceptance.json", PROFILE}});
         QVERIFY(run.start(_recorder->display()));
         xdotool({"key", "F9"});
         // The signal goes out the moment a press is seen, in the key's hold.
-        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 1; }, PATIENCE_MS));
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 1; },
+                                dravolin::test_support::PATIENCE_MS));
         QCOMPARE(::kill(static_cast<pid_t>(run.process().processId()), signal), 0);
 
         QVERIFY(run.wait_for_exit());

@@ -8,9 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
-#include <X11/Xlib.h>
-
 #include "gui_x11/program_run.hpp"
 
 using dravolin::test_support::PATIENCE_MS;

@@ -1,12 +1,14 @@
 #pragma once
 
-// The built program started as a user starts it, in a directory of its own, for the tests that
-// drive it from the X display. Header-only, for Qt Test programs.
+// The built program started as a user starts it, in a folder of its own with the given profile
+// files beside it, under the current X display; and the outside user's tools. Header-only:
+// several test programs share it. Include it before any header of its own that pulls in Xlib.
 
-#include <sys/types.h>
+#include <map>
+#include <utility>
+#include <vector>
 
-#include <optional>
-
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,45 +18,78 @@
 #include <QtTest>
 
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
-#include <X11/Xlib.h>
-
 #include "gui_x11/program_window.hpp"
+#include "x11/raw_event_recorder.hpp"
 
 namespace dravolin::test_support {
 
-constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
+inline constexpr int PATIENCE_MS = 15000;  // generous: catches a hang, measures nothing
+
+inline void xdotool(const QStringList& arguments) {
+    QCOMPARE(QProcess::execute("xdotool", arguments), 0);
+}
+
+// Whether every press of a key or button has its release, in order, with nothing left down.
+inline bool every_down_has_its_up(const std::vector<RawEventRecorder::Event>& events) {
+    std::map<std::pair<bool, unsigned>, bool> down;
+    for (const auto& event : events) {
+        bool& is_down = down[{event.is_button, event.detail}];
+        if (event.press == is_down) return false;
+        is_down = event.press;
+    }
+    for (const auto& [key, is_down] : down) {
+        if (is_down) return false;
+    }
+    return true;
+}
 
 class ProgramRun {
   public:
-    // A copy of the built program with `profile` as profiles/`profile_file` beside it. The
-    // platform is left to the program; the runtime folder, where the single-instance lock
-    // lives, is a private one, so that no other copy of the program (a user's, a test's) meets
-    // this one.
-    explicit ProgramRun(const QString& profile_file = {}, const QByteArray& profile = {}) {
+    // File name to content, written into `profiles` beside the program. The platform is left to
+    // the program; the runtime folder, where the single-instance lock lives, is a private one,
+    // so that no other copy of the program (a user's, another test's) meets this one.
+    explicit ProgramRun(const std::vector<std::pair<QString, QByteArray>>& profiles = {}) {
         QDir(_directory.path()).mkpath("profiles");
         _program = _directory.filePath("dravolin_spammer");
         QFile::copy(DRAVOLIN_SPAMMER_PATH, _program);
-        if (!profile_file.isEmpty()) {
-            _profile_path = _directory.filePath("profiles/" + profile_file);
-            QFile file(_profile_path);
-            file.open(QIODevice::WriteOnly);
-            file.write(profile);
+        for (const auto& [name, content] : profiles) {
+            QFile profile(profile_path(name));
+            profile.open(QIODevice::WriteOnly);
+            profile.write(content);
         }
         _environment = QProcessEnvironment::systemEnvironment();
         _environment.remove("QT_QPA_PLATFORM");
         _environment.insert("XDG_RUNTIME_DIR", _runtime.path());
     }
 
-    QString directory() const { return _directory.path(); }
-    QString profile_path() const { return _profile_path; }
+    QString profile_path(const QString& name) const {
+        return _directory.filePath("profiles/" + name);
+    }
     QStringList profile_files() const {
         return QDir(_directory.filePath("profiles")).entryList(QDir::Files);
     }
-    QString runtime_folder() const { return _environment.value("XDG_RUNTIME_DIR"); }
+    // Every profile file, name to content: "nothing written or removed" is this unchanged.
+    std::map<QString, QByteArray> profile_snapshot() const {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : profile_files()) {
+            QFile file(profile_path(name));
+            file.open(QIODevice::ReadOnly);
+            files[name] = file.readAll();
+        }
+        return files;
+    }
     QProcess& process() { return _process; }
+    QString runtime_folder() const { return _environment.value("XDG_RUNTIME_DIR"); }
     // Before a start: another program file, another environment.
     void set_program(const QString& program) { _program = program; }
     QProcessEnvironment& environment() { return _environment; }
+
+    // Starts the program without waiting for anything.
+    void launch() {
+        _process.setProcessEnvironment(_environment);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(_program, {});
+    }
 
     // Starts the program and waits until its listeners run and its window is mapped.
     bool start(Display* display) {
@@ -76,17 +111,10 @@ class ProgramRun {
             PATIENCE_MS);
     }
 
-    // Starts the program without waiting for anything.
-    void launch() {
-        _process.setProcessEnvironment(_environment);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(_program, {});
-    }
-
     std::optional<Window> window() const { return _window; }
 
-    bool wait_for_exit(int patience_ms = PATIENCE_MS) {
-        bool finished = _process.waitForFinished(patience_ms);
+    bool wait_for_exit() {
+        bool finished = _process.waitForFinished(PATIENCE_MS);
         _output += _process.readAllStandardOutput();
         return finished;
     }
@@ -94,7 +122,6 @@ class ProgramRun {
     bool exited_cleanly() const {
         return _process.exitStatus() == QProcess::NormalExit && _process.exitCode() == 0;
     }
-    // The standard output so far.
     const QByteArray& output() {
         _output += _process.readAllStandardOutput();
         return _output;
@@ -104,7 +131,6 @@ class ProgramRun {
     QTemporaryDir _directory;
     QTemporaryDir _runtime;
     QString _program;
-    QString _profile_path;
     QProcessEnvironment _environment;
     QProcess _process;
     QByteArray _output;

@@ -7,14 +7,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "gui_x11/program_run.hpp"
 #include "utils/profile_data.hpp"
 #include "utils/profile_json.hpp"
 
-// Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include "gui_x11/program_run.hpp"
 
 using dravolin::test_support::PATIENCE_MS;
 using dravolin::test_support::ProgramRun;
@@ -84,7 +81,7 @@ class SingleInstanceTest : public QObject {
     }
 
     void a_second_start_shows_the_first_window_and_ends() {
-        ProgramRun first("Single.json", _profile);
+        ProgramRun first({{"Single.json", _profile}});
         QVERIFY(first.start(_display));
         Window first_window = *first.window();
 
@@ -128,13 +125,13 @@ class SingleInstanceTest : public QObject {
     }
 
     void a_lock_left_by_a_killed_run_is_taken_over() {
-        ProgramRun killed("Single.json", _profile);
+        ProgramRun killed({{"Single.json", _profile}});
         QVERIFY(killed.start(_display));
         QCOMPARE(::kill(static_cast<pid_t>(killed.process().processId()), SIGKILL), 0);
         QVERIFY(killed.wait_for_exit());
         QVERIFY(QDir(killed.runtime_folder()).exists("dravolin-spammer.lock"));
 
-        ProgramRun next("Single.json", _profile);
+        ProgramRun next({{"Single.json", _profile}});
         next.environment().insert("XDG_RUNTIME_DIR", killed.runtime_folder());
         QVERIFY(next.start(_display));
         QVERIFY(!next.output().contains("Already running"));

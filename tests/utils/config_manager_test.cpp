@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -216,6 +217,22 @@ TEST_F(ConfigManagerTest, FileNameAndNameMemberMayDiffer) {
               "[ConfigManager] Loaded profile: Nameless\n");
     EXPECT_EQ(nameless, (ProfileData{.name = "Default", .keys = {"q"}}));
     EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Bar", "Default", "Nameless"}));
+}
+
+// Which profile a save under a name would write over: the names sharing its file.
+TEST_F(ConfigManagerTest, ProfileInFileOfNamesWhatASaveWouldReplace) {
+    ConfigManager store = quiet_store(root);  // Default.json
+    write_bytes(root / "Keep.json", R"({"name": "Keep"})");
+    write_bytes(root / "Other.JSON", R"({"name": "Renamed"})");
+    write_bytes(root / "Bare.json", R"({"keys": []})");
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"Keep", "Keep"},         {"Keep!", "Keep"},         {"  Keep  ", "Keep"},
+        {"???", "Default"},       {"Other", "Renamed"},      {"Bare", "Bare"},
+        {"Keeper", std::nullopt}, {"New one", std::nullopt},
+    };
+    for (const auto& [name, replaced] : cases) {
+        EXPECT_EQ(store.profile_in_file_of(name), replaced) << name;
+    }
 }
 
 // A file whose extension is written in capitals is listed; loading, saving, deleting and

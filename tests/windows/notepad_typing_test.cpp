@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "core/platform/win32/win32_windowing.hpp"
 #include "core/spammer.hpp"
 
 using dravolin::Spammer;
@@ -132,6 +133,9 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
     Notepad notepad(file);
     ASSERT_NE(notepad.window, nullptr) << "Notepad's window never appeared";
     ASSERT_TRUE(notepad.bring_to_front());
+    // Another process's window: the engine may type into it.
+    EXPECT_EQ(dravolin::Win32Windowing().foreground_is_own(), std::optional<bool>(false));
+    EXPECT_FALSE(dravolin::Win32Windowing().foreground_is_elevated());  // not an administrator's
 
     std::mutex mutex;
     std::map<std::string, int> pressed;

@@ -72,6 +72,8 @@ TEST(WindowFocusWin32, SeesARealForegroundWindow) {
     WindowFocusManager manager;
     ASSERT_TRUE(manager.is_available());
     EXPECT_EQ(manager.get_foreground_window_title(), TITLE_UTF8);
+    EXPECT_TRUE(manager.is_own_window_focused());  // the probe is this process's window
+    EXPECT_FALSE(manager.is_elevated_window_focused());
 
     struct Case {
         const char* targets;

@@ -5,7 +5,8 @@
 # Wine window in front, F9 from the X display starts spamming and F9 again stops it; the
 # recorder (low-level hooks in another process) checks what was pressed; a second start brings
 # the running window to the front and ends; the window is closed through the window manager's
-# path. Pictures of the stopped and the running look go to OUT_DIR.
+# path. A held F9 with the X server's auto-repeat on starts once. Pictures of the stopped and the
+# running look go to OUT_DIR.
 set -euo pipefail
 exe=$1 recorder=$2 screen_grab=$3 x_close_window=$4 run_wine=$5 prefix=$6 out=$7
 
@@ -145,6 +146,27 @@ wait_for_exit "$recorder_pid" 30 || recorder_status=$?
 recorder_pid=
 grep -q 'user key:120 presses=2' recorder.log || fail "the recorder did not see F9 twice"
 [ $recorder_status -eq 0 ] || fail "the recorder's checks failed ($recorder_status)"
+
+# A held key repeats its key-down (the X server's auto-repeat reaches the hook as repeated
+# WM_KEYDOWN): F9 held for 1.5 s starts once and stops nothing.
+count() { grep -cF -- "$1" app.log || true; }
+xset r on
+starts=$(count "[Spammer] Started spamming") stops=$(count "[Spammer] Stopped")
+xdotool keydown F9
+sleep 1.5
+xdotool keyup F9
+sleep 1
+starts=$(($(count "[Spammer] Started spamming") - starts))
+stops=$(($(count "[Spammer] Stopped") - stops))
+[ $starts -eq 1 ] && [ $stops -eq 0 ] ||
+    fail "F9 held 1.5 s started spamming $starts times and stopped it $stops times"
+stops=$(count "[Spammer] Stopped")
+xdotool key F9
+deadline=$((SECONDS + 10))
+until [ "$(count "[Spammer] Stopped")" -gt "$stops" ]; do
+    [ $SECONDS -lt $deadline ] || fail "F9 after the held F9 did not stop spamming"
+    sleep 0.1
+done
 
 "$x_close_window" "$app_window"
 app_status=0

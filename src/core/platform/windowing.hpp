@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,15 @@ class WindowingBackend {
 
     // Every visible top-level window, untitled ones included, in the system's enumeration order.
     virtual std::vector<WindowEntry> visible_windows() = 0;
+
+    // Whether the foreground window belongs to this process; nothing when that cannot be told
+    // (no foreground window, or one that names no process).
+    virtual std::optional<bool> foreground_is_own() = 0;
+
+    // Whether the foreground window's process runs at a higher integrity level than this one
+    // (started as administrator): the system drops the input this process sends it. False when
+    // that cannot be told or the platform has no such levels.
+    virtual bool foreground_is_elevated() = 0;
 };
 
 // The platform's windowing backend; nullptr where foreground detection is not offered.

@@ -1,6 +1,5 @@
 #include "gui/components/compact_hotkeys_card.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include <QCheckBox>
@@ -15,6 +14,7 @@
 #include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/padding.hpp"
+#include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 
@@ -28,30 +28,14 @@ constexpr int KEY_BUTTON_MIN_WIDTH = 56;
 constexpr int KEY_BUTTON_HEIGHT = 35;
 constexpr int CHECK_BOX_SIDE = 20;
 constexpr int CHECK_BOX_RADIUS = 3;
-// A name wider than the button minus this on each side is broken or drawn smaller, down to
-// the least size, so that "MOUSE_MIDDLE" or "BACKSPACE" stays whole in the button.
+// A name wider than the button minus this on each side is drawn smaller, down to the least
+// size, so that "MOUSE_MIDDLE" or "BACKSPACE" stays whole and on one line in the button.
 constexpr int KEY_TEXT_INSET = 4;
 constexpr int KEY_TEXT_LEAST_SIZE = 7;
 constexpr const char* KEY_NAME = "dravolin_key_name";
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// The name broken after the separator ('_', '-' or a blank) that leaves the shorter longest
-// line; the name itself when it has none.
-QString two_lines(const QString& name) {
-    qsizetype best = -1;
-    qsizetype best_longest = name.size();
-    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
-        if (name[i] != '_' && name[i] != '-' && name[i] != ' ') continue;
-        const qsizetype longest = std::max(i + 1, name.size() - i - 1);
-        if (longest < best_longest) {
-            best = i;
-            best_longest = longest;
-        }
-    }
-    return best < 0 ? name : name.left(best + 1) + '\n' + name.mid(best + 1);
 }
 
 bool fits(const QFont& font, const QString& text, const QSize& room) {
@@ -63,19 +47,19 @@ QString shown_name(const QPushButton& button) {
     return button.property(KEY_NAME).toString();
 }
 
-// Draws the button's key name whole at its present width: on one line at the normal size when
-// it fits, else on two lines, else smaller, down to the least size.
+// Draws the button's key name on one line at its present width: at the normal size when it
+// fits, else smaller, down to the least size, else cut short with the full name in the
+// tool tip.
 void fit_name(QPushButton& button) {
     const QString name = shown_name(button);
     const QSize room = button.size() - QSize(2 * KEY_TEXT_INSET, 2 * KEY_TEXT_INSET);
     QFont font = make_font(theme_font("size_normal", "weight_bold"));
-    QString text = name;
-    if (!fits(font, text, room)) {
-        text = two_lines(name);
-        while (font.pixelSize() > KEY_TEXT_LEAST_SIZE && !fits(font, text, room)) {
-            font.setPixelSize(font.pixelSize() - 1);
-        }
+    while (font.pixelSize() > KEY_TEXT_LEAST_SIZE && !fits(font, name, room)) {
+        font.setPixelSize(font.pixelSize() - 1);
     }
+    const QString text = fits(font, name, room)
+                             ? name
+                             : QFontMetrics(font).elidedText(name, Qt::ElideRight, room.width());
     button.setFont(font);
     button.setText(text);
     button.setToolTip(text == name ? QString() : name);
@@ -131,7 +115,8 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
           {"right_click_hold", QStringLiteral("R-Hold"),
            std::move(callbacks.on_rclick_capture_start),
            std::move(callbacks.on_rclick_enabled_change), true},
-      }} {
+      }},
+      _on_capture_cancel(std::move(callbacks.on_capture_cancel)) {
     style_panel(*this);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -189,11 +174,24 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     return frame;
 }
 
-void CompactHotkeysCard::_on_key_button_click(const Slot& slot) {
+void CompactHotkeysCard::_on_key_button_click(Slot& slot) {
+    if (_end_wait(slot)) {
+        notify(_on_capture_cancel);
+        return;
+    }
+    // One capture at a time: the one that waited moves to this slot.
+    for (const Slot& other : _slots) _end_wait(other);
+    slot.before_capture = shown_name(*slot.button);
     show_name(*slot.button, q(CAPTURING_TEXT));
     // The key pressed for the capture should reach no widget of this window.
     if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
     notify(slot.capture_start);
+}
+
+bool CompactHotkeysCard::_end_wait(const Slot& slot) {
+    if (shown_name(*slot.button) != q(CAPTURING_TEXT)) return false;
+    show_name(*slot.button, slot.before_capture);
+    return true;
 }
 
 bool CompactHotkeysCard::eventFilter(QObject* watched, QEvent* event) {
@@ -288,6 +286,14 @@ nlohmann::ordered_json CompactHotkeysCard::get_config() const {
 }
 
 // ---- widgets by type name ----
+
+std::vector<QRect> CompactHotkeysCard::key_button_screen_areas() const {
+    std::vector<QRect> areas;
+    for (const Slot& slot : _slots) {
+        if (auto area = device_pixel_screen_rect(*slot.button)) areas.push_back(*area);
+    }
+    return areas;
+}
 
 QPushButton* CompactHotkeysCard::key_button(std::string_view type) const {
     const Slot* slot = _slot(type);

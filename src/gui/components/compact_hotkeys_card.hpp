@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QFrame>
+#include <QRect>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,8 @@ class CompactHotkeysCard : public QFrame {
         FlagCallback on_hold_enabled_change;
         FlagCallback on_focus_enabled_change;
         FlagCallback on_rclick_enabled_change;
+        // A second click on the slot whose capture waits: the capture is abandoned.
+        Callback on_capture_cancel;
     };
 
     explicit CompactHotkeysCard(QWidget* parent = nullptr, Callbacks callbacks = {});
@@ -66,6 +70,10 @@ class CompactHotkeysCard : public QFrame {
     // If the slot of that type name shows CAPTURING_TEXT, it shows EMPTY_KEY again.
     void cancel_capture(const std::string& type);
 
+    // The four key buttons' places on the screen, in the listeners' (device) pixels: a press
+    // there starts or cancels a capture and must not be captured itself.
+    std::vector<QRect> key_button_screen_areas() const;
+
     // The slot's widgets by type name; nullptr for another name (and for the toggle's check
     // box, which does not exist).
     QPushButton* key_button(std::string_view type) const;
@@ -84,14 +92,18 @@ class CompactHotkeysCard : public QFrame {
         bool has_check_box = false;
         QPushButton* button = nullptr;
         QCheckBox* check_box = nullptr;
+        QString before_capture = {};  // the name shown when its capture began
     };
 
     QWidget* _build_slot(Slot& slot);
-    void _on_key_button_click(const Slot& slot);
+    void _on_key_button_click(Slot& slot);
+    // A slot whose capture waits shows the name it showed before; true when it waited.
+    static bool _end_wait(const Slot& slot);
     const Slot* _slot(std::string_view type) const;
     static void _show_key(const Slot& slot, const std::optional<std::string>& name);
 
     std::array<Slot, 4> _slots;
+    Callback _on_capture_cancel;
 };
 
 }  // namespace dravolin::gui

@@ -1,5 +1,6 @@
 #include "gui/components/controls_panel.hpp"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@ namespace {
 constexpr int BUTTON_WIDTH = 140;
 constexpr int BUTTON_HEIGHT = 40;
 constexpr int BUTTON_GAP = 15;
+constexpr int BUTTON_TEXT_INSET = 6;
 // The Start button's hover fill is a fixed brighter green, not a theme entry.
 constexpr const char* START_HOVER = "#2ecc71";
 // The default toggle key.
@@ -28,6 +30,17 @@ QString button_text(const char* symbol_and_word, const std::optional<std::string
     if (key_name && !key_name->empty())
         text += QStringLiteral(" (%1)").arg(QString::fromStdString(*key_name));
     return text;
+}
+
+// The label names the toggle key where it fits in the button; a longer name ("MOUSE_MIDDLE")
+// goes to the tool tip instead of being cut at both ends.
+void show_hint(QPushButton& button, const char* symbol_and_word,
+               const std::optional<std::string>& key_name) {
+    const QString full = button_text(symbol_and_word, key_name);
+    const bool fits =
+        QFontMetrics(button.font()).horizontalAdvance(full) <= BUTTON_WIDTH - 2 * BUTTON_TEXT_INSET;
+    button.setText(fits ? full : QString::fromUtf8(symbol_and_word));
+    button.setToolTip(fits ? QString() : full);
 }
 
 }  // namespace
@@ -93,8 +106,8 @@ void ControlsPanel::set_stopped() {
     enable_buttons(true, false);
 }
 
-void ControlsPanel::set_paused() {
-    set_status("Paused (window unfocused)", color("status_paused"));
+void ControlsPanel::set_paused(const std::string& reason) {
+    set_status("Paused (" + reason + ")", color("status_paused"));
 }
 
 void ControlsPanel::enable_buttons(bool start, bool stop) {
@@ -103,8 +116,8 @@ void ControlsPanel::enable_buttons(bool start, bool stop) {
 }
 
 void ControlsPanel::set_hotkey_hint(const std::optional<std::string>& key_name) {
-    _start_button->setText(button_text("▶ START", key_name));
-    _stop_button->setText(button_text("■ STOP", key_name));
+    show_hint(*_start_button, "▶ START", key_name);
+    show_hint(*_stop_button, "■ STOP", key_name);
 }
 
 std::string ControlsPanel::status_text() const {

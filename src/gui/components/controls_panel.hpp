@@ -33,7 +33,8 @@ class ControlsPanel : public QFrame {
     void set_status(const std::string& status, const std::optional<std::string>& text_color = {});
     void set_running();
     void set_stopped();
-    void set_paused();
+    // "Paused (window unfocused)", or the reason given.
+    void set_paused(const std::string& reason = "window unfocused");
     void enable_buttons(bool start = true, bool stop = true);
     // The toggle hotkey's display name in the button texts ("▶ START (F6)"); none or empty
     // leaves the texts without a key ("▶ START"). There is no separate Stop hotkey: the

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QScreen>
 
 #include "core/captured_key.hpp"
 #include "core/log.hpp"
@@ -20,6 +19,7 @@
 #include "gui/components/flow_layout.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/padding.hpp"
+#include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 
@@ -305,25 +305,13 @@ void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::string&
     if (!_capturing || capture != _capture_id) return;
     // The press on the capture button itself ends the capture through the button's click.
     if (at) {
-        const auto button_area = _capture_button_screen_rect();
+        const auto button_area = device_pixel_screen_rect(*_capture_button);
         if (button_area && button_area->contains(*at)) return;
     }
     _stop_capture();
     if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
     _append(name);
     _notify_change();
-}
-
-// The listeners report device pixels; Qt places widgets in device-independent ones, scaled
-// about each screen's top-left corner, which both systems share.
-std::optional<QRect> KeyConfigPanel::_capture_button_screen_rect() const {
-    if (!_capture_button->isVisible()) return std::nullopt;
-    const QRect area(_capture_button->mapToGlobal(QPoint(0, 0)), _capture_button->size());
-    const QScreen* screen = _capture_button->screen();
-    if (!screen) return area;
-    const qreal ratio = screen->devicePixelRatio();
-    const QPoint origin = screen->geometry().topLeft();
-    return QRect(origin + (area.topLeft() - origin) * ratio, area.size() * ratio);
 }
 
 }  // namespace dravolin::gui

@@ -79,8 +79,6 @@ class KeyConfigPanel : public QFrame {
     // GUI thread: the first press of a capture ends it and adds its name when new.
     void _add_captured_key(std::uint64_t capture, const std::string& name,
                            std::optional<QPoint> at);
-    // The capture button's area in the listeners' screen coordinates (device pixels).
-    std::optional<QRect> _capture_button_screen_rect() const;
 
     std::vector<std::string> _keys;
     std::atomic<bool> _capturing{false};

@@ -8,13 +8,16 @@ namespace {
 
 CompactHotkeysCard* make_hotkeys_card(QWidget* parent, LeftPanel::Callbacks& callbacks) {
     return new CompactHotkeysCard(
-        parent, CompactHotkeysCard::Callbacks{std::move(callbacks.on_toggle_capture_start),
-                                              std::move(callbacks.on_hold_capture_start),
-                                              std::move(callbacks.on_focus_capture_start),
-                                              std::move(callbacks.on_rclick_capture_start),
-                                              std::move(callbacks.on_hold_enabled_change),
-                                              std::move(callbacks.on_focus_enabled_change),
-                                              std::move(callbacks.on_rclick_enabled_change)});
+        parent, CompactHotkeysCard::Callbacks{
+                    .on_toggle_capture_start = std::move(callbacks.on_toggle_capture_start),
+                    .on_hold_capture_start = std::move(callbacks.on_hold_capture_start),
+                    .on_focus_capture_start = std::move(callbacks.on_focus_capture_start),
+                    .on_rclick_capture_start = std::move(callbacks.on_rclick_capture_start),
+                    .on_hold_enabled_change = std::move(callbacks.on_hold_enabled_change),
+                    .on_focus_enabled_change = std::move(callbacks.on_focus_enabled_change),
+                    .on_rclick_enabled_change = std::move(callbacks.on_rclick_enabled_change),
+                    .on_capture_cancel = std::move(callbacks.on_capture_cancel),
+                });
 }
 
 }  // namespace

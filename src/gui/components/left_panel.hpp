@@ -23,7 +23,7 @@ class LeftPanel : public TitledColumn {
 
   public:
     // The controller's handlers, each optional, handed on under the same names (the quick
-    // actions one as the panel's on_change). Nine of them, seven of one shape: named, not in a
+    // actions one as the panel's on_change). Ten of them, eight of one shape: named, not in a
     // row of arguments.
     struct Callbacks {
         CompactHotkeysCard::Callback on_toggle_capture_start;
@@ -35,6 +35,7 @@ class LeftPanel : public TitledColumn {
         CompactHotkeysCard::FlagCallback on_rclick_enabled_change;
         KeyConfigPanel::KeysCallback on_keys_change;
         QuickActionsPanel::ChangeCallback on_quick_actions_change;
+        CompactHotkeysCard::Callback on_capture_cancel;
     };
 
     // capture_listeners: the factory of the key list's capture listeners; empty for the

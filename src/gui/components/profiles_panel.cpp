@@ -48,7 +48,8 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     _profile_dropdown->setMaximumWidth(DROPDOWN_WIDTH);
     _profile_dropdown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _refresh_choices(_profiles.front());
-    add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15}, Qt::AlignLeft);
+    // No alignment: the cell's width up to the maximum, not the content's.
+    add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15});
     // `activated` is the user's pick, also of the name already shown.
     connect(_profile_dropdown, &QComboBox::activated, this, [this](int index) {
         notify(this->on_profile_select, _profile_dropdown->itemText(index).toStdString());

@@ -53,8 +53,8 @@ void RightPanel::set_stopped() {
     _controls_panel->set_stopped();
 }
 
-void RightPanel::set_paused() {
-    _controls_panel->set_paused();
+void RightPanel::set_paused(const std::string& reason) {
+    _controls_panel->set_paused(reason);
 }
 
 void RightPanel::set_hotkey_hint(const std::optional<std::string>& key_name) {

@@ -39,7 +39,7 @@ class RightPanel : public TitledColumn {
     std::pair<std::string, bool> get_focus_settings() const;
     void set_running();
     void set_stopped();
-    void set_paused();
+    void set_paused(const std::string& reason = "window unfocused");
     // The toggle hotkey's display name on the Start and Stop buttons; none: no key shown.
     void set_hotkey_hint(const std::optional<std::string>& key_name);
 

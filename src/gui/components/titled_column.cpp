@@ -33,6 +33,9 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     _rows->addStretch(1);
 
     _scroll_area->setFrameShape(QFrame::NoFrame);
+    // A click on a control in the column would otherwise give the column the keyboard focus,
+    // taking it from the entry that had it; the wheel still scrolls.
+    _scroll_area->setFocusPolicy(Qt::NoFocus);
     _scroll_area->setWidgetResizable(true);
     _scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

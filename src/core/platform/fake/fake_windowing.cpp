@@ -19,6 +19,26 @@ std::vector<WindowEntry> FakeWindowing::visible_windows() {
     return entries;
 }
 
+std::optional<bool> FakeWindowing::foreground_is_own() {
+    std::lock_guard lock(_mutex);
+    return _foreground_own;
+}
+
+bool FakeWindowing::foreground_is_elevated() {
+    std::lock_guard lock(_mutex);
+    return _foreground_elevated;
+}
+
+void FakeWindowing::set_foreground_elevated(bool elevated) {
+    std::lock_guard lock(_mutex);
+    _foreground_elevated = elevated;
+}
+
+void FakeWindowing::set_foreground_own(std::optional<bool> own) {
+    std::lock_guard lock(_mutex);
+    _foreground_own = own;
+}
+
 void FakeWindowing::set_foreground_title(std::string title) {
     std::lock_guard lock(_mutex);
     _foreground_title = std::move(title);

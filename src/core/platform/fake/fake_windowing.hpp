@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,22 @@ class FakeWindowing : public WindowingBackend {
 
     std::string foreground_window_title() override;
     std::vector<WindowEntry> visible_windows() override;
+    std::optional<bool> foreground_is_own() override;
+    bool foreground_is_elevated() override;
 
     void set_foreground_title(std::string title);
     void set_windows(std::vector<Window> windows);
+    // Nothing (the default) when the owner of the foreground window cannot be told.
+    void set_foreground_own(std::optional<bool> own);
+    void set_foreground_elevated(bool elevated);
     std::size_t foreground_queries() const;
 
   private:
     mutable std::mutex _mutex;
     std::string _foreground_title;
     std::vector<Window> _windows;
+    std::optional<bool> _foreground_own;
+    bool _foreground_elevated = false;
     std::size_t _foreground_queries = 0;
 };
 

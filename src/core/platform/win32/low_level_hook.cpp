@@ -12,6 +12,7 @@
 #include "core/log.hpp"
 #include "core/platform/injection.hpp"
 #include "core/platform/listeners.hpp"
+#include "core/platform/thread_priority.hpp"
 
 namespace dravolin::win32 {
 
@@ -110,6 +111,7 @@ struct LowLevelHook::State {
 
     // Installs the hook and runs the message loop until WM_QUIT.
     void run_hook(std::promise<DWORD>& installed) {
+        raise_current_thread_priority(ThreadPriority::time_critical);
         MSG message;
         // Makes the thread's message queue, so that WM_QUIT can be posted to it.
         PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
@@ -129,6 +131,7 @@ struct LowLevelHook::State {
     }
 
     void run_dispatch() {
+        raise_current_thread_priority(ThreadPriority::high);
         while (auto event = queue.pop()) {
             if (stopping) return;
             if (event->extra_info == INJECTED_EVENT_MARKER) continue;  // this program's own input

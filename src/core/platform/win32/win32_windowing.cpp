@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <vector>
+
 #include "core/platform/win32/utf16.hpp"
 
 namespace dravolin {
@@ -49,6 +52,58 @@ std::vector<WindowEntry> Win32Windowing::visible_windows() {
     std::vector<WindowEntry> windows;
     EnumWindows(collect_visible, reinterpret_cast<LPARAM>(&windows));
     return windows;
+}
+
+std::optional<bool> Win32Windowing::foreground_is_own() {
+    HWND window = GetForegroundWindow();
+    if (window == nullptr) return std::nullopt;
+    DWORD process = 0;
+    if (GetWindowThreadProcessId(window, &process) == 0 || process == 0) return std::nullopt;
+    return process == GetCurrentProcessId();
+}
+
+namespace {
+
+// The integrity level (the mandatory label's last sub-authority) of a process's token; nothing
+// when it cannot be read, with `denied` set when the system refused access.
+std::optional<DWORD> integrity_level(HANDLE process, bool& denied) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        denied = GetLastError() == ERROR_ACCESS_DENIED;
+        return std::nullopt;
+    }
+    std::optional<DWORD> level;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size > 0 && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+        PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+        if (IsValidSid(sid) && *GetSidSubAuthorityCount(sid) > 0) {
+            level = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1);
+        }
+    }
+    CloseHandle(token);
+    return level;
+}
+
+}  // namespace
+
+// User Interface Privilege Isolation: input sent to a window of a higher integrity level is
+// dropped without an error. A process this one may not even query runs above it.
+bool Win32Windowing::foreground_is_elevated() {
+    HWND window = GetForegroundWindow();
+    DWORD process_id = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &process_id) == 0) return false;
+    if (process_id == GetCurrentProcessId()) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    bool denied = false;
+    std::optional<DWORD> theirs = integrity_level(process, denied);
+    CloseHandle(process);
+    if (!theirs) return denied;
+    bool ignored = false;
+    std::optional<DWORD> ours = integrity_level(GetCurrentProcess(), ignored);
+    return ours && *theirs > *ours;
 }
 
 std::unique_ptr<WindowingBackend> create_platform_windowing() {

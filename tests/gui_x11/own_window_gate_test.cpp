@@ -1,0 +1,239 @@
+// The built program under Xvfb with a real window manager (openbox), driven from outside with
+// xdotool: it never types into its own window, and its target windows work on X11. An XInput2
+// recorder sees every key the program presses.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QtTest>
+
+#include "gui/theme.hpp"
+#include "utils/profile_data.hpp"
+#include "utils/profile_json.hpp"
+
+// Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
+#include "gui_x11/program_run.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+using dravolin::test_support::every_down_has_its_up;
+using dravolin::test_support::PATIENCE_MS;
+using dravolin::test_support::ProgramRun;
+using dravolin::test_support::RawEventRecorder;
+using dravolin::test_support::xdotool;
+
+namespace {
+
+QByteArray profile_text(const std::string& name, std::vector<std::string> keys,
+                        const std::string& targets) {
+    dravolin::ProfileData profile;
+    profile.name = name;
+    profile.keys = std::move(keys);
+    profile.target_windows = targets;
+    return QByteArray::fromStdString(dravolin::dump_profile_json(profile.to_dict()));
+}
+
+pid_t spawn(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    return pid;
+}
+
+void end(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+}  // namespace
+
+class OwnWindowGateTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RawEventRecorder* _recorder = nullptr;
+    Display* _display = nullptr;
+    pid_t _window_manager = 0;
+    std::vector<pid_t> _terminals;
+    std::set<unsigned> _spammed;  // keycodes of the profiles' keys
+
+    std::optional<Window> _active_window() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(_display, DefaultRootWindow(_display),
+                           XInternAtom(_display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data);
+        std::optional<Window> window;
+        if (data != nullptr && count == 1 && format == 32) {
+            Window active = *reinterpret_cast<Window*>(data);
+            if (active != None) window = active;
+        }
+        if (data != nullptr) XFree(data);
+        return window;
+    }
+
+    bool _program_in_front(ProgramRun& run) {
+        auto active = _active_window();
+        return active && dravolin::test_support::window_pid(_display, *active) ==
+                             static_cast<pid_t>(run.process().processId());
+    }
+
+    std::size_t _spammed_presses() const {
+        std::size_t count = 0;
+        for (const auto& event : _recorder->events()) {
+            if (!event.is_button && event.press && _spammed.count(event.detail)) count += 1;
+        }
+        return count;
+    }
+
+    // A terminal titled `title` that only echoes what it is typed, brought to the front.
+    void _open_terminal(const std::string& title) {
+        pid_t pid = spawn({"xterm", "-T", title, "-e", "cat"});
+        QVERIFY(pid > 0);
+        _terminals.push_back(pid);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto active = _active_window();
+                return active && dravolin::test_support::window_pid(_display, *active) == pid;
+            },
+            PATIENCE_MS));
+    }
+
+    void _activate(const std::string& title) {
+        xdotool({"search", "--name", QString::fromStdString(title), "windowactivate", "--sync"});
+    }
+
+    // The Start button, found by its green fill in the window's picture, clicked as a user does.
+    void _click_start(Window window) {
+        XWindowAttributes attributes;
+        QVERIFY(XGetWindowAttributes(_display, window, &attributes));
+        XImage* image = XGetImage(_display, window, 0, 0, attributes.width, attributes.height,
+                                  AllPlanes, ZPixmap);
+        QVERIFY(image != nullptr);
+        const QColor green(QString::fromStdString(dravolin::gui::color("accent_green")));
+        const unsigned long wanted = (green.red() << 16) | (green.green() << 8) | green.blue();
+        std::optional<QPoint> centre;
+        for (int y = 0; y < attributes.height && !centre; ++y) {
+            int run = 0;
+            for (int x = 0; x < attributes.width; ++x) {
+                run = (XGetPixel(image, x, y) & 0xffffff) == wanted ? run + 1 : 0;
+                if (run == 100) centre = QPoint(x - 50 + 20, y + 15);  // inside the button
+            }
+        }
+        XDestroyImage(image);
+        QVERIFY2(centre, "no Start button in the window's picture");
+        Window child = None;
+        int x = 0, y = 0;
+        XTranslateCoordinates(_display, window, DefaultRootWindow(_display), centre->x(),
+                              centre->y(), &x, &y, &child);
+        xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        // The pointer leaves the window: the clicks the engine might send land elsewhere.
+        xdotool({"mousemove", "1270", "1010"});
+    }
+
+  private slots:
+    void initTestCase() {
+        _recorder = new RawEventRecorder;
+        QVERIFY2(_recorder->ok(), "no X display with XInput2");
+        _display = _recorder->display();
+        for (KeySym key : {XK_space, XK_x, XK_Return, XK_Tab}) {
+            _spammed.insert(XKeysymToKeycode(_display, key));
+        }
+        _window_manager = spawn({"openbox"});
+        QVERIFY2(_window_manager > 0, "openbox could not start");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                Atom type = None;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(_display, DefaultRootWindow(_display),
+                                   XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                   False, AnyPropertyType, &type, &format, &count, &after, &data);
+                if (data != nullptr) XFree(data);
+                return type != None;
+            },
+            PATIENCE_MS));
+        QTest::qWait(500);  // it announces itself before it manages new windows
+    }
+
+    void cleanupTestCase() {
+        for (pid_t& terminal : _terminals) end(terminal);
+        end(_window_manager);
+        delete _recorder;
+    }
+
+    void init() { _recorder->clear(); }
+
+    // The first start's state (no target windows) with keys that would operate the window's
+    // buttons: Start clicked in the program's own window sends nothing there and writes
+    // nothing; a terminal in front then receives the keys.
+    void start_in_its_own_window_sends_nothing_there() {
+        ProgramRun run(
+            {{"Safety.json", profile_text("Safety", {"space", "x", "enter", "tab"}, "")}});
+        QVERIFY(run.start(_display));
+        QVERIFY(QTest::qWaitFor([&] { return _program_in_front(run); }, PATIENCE_MS));
+        QTest::qWait(300);  // drawn
+        const auto files = run.profile_snapshot();
+
+        _click_start(*run.window());
+        QTest::qWait(4000);
+        QCOMPARE(_spammed_presses(), std::size_t(0));
+        QCOMPARE(run.profile_snapshot(), files);
+        QVERIFY(_program_in_front(run));
+
+        _open_terminal("Some Terminal");
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 8; }, PATIENCE_MS));
+
+        dravolin::test_support::send_delete_window(_display, *run.window());
+        QVERIFY(run.wait_for_exit());
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        QCOMPARE(run.profile_snapshot(), files);
+    }
+
+    // Target windows on X11: the run pauses while a terminal of another title is in front and
+    // goes on when one whose title holds the target comes to the front.
+    void a_target_window_gates_the_run_on_x11() {
+        ProgramRun run({{"Game.json", profile_text("Game", {"x"}, "game window")}});
+        QVERIFY(run.start(_display));
+        _open_terminal("Notes");
+        _open_terminal("My Game Window");
+        _activate("Notes");
+        xdotool({"key", "F6"});
+        QTest::qWait(1500);
+        QCOMPARE(_spammed_presses(), std::size_t(0));
+
+        _activate("My Game Window");
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 4; }, PATIENCE_MS));
+        _activate("Notes");
+        QTest::qWait(300);
+        const std::size_t paused_at = _spammed_presses();
+        QTest::qWait(1000);
+        QCOMPARE(_spammed_presses(), paused_at);
+
+        xdotool({"key", "F6"});
+        dravolin::test_support::send_delete_window(_display, *run.window());
+        QVERIFY(run.wait_for_exit());
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+    }
+};
+
+QTEST_GUILESS_MAIN(OwnWindowGateTest)
+#include "own_window_gate_test.moc"
