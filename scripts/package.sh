@@ -1,33 +1,49 @@
 #!/usr/bin/env bash
-# Usage: scripts/package.sh [BUILD_DIR]
-# Builds the Windows program (the "windows" preset, in BUILD_DIR, build/windows by default) and
-# packs dist/dravolin-spammer-<version>-windows-x64.zip: one folder with the exe and a short
-# read-me. Prints the archive's path and size.
+# Usage: scripts/package.sh [windows] [debian]   (both when neither is named)
+# windows: builds the Windows program (the "windows" preset, in $DRAVOLIN_WINDOWS_BUILD,
+#   build/windows by default) and packs dravolin-spammer-<version>-windows-x64.zip: one folder
+#   with the exe and a short read-me.
+# debian: builds the Linux program (the "app" preset, in $DRAVOLIN_LINUX_BUILD, build/app by
+#   default) and makes dravolin-spammer_<version>_<arch>.deb with CPack.
+# The packages go to $DRAVOLIN_DIST (dist by default); each one's path and size is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/windows}
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(windows debian)
+dist=${DRAVOLIN_DIST:-dist}
+mkdir -p "$dist"
+dist=$(cd "$dist" && pwd)
 
-windows_qt=$(scripts/build-windows-qt.sh)
-cmake --preset windows -B "$build" -DDRAVOLIN_WINDOWS_QT="$windows_qt" >/dev/null
-cmake --build "$build" --target dravolin_spammer >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-name=dravolin-spammer-$version
-archive=$PWD/dist/$name-windows-x64.zip
+# Prints "NAME: N bytes (M MiB)".
+print_size() {
+    local size
+    size=$(stat -c %s "$2")
+    echo "$1: $size bytes ($(awk "BEGIN { printf \"%.1f\", $size / 1048576 }") MiB)"
+}
 
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-mkdir "$stage/$name"
-# Without the debugging information, which is most of the built file.
-x86_64-w64-mingw32-strip -o "$stage/$name/dravolin_spammer.exe" "$build/src/dravolin_spammer.exe"
-# Windows line ends, so that any editor shows the lines.
-sed 's/$/\r/' >"$stage/$name/README.txt" <<README
+package_windows() {
+    local build=${DRAVOLIN_WINDOWS_BUILD:-build/windows} windows_qt version name archive stage
+    windows_qt=$(scripts/build-windows-qt.sh)
+    cmake --preset windows -B "$build" -DDRAVOLIN_WINDOWS_QT="$windows_qt" >/dev/null
+    cmake --build "$build" --target dravolin_spammer >/dev/null
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    name=dravolin-spammer-$version
+    archive=$dist/$name-windows-x64.zip
+
+    stage=$(mktemp -d)
+    mkdir "$stage/$name"
+    # Without the debugging information, which is most of the built file.
+    x86_64-w64-mingw32-strip -o "$stage/$name/dravolin_spammer.exe" "$build/src/dravolin_spammer.exe"
+    # Windows line ends, so that any editor shows the lines.
+    sed 's/$/\r/' >"$stage/$name/README.txt" <<README
 DRAVOLIN SPAMMER $version for Windows (64-bit)
 
 A key and mouse auto-presser: it presses the keys and mouse buttons of your list, one pass
 after another in a fresh random order, with human-like holds (10 to 40 ms) and pauses.
 
 Start dravolin_spammer.exe; nothing needs installing. Started from a console (cmd or
-PowerShell) it prints its log lines there.
+PowerShell) it prints its log lines there. Starting it again while it runs brings its
+window to the front.
 
 - Keys to spam: type a key name and press "+", or press the keyboard button and then
   the key or mouse button itself.
@@ -41,10 +57,38 @@ PowerShell) it prints its log lines there.
   %APPDATA%\\DRAVOLIN SPAMMER\\profiles instead.
 README
 
-mkdir -p dist
-rm -f "$archive"
-(cd "$stage" && zip -q -r -X "$archive" "$name")
-exe_size=$(stat -c %s "$stage/$name/dravolin_spammer.exe")
-size=$(stat -c %s "$archive")
-echo "dravolin_spammer.exe: $exe_size bytes ($(awk "BEGIN { printf \"%.1f\", $exe_size / 1048576 }") MiB)"
-echo "dist/$(basename "$archive"): $size bytes ($(awk "BEGIN { printf \"%.1f\", $size / 1048576 }") MiB)"
+    rm -f "$archive"
+    (cd "$stage" && zip -q -r -X "$archive" "$name")
+    print_size dravolin_spammer.exe "$stage/$name/dravolin_spammer.exe"
+    print_size "$archive" "$archive"
+    rm -rf "$stage"
+}
+
+package_debian() {
+    local build=${DRAVOLIN_LINUX_BUILD:-build/app}
+    [ -f "$build/CMakeCache.txt" ] || cmake --preset app -B "$build" >/dev/null
+    cmake --build "$build" --target dravolin_spammer debian_docs >/dev/null
+    local output
+    output=$(mktemp -d)
+    local log
+    log=$(cpack --config "$build/CPackConfig.cmake" -B "$output" 2>&1) || {
+        echo "$log" >&2
+        exit 1
+    }
+    local deb
+    deb=$(find "$output" -maxdepth 1 -name '*.deb' | head -n 1)
+    mv -f "$deb" "$dist/"
+    rm -rf "$output"
+    print_size "$dist/$(basename "$deb")" "$dist/$(basename "$deb")"
+}
+
+for kind in "${kinds[@]}"; do
+    case $kind in
+        windows) package_windows ;;
+        debian) package_debian ;;
+        *)
+            echo "package: unknown package '$kind' (windows or debian)" >&2
+            exit 2
+            ;;
+    esac
+done

@@ -45,8 +45,10 @@ inline bool every_down_has_its_up(const std::vector<RawEventRecorder::Event>& ev
 
 class ProgramRun {
   public:
-    // File name to content, written into `profiles` beside the program.
-    explicit ProgramRun(const std::vector<std::pair<QString, QByteArray>>& profiles) {
+    // File name to content, written into `profiles` beside the program. The platform is left to
+    // the program; the runtime folder, where the single-instance lock lives, is a private one,
+    // so that no other copy of the program (a user's, another test's) meets this one.
+    explicit ProgramRun(const std::vector<std::pair<QString, QByteArray>>& profiles = {}) {
         QDir(_directory.path()).mkpath("profiles");
         _program = _directory.filePath("dravolin_spammer");
         QFile::copy(DRAVOLIN_SPAMMER_PATH, _program);
@@ -55,6 +57,9 @@ class ProgramRun {
             profile.open(QIODevice::WriteOnly);
             profile.write(content);
         }
+        _environment = QProcessEnvironment::systemEnvironment();
+        _environment.remove("QT_QPA_PLATFORM");
+        _environment.insert("XDG_RUNTIME_DIR", _runtime.path());
     }
 
     QString profile_path(const QString& name) const {
@@ -74,14 +79,21 @@ class ProgramRun {
         return files;
     }
     QProcess& process() { return _process; }
+    QString runtime_folder() const { return _environment.value("XDG_RUNTIME_DIR"); }
+    // Before a start: another program file, another environment.
+    void set_program(const QString& program) { _program = program; }
+    QProcessEnvironment& environment() { return _environment; }
+
+    // Starts the program without waiting for anything.
+    void launch() {
+        _process.setProcessEnvironment(_environment);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(_program, {});
+    }
 
     // Starts the program and waits until its listeners run and its window is mapped.
     bool start(Display* display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("QT_QPA_PLATFORM");  // the program chooses X11 itself
-        _process.setProcessEnvironment(environment);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(_program, {});
+        launch();
         if (!_process.waitForStarted(PATIENCE_MS)) return false;
         QElapsedTimer timer;
         timer.start();
@@ -106,6 +118,10 @@ class ProgramRun {
         _output += _process.readAllStandardOutput();
         return finished;
     }
+    // Whether the program ended by itself with status 0.
+    bool exited_cleanly() const {
+        return _process.exitStatus() == QProcess::NormalExit && _process.exitCode() == 0;
+    }
     const QByteArray& output() {
         _output += _process.readAllStandardOutput();
         return _output;
@@ -113,7 +129,9 @@ class ProgramRun {
 
   private:
     QTemporaryDir _directory;
+    QTemporaryDir _runtime;
     QString _program;
+    QProcessEnvironment _environment;
     QProcess _process;
     QByteArray _output;
     std::optional<Window> _window;

@@ -1,0 +1,155 @@
+// Starting the built program while it runs, under Xvfb with a window manager (openbox), as a
+// user does it: the second start shows the first window and ends; the first one's hotkeys still
+// act once per press. A run killed outright leaves its lock behind, and the next start takes it.
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include "gui_x11/program_run.hpp"
+#include "utils/profile_data.hpp"
+#include "utils/profile_json.hpp"
+
+#include <X11/Xatom.h>
+
+using dravolin::test_support::PATIENCE_MS;
+using dravolin::test_support::ProgramRun;
+
+namespace {
+
+// Toggle on F9, the key q; a start and a stop show in the program's log.
+QByteArray profile_text() {
+    dravolin::ProfileData profile;
+    profile.name = "Single";
+    profile.keys = {"q"};
+    profile.hotkeys.toggle.key_name = "F9";
+    return QByteArray::fromStdString(dravolin::dump_profile_json(profile.to_dict()));
+}
+
+// A window property of the root that holds one window, or None.
+Window root_window_property(Display* display, const char* name) {
+    Atom property = XInternAtom(display, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window value = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 1) value = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    return value;
+}
+
+Window active_window(Display* display) {
+    return root_window_property(display, "_NET_ACTIVE_WINDOW");
+}
+
+}  // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+
+  private:
+    Display* _display = nullptr;
+    QProcess _window_manager;
+    const QByteArray _profile = profile_text();
+
+  private slots:
+    void initTestCase() {
+        _display = XOpenDisplay(nullptr);
+        QVERIFY2(_display != nullptr, "no X display");
+        // A real window manager decides about raising and focus, as on a desktop.
+        if (root_window_property(_display, "_NET_SUPPORTING_WM_CHECK") == None) {
+            _window_manager.start("openbox", {"--sm-disable"});
+            QVERIFY2(_window_manager.waitForStarted(PATIENCE_MS), "openbox is not installed");
+            QVERIFY(QTest::qWaitFor(
+                [&] { return root_window_property(_display, "_NET_SUPPORTING_WM_CHECK") != None; },
+                PATIENCE_MS));
+        }
+    }
+
+    void cleanupTestCase() {
+        if (_window_manager.state() != QProcess::NotRunning) {
+            _window_manager.terminate();
+            _window_manager.waitForFinished(PATIENCE_MS);
+        }
+        if (_display != nullptr) XCloseDisplay(_display);
+    }
+
+    void a_second_start_shows_the_first_window_and_ends() {
+        ProgramRun first({{"Single.json", _profile}});
+        QVERIFY(first.start(_display));
+        Window first_window = *first.window();
+
+        // Another window takes the front and the focus.
+        Window cover =
+            XCreateSimpleWindow(_display, DefaultRootWindow(_display), 0, 0, 1280, 1024, 0, 0, 0);
+        XMapWindow(_display, cover);
+        XFlush(_display);
+        QVERIFY(QTest::qWaitFor([&] { return active_window(_display) == cover; }, PATIENCE_MS));
+
+        ProgramRun second;
+        second.environment().insert("XDG_RUNTIME_DIR", first.runtime_folder());
+        QElapsedTimer timer;
+        timer.start();
+        second.launch();
+        QVERIFY(second.wait_for_exit());
+        qInfo("the second start ended after %lld ms", static_cast<long long>(timer.elapsed()));
+        QVERIFY(second.exited_cleanly());
+        QVERIFY(second.output().endsWith("\n[SpammerApp] Already running; showing its window\n"));
+        // It ended before its listeners or its profile store existed.
+        QVERIFY(!second.output().contains("[HotkeyCaptureManager]"));
+        QVERIFY(!second.output().contains("[ConfigManager]"));
+        QCOMPARE(second.profile_files(), QStringList());
+
+        QVERIFY(
+            QTest::qWaitFor([&] { return active_window(_display) == first_window; }, PATIENCE_MS));
+        XDestroyWindow(_display, cover);
+        XFlush(_display);
+
+        // One press, one start: no second set of listeners took it too.
+        QVERIFY(QProcess::execute("xdotool", {"key", "F9"}) == 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return first.output().contains("[Spammer] Started spamming"); }, PATIENCE_MS));
+        QTest::qWait(500);
+        QCOMPARE(first.output().count("[Spammer] Started spamming"), 1);
+        QVERIFY(!first.output().contains("[Spammer] Stopped"));
+
+        dravolin::test_support::send_delete_window(_display, first_window);
+        QVERIFY(first.wait_for_exit());
+        QVERIFY(first.exited_cleanly());
+    }
+
+    void a_lock_left_by_a_killed_run_is_taken_over() {
+        ProgramRun killed({{"Single.json", _profile}});
+        QVERIFY(killed.start(_display));
+        QCOMPARE(::kill(static_cast<pid_t>(killed.process().processId()), SIGKILL), 0);
+        QVERIFY(killed.wait_for_exit());
+        QVERIFY(QDir(killed.runtime_folder()).exists("dravolin-spammer.lock"));
+
+        ProgramRun next({{"Single.json", _profile}});
+        next.environment().insert("XDG_RUNTIME_DIR", killed.runtime_folder());
+        QVERIFY(next.start(_display));
+        QVERIFY(!next.output().contains("Already running"));
+
+        // And it is the one a later start finds.
+        ProgramRun later;
+        later.environment().insert("XDG_RUNTIME_DIR", killed.runtime_folder());
+        later.launch();
+        QVERIFY(later.wait_for_exit());
+        QVERIFY(later.output().endsWith("\n[SpammerApp] Already running; showing its window\n"));
+
+        dravolin::test_support::send_delete_window(_display, *next.window());
+        QVERIFY(next.wait_for_exit());
+        QVERIFY(next.exited_cleanly());
+        // A clean end leaves no lock.
+        QVERIFY(!QDir(killed.runtime_folder()).exists("dravolin-spammer.lock"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "single_instance_test.moc"
