@@ -13,6 +13,8 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-xserver-utils
+    # the soak run: a real window manager and a terminal to type into
+    openbox xterm
     # Windows cross-build, run under Wine, and its package (scripts/package.sh)
     g++-mingw-w64-x86-64-posix wine wine64 zip
     # fuzzing
