@@ -24,9 +24,9 @@ void InjectionWatch::read() {
         const long stuck = _tally.stuck_holds();
         _tally.add(event);
         if (_tally.stuck_holds() > stuck) {
-            _log.note("held " + std::to_string(_tally.last_hold_ms()) + " ms: " +
-                      (event.is_button ? "button " : "keycode ") + std::to_string(event.detail) +
-                      ", up at server time " + std::to_string(event.time));
+            _log.fault("the program held " + std::to_string(_tally.last_hold_ms()) + " ms: " +
+                       (event.is_button ? "button " : "keycode ") + std::to_string(event.detail) +
+                       ", up at server time " + std::to_string(event.time));
         }
         if (event.press) _last_press = event.received;
     }

@@ -16,7 +16,7 @@ class InjectionWatch {
   public:
     using Recorder = test_support::RawEventRecorder;
 
-    // Holds past the stuck-key bound are noted in `log` as they end.
+    // Holds past the stuck-key bound go to `log` as faults as they end.
     InjectionWatch(const Recorder& recorder, const SoakUserHands& hands, SoakLog& log);
 
     // Takes in what the recorder has received since the last call.

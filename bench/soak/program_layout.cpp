@@ -70,4 +70,13 @@ Point ProgramLayout::quick_action(int index) const {
     return at(QUICK_ACTION_X[index], QUICK_ACTIONS_Y + (_tag_rows() - 1) * TAG_ROW_STEP);
 }
 
+bool ProgramLayout::buttons_in_place() const {
+    const Point blank = at(200, 470);
+    const unsigned long panel = _desktop.pixel(blank.x, blank.y);
+    for (Point button : {start(), stop(), save(), remove(), at(305, 276)}) {
+        if (_desktop.pixel(button.x, button.y) == panel) return false;
+    }
+    return true;
+}
+
 }  // namespace dravolin::soak

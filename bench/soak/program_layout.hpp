@@ -47,6 +47,10 @@ class ProgramLayout {
     Point start() const { return at(481, 448); }
     Point stop() const { return at(636, 448); }
 
+    // Whether the coloured buttons are where the offsets say: a window laid out otherwise
+    // needs its offsets measured again.
+    bool buttons_in_place() const;
+
   private:
     Point at(int x, int y) const;
     int _tag_rows() const;

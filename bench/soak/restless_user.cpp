@@ -180,7 +180,7 @@ bool RestlessUser::_hold(const std::string& type) {
     // What a focus hold presses is its own key; a side button is not among the engine's.
     const bool presses = type == "right_click_hold" || type == "focus_hold" || _presses_something();
     if (starts && presses && !_may_pause() && !_parts.watch.wait_for_press(RUN_PATIENCE)) {
-        _parts.log.fault(_actions + 1, type + " on " + *slot.key_name + " held: nothing pressed");
+        _parts.log.fault(type + " on " + *slot.key_name + " held: nothing pressed");
     }
     _pause_ms(100, 1500);
     _hotkey(*slot.key_name, false);
@@ -234,7 +234,7 @@ bool RestlessUser::_burst() {
     }
     // An even number of toggles leaves the state as it was.
     if (!_toggled_on && !_parts.watch.wait_until_quiet(BURST_PATIENCE)) {
-        _parts.log.fault(_actions + 1, "still pressing 30 s after a burst of 100 " + type);
+        _parts.log.fault("still pressing 30 s after a burst of 100 " + type);
         _stop_anyway();
     }
     return true;
@@ -242,7 +242,22 @@ bool RestlessUser::_burst() {
 
 // ---- the window ---------------------------------------------------------------------------
 
+// A prompt the user did not ask for: the program typed into its own window. Escape, as a user
+// would, and on.
+void RestlessUser::_dismiss_stray_prompt() {
+    const auto prompt = _parts.program.other_window();
+    if (!prompt) return;
+    _parts.log.fault("a window \"" + _parts.desktop.title(*prompt) +
+                     "\" opened that the user did not ask for");
+    _parts.desktop.activate(*prompt);
+    _parts.hands.focus(*prompt);
+    _parts.hands.tap(XK_Escape);
+    if (!_parts.program.wait_until_no_other_window(WINDOW_PATIENCE))
+        _parts.log.fault("the unasked window stays after Escape");
+}
+
 void RestlessUser::_to_program() {
+    _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
     _parts.hands.focus(window);
@@ -291,7 +306,7 @@ bool RestlessUser::_stop_spamming() {
         _toggled_on = false;
     }
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return true;
-    _parts.log.fault(_actions + 1, "still pressing 4 s after spamming was turned off");
+    _parts.log.fault("still pressing 4 s after spamming was turned off");
     return _stop_anyway();
 }
 
@@ -305,7 +320,7 @@ void RestlessUser::_click_stop() {
 bool RestlessUser::_stop_anyway() {
     _click_stop();
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return true;
-    _parts.log.fault(_actions + 1, "not even Stop ends the pressing");
+    _parts.log.fault("not even Stop ends the pressing");
     return false;
 }
 
@@ -333,8 +348,8 @@ bool RestlessUser::_remove_key() {
     _to_program();
     const auto buttons = _layout.tag_remove_buttons();
     if (buttons.size() != keys.size()) {
-        _parts.log.fault(_actions + 1, std::to_string(buttons.size()) + " key tags shown, " +
-                                           std::to_string(keys.size()) + " keys expected");
+        _parts.log.fault(std::to_string(buttons.size()) + " key tags shown, " +
+                         std::to_string(keys.size()) + " keys expected");
         _to_target();
         return true;
     }
@@ -463,7 +478,7 @@ void RestlessUser::_select(const std::string& name) {
            std::chrono::steady_clock::now() < deadline)
         sleep_ms(20);
     if (!list) {
-        _parts.log.fault(_actions + 1, "the profiles list did not open");
+        _parts.log.fault("the profiles list did not open");
         return;
     }
     const int height = list->height / static_cast<int>(names.size());
@@ -502,7 +517,7 @@ bool RestlessUser::_save_as() {
     _click(_layout.save_as());
     auto dialog = _parts.program.wait_for_other_window(WINDOW_PATIENCE);
     if (!dialog) {
-        _parts.log.fault(_actions + 1, "Save as... opened no prompt");
+        _parts.log.fault("Save as... opened no prompt");
         _to_target();
         return true;
     }
@@ -519,8 +534,8 @@ bool RestlessUser::_save_as() {
     _parts.log.note("saved as \"" + name + "\"" +
                     (question ? (yes ? ", answered yes" : ", answered no") : ""));
     if (replaces && !question) {
-        _parts.log.fault(_actions + 1, "Save as \"" + name + "\" replaced " +
-                                           _parts.model.file_of(name) + " without asking");
+        _parts.log.fault("Save as \"" + name + "\" replaced " + _parts.model.file_of(name) +
+                         " without asking");
     } else if (!replaces || yes) {
         _parts.model.save(name);
     }
@@ -556,14 +571,14 @@ bool RestlessUser::_may_pause() const {
 
 void RestlessUser::_expect_quiet(const std::string& after) {
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return;
-    _parts.log.fault(_actions + 1, "still pressing 4 s after " + after);
+    _parts.log.fault("still pressing 4 s after " + after);
     _stop_anyway();
 }
 
 void RestlessUser::_expect_running(const std::string& after) {
     if (!_presses_something() || _may_pause()) return;
     if (_parts.watch.wait_for_press(RUN_PATIENCE)) return;
-    _parts.log.fault(_actions + 1, "nothing pressed 2.5 s after " + after);
+    _parts.log.fault("nothing pressed 2.5 s after " + after);
     _toggled_on = false;
 }
 
@@ -577,7 +592,7 @@ void RestlessUser::_check_profiles(const std::string& after) {
     if (differences.empty()) return;
     _mismatches += static_cast<long>(differences.size());
     for (const auto& difference : differences)
-        _parts.log.fault(_actions + 1, "after " + after + ": " + difference);
+        _parts.log.fault("after " + after + ": " + difference);
     _parts.model.adopt_disk();
     // The window shows what the model no longer knows: load the shown profile again.
     if (!_parts.program.running()) return;
@@ -589,10 +604,11 @@ void RestlessUser::_check_profiles(const std::string& after) {
 void RestlessUser::check_profiles(const std::string& when) {
     const auto differences = _parts.model.differences();
     _mismatches += static_cast<long>(differences.size());
-    for (const auto& difference : differences) _parts.log.fault(_actions, when + ": " + difference);
+    for (const auto& difference : differences) _parts.log.fault(when + ": " + difference);
 }
 
 void RestlessUser::calm_down() {
+    _dismiss_stray_prompt();
     if (_toggled_on) _click_stop();
     _toggled_on = false;
     if (!_parts.watch.wait_until_quiet(STOP_PATIENCE)) _stop_anyway();

@@ -87,6 +87,7 @@ class RestlessUser {
     bool _delete();
 
     void _to_program();
+    void _dismiss_stray_prompt();
     void _to_target();
     void _click(Point point);
     void _select(const std::string& name);

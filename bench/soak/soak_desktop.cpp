@@ -129,6 +129,14 @@ bool SoakDesktop::activate(Window window) {
     return false;
 }
 
+std::string SoakDesktop::title(Window window) const {
+    char* name = nullptr;
+    if (!XFetchName(_display, window, &name) || name == nullptr) return {};
+    std::string title = name;
+    XFree(name);
+    return title;
+}
+
 std::vector<Window> SoakDesktop::popups() const {
     std::vector<Window> found;
     Window root = None, parent = None, *children = nullptr;

@@ -38,6 +38,7 @@ class SoakDesktop {
     // _NET_ACTIVE_WINDOW as a pager asks for it; waits until the manager has done it.
     bool activate(Window window);
     std::optional<Window> active_window() const;
+    std::string title(Window window) const;
     // The top-left corner of a window's inside, in root coordinates.
     std::pair<int, int> origin(Window window) const;
     // 0xRRGGBB of the screen at root coordinates.

@@ -14,6 +14,7 @@ double SoakLog::seconds() const {
 }
 
 void SoakLog::action(long number, const std::string& what) {
+    _action = number;
     if (_file == nullptr) return;
     std::fprintf(_file, "%8.3f #%ld %s\n", seconds(), number, what.c_str());
     std::fflush(_file);
@@ -25,9 +26,9 @@ void SoakLog::note(const std::string& what) {
     std::fflush(_file);
 }
 
-void SoakLog::fault(long action, const std::string& what) {
+void SoakLog::fault(const std::string& what) {
     ++_faults;
-    std::printf("soak_fault seed=%llu action=%ld t=%.1fs %s\n", _seed, action, seconds(),
+    std::printf("soak_fault seed=%llu action=%ld t=%.1fs %s\n", _seed, _action, seconds(),
                 what.c_str());
     std::fflush(stdout);
     note("FAULT " + what);

@@ -20,8 +20,9 @@ class SoakLog {
 
     void action(long number, const std::string& what);
     void note(const std::string& what);
-    // One console line "soak_fault seed=... action=... ...", and the same in the file.
-    void fault(long action, const std::string& what);
+    // One console line "soak_fault seed=... action=... ...", naming the latest action, and the
+    // same in the file.
+    void fault(const std::string& what);
     long faults() const { return _faults; }
     double seconds() const;
 
@@ -29,6 +30,7 @@ class SoakLog {
     std::FILE* _file;
     unsigned long long _seed;
     long _faults = 0;
+    long _action = 0;
     std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
 };
 

@@ -114,6 +114,16 @@ bool window_has_layout_size(Display* display, Window window) {
            attributes.width == ProgramLayout::WIDTH && attributes.height == ProgramLayout::HEIGHT;
 }
 
+// The window is mapped before it is painted.
+bool buttons_in_place(const ProgramLayout& layout) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!layout.buttons_in_place()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 fs::path make_folder() {
     std::string pattern = (fs::temp_directory_path() / "dravolin-soak-XXXXXX").string();
     return mkdtemp(pattern.data());
@@ -175,6 +185,10 @@ bool Soak::set_up(std::string& why) {
     }
     if (!window_has_layout_size(_display, _program.window())) {
         why = "the program's window is not 750 by 550, the size its widgets were measured at";
+        return false;
+    }
+    if (!buttons_in_place(ProgramLayout(_desktop, _program.window()))) {
+        why = "the program's buttons are not where bench/soak/program_layout.cpp has them";
         return false;
     }
     _model.program_started();
@@ -240,8 +254,7 @@ void Soak::finish() {
     }
     if (!_rss_start_taken) _figures.rss_start_mb = _figures.rss_end_mb;
     _figures.crashes = _program.crashed() || _ended_unasked ? 1 : 0;
-    if (_figures.crashes)
-        _log.fault(_user->actions(), "the program ended unasked: " + _program.exit_status());
+    if (_figures.crashes) _log.fault("the program ended unasked: " + _program.exit_status());
     _figures.exit_status = _program.exit_status();
     // What the program still had down when it ended reaches the recorder a moment later.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
