@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "../../tests/gui_x11/program_window.hpp"
+#include "../process_usage.hpp"
 
 extern char** environ;
 
@@ -145,25 +145,11 @@ void ProgramProcess::_record_status(int status) {
 }
 
 double ProgramProcess::rss_mb() const {
-    std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
+    return bench::rss_mb(_pid);
 }
 
-// Every thread's time on a CPU, with nanosecond resolution.
 double ProgramProcess::cpu_ms() const {
-    double total_ns = 0;
-    std::error_code error;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(_pid) + "/task", error)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double on_cpu_ns = 0;
-        if (schedstat >> on_cpu_ns) total_ns += on_cpu_ns;
-    }
-    return total_ns / 1e6;
+    return bench::cpu_ms(_pid);
 }
 
 void ProgramProcess::close() {

@@ -273,7 +273,9 @@ void RestlessUser::_click(Point point) {
     _pause_ms(80, 200);
 }
 
+// Not while spamming: the window in front would take the keys the engine sends.
 bool RestlessUser::_start_button() {
+    if (_toggled_on) return false;
     _to_program();
     _click(_layout.start());
     _to_target();

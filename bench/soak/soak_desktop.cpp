@@ -25,20 +25,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PATIENCE = std::chrono::seconds(15);
 
 std::optional<Window> window_property(Display* display, Window window, const char* name) {
-    Atom property = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) != Success ||
-        data == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<Window> value;
-    if (format == 32 && count == 1) value = *reinterpret_cast<Window*>(data);
-    XFree(data);
-    return value;
+    auto value = test_support::single_property(display, window, name, XA_WINDOW);
+    if (!value) return std::nullopt;
+    return static_cast<Window>(*value);
 }
 
 void end_child(pid_t pid) {

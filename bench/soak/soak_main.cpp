@@ -40,6 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto IDLE_SPAN = std::chrono::seconds(5);
 constexpr double FIRST_MINUTE_S = 60;
+// Growth past this after the first minute is a leak to look for.
+constexpr double RSS_GROWTH_LIMIT = 0.10;
 
 struct Options {
     double seconds = 600;
@@ -253,6 +255,8 @@ void Soak::finish() {
         _program.close();
     }
     if (!_rss_start_taken) _figures.rss_start_mb = _figures.rss_end_mb;
+    if (_figures.rss_end_mb > _figures.rss_start_mb * (1 + RSS_GROWTH_LIMIT))
+        _log.fault("resident memory grew more than 10% after the first minute");
     _figures.crashes = _program.crashed() || _ended_unasked ? 1 : 0;
     if (_figures.crashes) _log.fault("the program ended unasked: " + _program.exit_status());
     _figures.exit_status = _program.exit_status();
