@@ -264,7 +264,8 @@ void RestlessUser::_to_program() {
 }
 
 void RestlessUser::_to_target() {
-    _parts.desktop.activate(_parts.desktop.target());
+    if (!_parts.desktop.activate(_parts.desktop.target()))
+        _parts.log.note("the xterm did not come to the front");
     _parts.hands.focus(_parts.desktop.target());
 }
 
