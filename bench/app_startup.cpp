@@ -30,7 +30,6 @@ int main() {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,6 +37,7 @@ int main() {
 #include <vector>
 
 #include "../tests/gui_x11/program_window.hpp"
+#include "process_usage.hpp"
 
 extern char** environ;
 
@@ -45,6 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using dravolin::bench::cpu_ms;
+using dravolin::bench::rss_mb;
 using dravolin::test_support::find_program_window;
 using dravolin::test_support::send_delete_window;
 
@@ -139,28 +141,6 @@ std::optional<double> wait_until_mapped(Display* display, pid_t pid, Clock::time
         }
     }
     return std::nullopt;
-}
-
-double rss_mb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
-}
-
-// CPU time of every thread of the process, in ms, with nanosecond resolution.
-double cpu_ms(pid_t pid) {
-    double total_ns = 0;
-    std::error_code error;
-    for (const auto& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double on_cpu_ns = 0;
-        if (schedstat >> on_cpu_ns) total_ns += on_cpu_ns;
-    }
-    return total_ns / 1e6;
 }
 
 // Closes the window as its close button does and waits for the process; kills it after 10 s.

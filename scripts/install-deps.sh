@@ -24,7 +24,8 @@ test_packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-xserver-utils
-    # a real window manager and a terminal for the tests that drive the program from outside
+    # a real window manager and a terminal for the tests and the soak run that drive the
+    # program from outside
     openbox xterm
     # Windows cross-build, run under Wine, and its package (scripts/package.sh)
     g++-mingw-w64-x86-64-posix wine wine64 zip

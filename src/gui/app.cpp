@@ -120,9 +120,11 @@ SpammerApp::~SpammerApp() {
 // The toolkit's own parts (dialogs, tool tips, the parts a panel leaves to the style) in the
 // theme's dark colours.
 // Fusion on every platform: it paints with the palette, where a native style paints dialog
-// fields and buttons from the system theme under text in the palette's light colour.
+// fields and buttons from the system theme under text in the palette's light colour. The
+// prompts take the theme's face too, not the system's dialog font (a serif stand-in under Wine).
 void SpammerApp::_set_dark_appearance() {
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setFont(make_font(theme_font("size_normal")));
     static constexpr std::pair<QPalette::ColorRole, std::string_view> ROLES[] = {
         {QPalette::Window, "bg_dark"},          {QPalette::WindowText, "text_primary"},
         {QPalette::Base, "bg_input"},           {QPalette::AlternateBase, "bg_panel"},

@@ -11,23 +11,31 @@
 
 namespace dravolin::test_support {
 
-// The _NET_WM_PID property that Qt sets on its top-level windows; nothing when absent.
-inline std::optional<pid_t> window_pid(Display* display, Window window) {
-    Atom property = XInternAtom(display, "_NET_WM_PID", True);
+// A property that holds one 32-bit item of `type` (a CARDINAL, a WINDOW); nothing when absent.
+inline std::optional<long> single_property(Display* display, Window window, const char* name,
+                                           Atom type) {
+    Atom property = XInternAtom(display, name, True);
     if (property == None) return std::nullopt;
-    Atom type = None;
+    Atom actual_type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actual_type, &format,
                            &count, &after, &data) != Success ||
         data == nullptr) {
         return std::nullopt;
     }
-    std::optional<pid_t> pid;
-    if (format == 32 && count == 1) pid = static_cast<pid_t>(*reinterpret_cast<long*>(data));
+    std::optional<long> value;
+    if (format == 32 && count == 1) value = *reinterpret_cast<long*>(data);
     XFree(data);
-    return pid;
+    return value;
+}
+
+// The _NET_WM_PID property that Qt sets on its top-level windows; nothing when absent.
+inline std::optional<pid_t> window_pid(Display* display, Window window) {
+    auto pid = single_property(display, window, "_NET_WM_PID", XA_CARDINAL);
+    if (!pid) return std::nullopt;
+    return static_cast<pid_t>(*pid);
 }
 
 // The mapped top-level window of `pid`: a child of the root, or of a window manager's frame.

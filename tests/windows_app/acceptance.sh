@@ -106,12 +106,20 @@ until [ -n "$app_window" ]; do
 done
 echo "window shown after $((($(date +%s%N) - started) / 1000000)) ms"
 
-# The keys go to the recorder's window; the pointer rests on it for the right clicks.
-xdotool windowfocus --sync "$recorder_window"
-xdotool mousemove 1150 900
+# The keys go to the recorder's window, brought to the front by a click as a user brings the
+# game there (the X focus alone does not make it Windows' foreground window, and the program
+# sends nothing while its own window is in front); the pointer rests on it for the right
+# clicks.
+bring_recorder_to_front() {
+    xdotool windowfocus --sync "$recorder_window"
+    xdotool mousemove 1150 900 click 1
+}
+bring_recorder_to_front
 sleep 2  # the first paint
 mkdir -p "$out"
 wine "$screen_grab" "$out/stopped.png" || fail "no picture of the stopped look"
+# The grab's own process leaves the foreground to the program's window when it ends.
+bring_recorder_to_front
 
 # A second start while it runs: it ends with status 0 within a second or so, having brought the
 # running window to the front, and binds no hotkey (F9 below starts spamming once).
@@ -128,13 +136,13 @@ until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$app_window" ]; do
     [ $SECONDS -lt $deadline ] || fail "the running window did not come to the front"
     sleep 0.1
 done
-xdotool windowfocus --sync "$recorder_window"
+bring_recorder_to_front
 
 xdotool key F9
 wait_for_line app.log "[Spammer] Started spamming" 10 || fail "F9 did not start spamming"
 sleep 2
 wine "$screen_grab" "$out/running.png" || fail "no picture of the running look"
-xdotool windowfocus --sync "$recorder_window"
+bring_recorder_to_front
 xdotool key F9
 wait_for_line app.log "[Spammer] Stopped" 10 || fail "F9 again did not stop spamming"
 [ "$(grep -cF "[Spammer] Started spamming" app.log)" -eq 1 ] || fail "one F9 press started twice"
@@ -150,6 +158,11 @@ grep -q 'user key:120 presses=2' recorder.log || fail "the recorder did not see 
 # A held key repeats its key-down (the X server's auto-repeat reaches the hook as repeated
 # WM_KEYDOWN): F9 held for 1.5 s starts once and stops nothing.
 count() { grep -cF -- "$1" app.log || true; }
+# Wine takes the keys while one of its windows has the X focus: the program's own, clicked on
+# its title (in front of it the program starts but sends nothing).
+xdotool windowfocus --sync "$app_window"
+eval "$(xdotool getwindowgeometry --shell "$app_window")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + 25)) click 1
 xset r on
 starts=$(count "[Spammer] Started spamming") stops=$(count "[Spammer] Stopped")
 xdotool keydown F9

@@ -28,6 +28,8 @@ class RawEventRecorder {
         unsigned detail;  // keycode or button number
         bool press;
         Clock::time_point received;
+        int device = 0;          // the master device: tells apart two users of the display
+        unsigned long time = 0;  // the server's time in ms, free of this client's delays
     };
 
     RawEventRecorder() : _display(XOpenDisplay(nullptr)) {
@@ -52,6 +54,13 @@ class RawEventRecorder {
     std::vector<Event> events() const {
         std::lock_guard lock(_mutex);
         return _events;
+    }
+
+    // The events from the `first`-th on, for a reader that goes through them once.
+    std::vector<Event> events_from(std::size_t first) const {
+        std::lock_guard lock(_mutex);
+        if (first >= _events.size()) return {};
+        return {_events.begin() + static_cast<std::ptrdiff_t>(first), _events.end()};
     }
 
     void clear() {
@@ -105,7 +114,9 @@ class RawEventRecorder {
         int type = cookie->evtype;
         bool is_button = type == XI_RawButtonPress || type == XI_RawButtonRelease;
         bool press = type == XI_RawKeyPress || type == XI_RawButtonPress;
-        Event recorded{is_button, static_cast<unsigned>(raw->detail), press, received};
+        Event recorded{is_button,     static_cast<unsigned>(raw->detail),
+                       press,         received,
+                       raw->deviceid, raw->time};
         XFreeEventData(_display, cookie);
         {
             std::lock_guard lock(_mutex);

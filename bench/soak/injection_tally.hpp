@@ -1,0 +1,49 @@
+#pragma once
+
+// What the program pressed, from the recorder's events of the core devices, in server time:
+// every press with its release, the longest time a key or button stayed down, and what is
+// still down.
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "../../tests/x11/raw_event_recorder.hpp"
+
+namespace dravolin::soak {
+
+class InjectionTally {
+  public:
+    using Event = test_support::RawEventRecorder::Event;
+
+    void add(const Event& event);
+
+    long presses() const { return _presses; }
+    // Downs without their up so far (at the end: keys left stuck).
+    long unmatched_downs() const { return static_cast<long>(_down_since.size()); }
+    long longest_hold_ms() const { return _longest_hold_ms; }
+    long last_hold_ms() const { return _last_hold_ms; }
+    // A press of a key that was already down, or a release of one that was not.
+    long out_of_order() const { return _out_of_order; }
+    // Holds past the stuck-key bound, and a description of the longest.
+    long stuck_holds() const { return _stuck_holds; }
+    const std::string& longest_hold_what() const { return _longest_what; }
+    // How long the oldest key still down has been held at server time `now`.
+    long oldest_down_ms(unsigned long now) const;
+
+    static constexpr long STUCK_MS = 100;
+
+  private:
+    using Key = std::pair<bool, unsigned>;  // is_button, detail
+    void _release(const Key& key, unsigned long time);
+
+    std::map<Key, unsigned long> _down_since;
+    long _presses = 0;
+    long _longest_hold_ms = 0;
+    long _last_hold_ms = 0;
+    long _out_of_order = 0;
+    long _stuck_holds = 0;
+    std::string _longest_what;
+};
+
+}  // namespace dravolin::soak

@@ -1,0 +1,44 @@
+#pragma once
+
+// Reads the recorder as the soak goes: the program's events (those of the core devices, not
+// the soak user's) go into the tally, and the time of the program's latest press tells whether
+// it is pressing anything at the moment.
+
+#include <chrono>
+
+#include "injection_tally.hpp"
+#include "soak_log.hpp"
+#include "soak_user_hands.hpp"
+
+namespace dravolin::soak {
+
+class InjectionWatch {
+  public:
+    using Recorder = test_support::RawEventRecorder;
+
+    // Holds past the stuck-key bound go to `log` as faults as they end.
+    InjectionWatch(const Recorder& recorder, const SoakUserHands& hands, SoakLog& log);
+
+    // Takes in what the recorder has received since the last call.
+    void read();
+    const InjectionTally& tally() const { return _tally; }
+
+    // Waits until the program has pressed nothing for a while; false when it kept pressing
+    // until `timeout`.
+    bool wait_until_quiet(std::chrono::milliseconds timeout);
+    // Waits for a press of the program after now; false when none came within `timeout`.
+    bool wait_for_press(std::chrono::milliseconds timeout);
+    // The server time of the latest event seen, of anyone.
+    unsigned long server_time() const { return _server_time; }
+
+  private:
+    const Recorder& _recorder;
+    const SoakUserHands& _hands;
+    SoakLog& _log;
+    std::size_t _read = 0;
+    InjectionTally _tally;
+    Recorder::Clock::time_point _last_press{};
+    unsigned long _server_time = 0;
+};
+
+}  // namespace dravolin::soak

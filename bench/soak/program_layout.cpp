@@ -1,0 +1,82 @@
+#include "program_layout.hpp"
+
+#include <X11/Xlib.h>
+
+namespace dravolin::soak {
+
+namespace {
+
+// The key frame: its first row of tags is centred on this line, each further row is this much
+// lower, and its left padding shows the frame's own colour.
+constexpr int TAG_ROW_Y = 312;
+constexpr int TAG_ROW_STEP = 36;
+constexpr int FRAME_LEFT = 34;
+constexpr int FRAME_RIGHT = 348;
+// From a tag's right edge to the middle of its ×.
+constexpr int REMOVE_FROM_RIGHT = 14;
+constexpr int QUICK_ACTIONS_Y = 399;
+constexpr int QUICK_ACTION_X[] = {46, 141, 235};
+
+}  // namespace
+
+ProgramLayout::ProgramLayout(const SoakDesktop& desktop, Window window)
+    : _desktop(desktop), _window(window) {}
+
+Point ProgramLayout::at(int x, int y) const {
+    auto [left, top] = _desktop.origin(_window);
+    return {left + x, top + y};
+}
+
+Point ProgramLayout::slot(std::string_view type) const {
+    if (type == "hold") return at(147, 160);
+    if (type == "focus_hold") return at(232, 160);
+    if (type == "right_click_hold") return at(316, 160);
+    return at(63, 160);
+}
+
+std::optional<Point> ProgramLayout::slot_enabled(std::string_view type) const {
+    if (type == "hold") return at(148, 193);
+    if (type == "focus_hold") return at(233, 193);
+    if (type == "right_click_hold") return at(317, 193);
+    return std::nullopt;
+}
+
+int ProgramLayout::_tag_rows() const {
+    const Point corner = at(FRAME_LEFT, TAG_ROW_Y);
+    const unsigned long frame = _desktop.pixel(corner.x, corner.y);
+    int rows = 1;
+    while (rows < 8 && _desktop.pixel(corner.x, corner.y + rows * TAG_ROW_STEP) == frame) ++rows;
+    return rows;
+}
+
+std::vector<Point> ProgramLayout::tag_remove_buttons() const {
+    std::vector<Point> buttons;
+    const Point left = at(FRAME_LEFT, TAG_ROW_Y);
+    const int rows = _tag_rows();
+    for (int row = 0; row < rows; ++row) {
+        const int y = left.y + row * TAG_ROW_STEP;
+        const auto pixels = _desktop.row(left.x, y, FRAME_RIGHT - FRAME_LEFT);
+        bool inside = false;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const bool tag = pixels[i] != pixels.front();
+            if (inside && !tag) buttons.push_back({left.x + int(i) - REMOVE_FROM_RIGHT, y});
+            inside = tag;
+        }
+    }
+    return buttons;
+}
+
+Point ProgramLayout::quick_action(int index) const {
+    return at(QUICK_ACTION_X[index], QUICK_ACTIONS_Y + (_tag_rows() - 1) * TAG_ROW_STEP);
+}
+
+bool ProgramLayout::buttons_in_place() const {
+    const Point blank = at(200, 470);
+    const unsigned long panel = _desktop.pixel(blank.x, blank.y);
+    for (Point button : {start(), stop(), save(), remove(), at(305, 276)}) {
+        if (_desktop.pixel(button.x, button.y) == panel) return false;
+    }
+    return true;
+}
+
+}  // namespace dravolin::soak

@@ -1,0 +1,62 @@
+#pragma once
+
+// Where the program's widgets are inside its window. The window keeps its first size (750 by
+// 550; the soak never resizes it), so every widget's place is a fixed offset from the window's
+// inside corner, measured once from a screenshot of that size. The key tags are the exception:
+// their widths follow their names, so their remove buttons are found on the screen, by the
+// tags' colour against the key frame's.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "soak_desktop.hpp"
+
+namespace dravolin::soak {
+
+struct Point {
+    int x;
+    int y;
+};
+
+class ProgramLayout {
+  public:
+    ProgramLayout(const SoakDesktop& desktop, Window window);
+
+    static constexpr int WIDTH = 750;
+    static constexpr int HEIGHT = 550;
+    // At most this many one-letter tags stay on the first row of the key frame.
+    static constexpr int KEYS_ON_ONE_ROW = 5;
+
+    // Hotkey slot buttons and their enabled check boxes, by type name ("toggle", "hold",
+    // "focus_hold", "right_click_hold"); the toggle slot has no check box.
+    Point slot(std::string_view type) const;
+    std::optional<Point> slot_enabled(std::string_view type) const;
+    Point key_entry() const { return at(150, 276); }
+    Point capture_button() const { return at(336, 276); }
+    // The × of every tag shown, left to right.
+    std::vector<Point> tag_remove_buttons() const;
+    // Spacebar, left click, right click: below the key frame, which grows a row at a time.
+    Point quick_action(int index) const;
+    Point profiles_dropdown() const { return at(450, 142); }
+    Point save() const { return at(602, 142); }
+    Point remove() const { return at(677, 142); }
+    Point save_as() const { return at(639, 189); }
+    Point target_entry() const { return at(558, 314); }
+    Point pause_check_box() const { return at(413, 350); }
+    Point start() const { return at(481, 448); }
+    Point stop() const { return at(636, 448); }
+
+    // Whether the coloured buttons are where the offsets say: a window laid out otherwise
+    // needs its offsets measured again.
+    bool buttons_in_place() const;
+
+  private:
+    Point at(int x, int y) const;
+    int _tag_rows() const;
+
+    const SoakDesktop& _desktop;
+    Window _window;
+};
+
+}  // namespace dravolin::soak

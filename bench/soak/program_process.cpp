@@ -1,0 +1,176 @@
+#include "program_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "../../tests/gui_x11/program_window.hpp"
+#include "../process_usage.hpp"
+
+extern char** environ;
+
+namespace dravolin::soak {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto START_TIMEOUT = std::chrono::seconds(20);
+constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(10);
+const std::string LISTENERS_STARTED = "[HotkeyCaptureManager] Listeners started";
+
+// The program chooses X11 itself; a platform forced for the tests must not reach it.
+std::vector<std::string> program_environment() {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) variables.emplace_back(*entry);
+    }
+    return variables;
+}
+
+}  // namespace
+
+ProgramProcess::ProgramProcess(fs::path executable, fs::path folder)
+    : _executable(std::move(executable)), _folder(std::move(folder)) {
+    fs::create_directories(profiles_dir());
+}
+
+ProgramProcess::~ProgramProcess() {
+    if (_pid > 0 && running()) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+}
+
+bool ProgramProcess::start(Display* display) {
+    _display = display;
+    const fs::path copy = _folder / _executable.filename();
+    fs::copy_file(_executable, copy, fs::copy_options::overwrite_existing);
+    std::vector<std::string> variables = program_environment();
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = copy.string();
+    std::vector<char*> argv{path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string console = console_file().string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const int failed =
+        posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    const auto deadline = Clock::now() + START_TIMEOUT;
+    while (Clock::now() < deadline && running()) {
+        auto window = test_support::find_program_window(display, _pid);
+        if (window && console_text().find(LISTENERS_STARTED) != std::string::npos) {
+            _window = *window;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::optional<Window> ProgramProcess::wait_for_other_window(
+    std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (auto window = other_window()) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+bool ProgramProcess::wait_until_no_other_window(std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (!other_window()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::optional<Window> ProgramProcess::other_window() const {
+    Display* display = _display;
+    // The search looks below the window manager's frames too; the main window is skipped by
+    // asking for a window of the same process that is not it.
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return std::nullopt;
+    }
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        auto window = test_support::find_program_window(display, _pid, children[i], 1);
+        XWindowAttributes attributes;
+        if (!window && test_support::window_pid(display, children[i]) == _pid &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && !attributes.override_redirect) {
+            window = children[i];
+        }
+        if (window && *window != _window) found = window;
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+bool ProgramProcess::running() {
+    if (_pid <= 0 || _exit_status != "running") return false;
+    int status = 0;
+    if (waitpid(_pid, &status, WNOHANG) != _pid) return true;
+    _record_status(status);
+    return false;
+}
+
+void ProgramProcess::_record_status(int status) {
+    if (WIFEXITED(status)) {
+        _exit_status = std::to_string(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        _exit_status = std::string("SIG") + sigabbrev_np(WTERMSIG(status));
+        _crashed = true;
+    }
+}
+
+double ProgramProcess::rss_mb() const {
+    return bench::rss_mb(_pid);
+}
+
+double ProgramProcess::cpu_ms() const {
+    return bench::cpu_ms(_pid);
+}
+
+void ProgramProcess::close() {
+    if (!running()) return;
+    test_support::send_delete_window(_display, _window);
+    const auto deadline = Clock::now() + CLOSE_TIMEOUT;
+    while (Clock::now() < deadline) {
+        if (!running()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(_pid, SIGKILL);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+    _exit_status = "hung after the close box (killed)";
+}
+
+std::string ProgramProcess::console_text() const {
+    std::ifstream file(console_file());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace dravolin::soak

@@ -1,0 +1,61 @@
+#pragma once
+
+// The built program as the soak runs it: a copy in a folder of its own (it keeps its profiles
+// beside the executable), its console lines in a file there, its window found by _NET_WM_PID,
+// its resident memory and CPU time read from /proc, and its end through the close box.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace dravolin::soak {
+
+class ProgramProcess {
+  public:
+    ProgramProcess(std::filesystem::path executable, std::filesystem::path folder);
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    std::filesystem::path profiles_dir() const { return _folder / "profiles"; }
+    std::filesystem::path console_file() const { return _folder / "console.txt"; }
+
+    // Starts it and waits until its listeners run and its window is mapped.
+    bool start(Display* display);
+    pid_t pid() const { return _pid; }
+    Window window() const { return _window; }
+    // Another mapped top-level window of the program (a prompt), or nothing.
+    std::optional<Window> other_window() const;
+    std::optional<Window> wait_for_other_window(std::chrono::milliseconds timeout) const;
+    bool wait_until_no_other_window(std::chrono::milliseconds timeout) const;
+
+    // Whether it is still running; when it has ended, its status is kept.
+    bool running();
+    // "0", "1", ... for an exit; "SIGSEGV" and the like when a signal ended it.
+    std::string exit_status() const { return _exit_status; }
+    bool crashed() const { return _crashed; }
+
+    double rss_mb() const;
+    double cpu_ms() const;
+
+    // The close box (WM_DELETE_WINDOW); waits up to 10 s, then kills it.
+    void close();
+    std::string console_text() const;
+
+  private:
+    void _record_status(int status);
+
+    std::filesystem::path _executable;
+    std::filesystem::path _folder;
+    Display* _display = nullptr;
+    pid_t _pid = -1;
+    Window _window = 0;
+    std::string _exit_status = "running";
+    bool _crashed = false;
+};
+
+}  // namespace dravolin::soak

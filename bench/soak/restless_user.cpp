@@ -1,0 +1,620 @@
+#include "restless_user.hpp"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace dravolin::soak {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::vector<std::string> HOLD_TYPES = {"hold", "focus_hold", "right_click_hold"};
+const std::vector<std::string> SLOT_TYPES = {"toggle", "hold", "focus_hold", "right_click_hold"};
+// Keys a slot may be given: F-keys and side buttons, which the program's spam never contains.
+const std::vector<std::string> HOTKEY_POOL = {"F2", "F3", "F4",  "F5",  "F6",      "F7",
+                                              "F8", "F9", "F10", "F11", "MOUSE_4", "MOUSE_5"};
+const std::string LETTERS = "qwertasdfgzxcv";
+const std::vector<std::string> TARGET_TEXTS = {"", "soak target", "nomatch", "soak, other"};
+// "alpha." and "..." share a file with "alpha" and "Default": the store's file name rule.
+const std::vector<std::string> SAVE_AS_NAMES = {"alpha",   "beta",   "delta",
+                                                "omega 2", "alpha.", "..."};
+
+constexpr auto STOP_PATIENCE = milliseconds(4000);
+// A hundred toggles each wait for the worker to end its action: the window works them off.
+constexpr auto BURST_PATIENCE = milliseconds(30000);
+constexpr auto RUN_PATIENCE = milliseconds(2500);
+constexpr auto WINDOW_PATIENCE = milliseconds(3000);
+constexpr auto FILE_PATIENCE = milliseconds(3000);
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(milliseconds(ms));
+}
+
+}  // namespace
+
+RestlessUser::RestlessUser(SoakParts parts, unsigned long long seed, std::set<std::string> left_out)
+    : _parts(parts),
+      _layout(parts.desktop, parts.program.window()),
+      _random(seed),
+      _left_out(std::move(left_out)) {}
+
+const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
+    static const std::vector<std::pair<std::string, int>> TABLE = {
+        {"toggle", 12},
+        {"hold", 6},
+        {"focus_hold", 6},
+        {"right_click_hold", 6},
+        {"overlapping_holds", 6},
+        {"burst", 1},
+        {"start", 4},
+        {"stop", 4},
+        {"add_key", 3},
+        {"remove_key", 3},
+        {"capture_key", 2},
+        {"capture_hotkey", 2},
+        {"abandon_capture", 1},
+        {"slot_enabled", 2},
+        {"quick_action", 3},
+        {"pause_flag", 2},
+        {"target_windows", 2},
+        {"select", 3},
+        {"save", 3},
+        {"save_as", 2},
+        {"delete", 1},
+    };
+    return TABLE;
+}
+
+bool RestlessUser::_run(const std::string& name) {
+    if (name == "toggle") return _toggle();
+    if (name == "hold" || name == "focus_hold" || name == "right_click_hold") return _hold(name);
+    if (name == "overlapping_holds") return _overlapping_holds();
+    if (name == "burst") return _burst();
+    if (name == "start") return _start_button();
+    if (name == "stop") return _stop_button();
+    if (name == "add_key") return _add_typed_key();
+    if (name == "remove_key") return _remove_key();
+    if (name == "capture_key") return _capture_key();
+    if (name == "capture_hotkey") return _capture_hotkey();
+    if (name == "abandon_capture") return _abandon_hotkey_capture();
+    if (name == "slot_enabled") return _switch_slot_enabled();
+    if (name == "quick_action") return _switch_quick_action();
+    if (name == "pause_flag") return _switch_pause();
+    if (name == "target_windows") return _type_target_windows();
+    if (name == "select") return _select_profile();
+    if (name == "save") return _save();
+    if (name == "save_as") return _save_as();
+    return _delete();
+}
+
+// Draws from the generator alone, so a seed gives the same draws on every machine.
+int RestlessUser::_draw(int count) {
+    return static_cast<int>(_random() % static_cast<unsigned long long>(count));
+}
+
+int RestlessUser::_between(int low, int high) {
+    return low + _draw(high - low + 1);
+}
+
+void RestlessUser::_pause_ms(int low, int high) {
+    sleep_ms(_between(low, high));
+}
+
+void RestlessUser::act() {
+    int total = 0;
+    for (const auto& [name, weight] : actions_table()) total += _left_out.count(name) ? 0 : weight;
+    while (true) {
+        int ticket = _draw(total);
+        for (const auto& [name, weight] : actions_table()) {
+            if (_left_out.count(name)) continue;
+            ticket -= weight;
+            if (ticket >= 0) continue;
+            _parts.log.action(_actions + 1, name);
+            if (!_run(name)) {
+                _parts.log.note("not possible now");
+                break;
+            }
+            ++_actions;
+            _parts.watch.read();
+            return;
+        }
+    }
+}
+
+// ---- hotkeys ------------------------------------------------------------------------------
+
+const HotkeyConfig& RestlessUser::_slot(const std::string& type) const {
+    const HotkeysConfig& hotkeys = _parts.model.shown().hotkeys;
+    if (type == "hold") return hotkeys.hold;
+    if (type == "focus_hold") return hotkeys.focus_hold;
+    if (type == "right_click_hold") return hotkeys.right_click_hold;
+    return hotkeys.toggle;
+}
+
+HotkeyConfig& RestlessUser::_slot(const std::string& type) {
+    return const_cast<HotkeyConfig&>(std::as_const(*this)._slot(type));
+}
+
+void RestlessUser::_hotkey(const std::string& name, bool press) {
+    if (name == "MOUSE_4") return _parts.hands.button(8, press);
+    if (name == "MOUSE_5") return _parts.hands.button(9, press);
+    _parts.hands.key(XStringToKeysym(name.c_str()), press);
+}
+
+bool RestlessUser::_toggle() {
+    const auto& key = _slot("toggle").key_name;
+    if (!key) return false;
+    const int press_ms = _between(30, 90);
+    const int spam_ms = _between(200, 2500);
+    _hotkey(*key, true);
+    sleep_ms(press_ms);
+    _hotkey(*key, false);
+    _toggled_on = !_toggled_on;
+    _parts.log.note(std::string("toggle ") + (_toggled_on ? "on" : "off"));
+    if (_toggled_on) {
+        _expect_running("the toggle key");
+        sleep_ms(spam_ms);
+    } else {
+        _expect_quiet("the toggle key turned spamming off");
+    }
+    return true;
+}
+
+std::vector<std::string> RestlessUser::_usable_holds() const {
+    std::vector<std::string> holds;
+    for (const auto& type : HOLD_TYPES) {
+        if (_slot(type).key_name) holds.push_back(type);
+    }
+    return holds;
+}
+
+bool RestlessUser::_hold(const std::string& type) {
+    const HotkeyConfig& slot = _slot(type);
+    if (!slot.key_name) return false;
+    _hotkey(*slot.key_name, true);
+    const bool starts = slot.enabled && !_toggled_on;
+    // What a focus hold presses is its own key; a side button is not among the engine's.
+    const bool presses = type == "right_click_hold" || type == "focus_hold" || _presses_something();
+    if (starts && presses && !_may_pause() && !_parts.watch.wait_for_press(RUN_PATIENCE)) {
+        _parts.log.fault(type + " on " + *slot.key_name + " held: nothing pressed");
+    }
+    _pause_ms(100, 1500);
+    _hotkey(*slot.key_name, false);
+    if (_toggled_on) {
+        _expect_running("the release of " + type);
+    } else {
+        _expect_quiet("the release of " + type + " on " + *slot.key_name);
+    }
+    return true;
+}
+
+bool RestlessUser::_overlapping_holds() {
+    std::vector<std::string> holds = _usable_holds();
+    if (holds.size() < 2) return false;
+    std::shuffle(holds.begin(), holds.end(), _random);
+    holds.resize(static_cast<std::size_t>(_between(2, static_cast<int>(holds.size()))));
+    std::string order;
+    for (const auto& type : holds) {
+        _hotkey(*_slot(type).key_name, true);
+        order += " " + type + "(" + *_slot(type).key_name + ") down";
+        _pause_ms(20, 400);
+    }
+    std::shuffle(holds.begin(), holds.end(), _random);
+    for (const auto& type : holds) {
+        _hotkey(*_slot(type).key_name, false);
+        order += ", " + type + " up";
+        _pause_ms(20, 400);
+    }
+    _parts.log.note(order);
+    if (_toggled_on) {
+        _expect_running("overlapping holds:" + order);
+    } else {
+        _expect_quiet("overlapping holds:" + order);
+    }
+    return true;
+}
+
+// A hundred presses of one hotkey within a second.
+bool RestlessUser::_burst() {
+    std::vector<std::string> slots = {"toggle"};
+    for (const auto& type : _usable_holds()) slots.push_back(type);
+    const std::string type = slots[static_cast<std::size_t>(_draw(int(slots.size())))];
+    const auto& key = _slot(type).key_name;
+    if (!key) return false;
+    _parts.log.note("burst of " + type + " on " + *key);
+    for (int i = 0; i < 100; ++i) {
+        _hotkey(*key, true);
+        sleep_ms(4);
+        _hotkey(*key, false);
+        sleep_ms(5);
+    }
+    // An even number of toggles leaves the state as it was.
+    if (!_toggled_on && !_parts.watch.wait_until_quiet(BURST_PATIENCE)) {
+        _parts.log.fault("still pressing 30 s after a burst of 100 " + type);
+        _stop_anyway();
+    }
+    return true;
+}
+
+// ---- the window ---------------------------------------------------------------------------
+
+// A prompt the user did not ask for: the program typed into its own window. Escape, as a user
+// would, and on.
+void RestlessUser::_dismiss_stray_prompt() {
+    const auto prompt = _parts.program.other_window();
+    if (!prompt) return;
+    _parts.log.fault("a window \"" + _parts.desktop.title(*prompt) +
+                     "\" opened that the user did not ask for");
+    _parts.desktop.activate(*prompt);
+    _parts.hands.focus(*prompt);
+    _parts.hands.tap(XK_Escape);
+    if (!_parts.program.wait_until_no_other_window(WINDOW_PATIENCE))
+        _parts.log.fault("the unasked window stays after Escape");
+}
+
+void RestlessUser::_to_program() {
+    _dismiss_stray_prompt();
+    const Window window = _parts.program.window();
+    if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
+    _parts.hands.focus(window);
+}
+
+void RestlessUser::_to_target() {
+    if (!_parts.desktop.activate(_parts.desktop.target()))
+        _parts.log.note("the xterm did not come to the front");
+    _parts.hands.focus(_parts.desktop.target());
+}
+
+void RestlessUser::_click(Point point) {
+    _parts.hands.click(point.x, point.y);
+    _pause_ms(80, 200);
+}
+
+// Not while spamming: the window in front would take the keys the engine sends.
+bool RestlessUser::_start_button() {
+    if (_toggled_on) return false;
+    _to_program();
+    _click(_layout.start());
+    _to_target();
+    _toggled_on = true;
+    const int spam_ms = _between(200, 2000);
+    _expect_running("a click on Start");
+    sleep_ms(spam_ms);
+    return true;
+}
+
+bool RestlessUser::_stop_button() {
+    _click_stop();
+    _toggled_on = false;
+    _expect_quiet("a click on Stop");
+    return true;
+}
+
+// Spamming off before an edit, by the toggle key or the Stop button.
+bool RestlessUser::_stop_spamming() {
+    // Drawn whether needed or not: the draws stay the same when the program surprises.
+    const bool by_key = _draw(2) == 0;
+    if (_toggled_on) {
+        if (by_key && _slot("toggle").key_name) {
+            _hotkey(*_slot("toggle").key_name, true);
+            sleep_ms(40);
+            _hotkey(*_slot("toggle").key_name, false);
+        } else {
+            _click_stop();
+        }
+        _toggled_on = false;
+    }
+    if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return true;
+    _parts.log.fault("still pressing 4 s after spamming was turned off");
+    return _stop_anyway();
+}
+
+void RestlessUser::_click_stop() {
+    _to_program();
+    _click(_layout.stop());
+    _to_target();
+}
+
+// Pressing with no run on: the Stop button, as a user would try.
+bool RestlessUser::_stop_anyway() {
+    _click_stop();
+    if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return true;
+    _parts.log.fault("not even Stop ends the pressing");
+    return false;
+}
+
+bool RestlessUser::_add_typed_key() {
+    auto& keys = _parts.model.shown().keys;
+    if (keys.size() >= ProgramLayout::KEYS_ON_ONE_ROW) return false;
+    std::string letter(1, LETTERS[static_cast<std::size_t>(_draw(int(LETTERS.size())))]);
+    if (std::find(keys.begin(), keys.end(), letter) != keys.end()) return false;
+    _stop_spamming();
+    _to_program();
+    _click(_layout.key_entry());
+    _parts.hands.type(letter);
+    _parts.hands.tap(XK_Return);
+    keys.push_back(letter);
+    _parts.log.note("typed key " + letter);
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_remove_key() {
+    auto& keys = _parts.model.shown().keys;
+    if (keys.empty()) return false;
+    const auto index = static_cast<std::size_t>(_draw(int(keys.size())));
+    _stop_spamming();
+    _to_program();
+    const auto buttons = _layout.tag_remove_buttons();
+    if (buttons.size() != keys.size()) {
+        _parts.log.fault(std::to_string(buttons.size()) + " key tags shown, " +
+                         std::to_string(keys.size()) + " keys expected");
+        _to_target();
+        return true;
+    }
+    _click(buttons[index]);
+    _parts.log.note("removed key " + keys[index]);
+    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(index));
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_capture_key() {
+    auto& keys = _parts.model.shown().keys;
+    if (keys.size() >= ProgramLayout::KEYS_ON_ONE_ROW) return false;
+    std::string letter(1, LETTERS[static_cast<std::size_t>(_draw(int(LETTERS.size())))]);
+    _stop_spamming();
+    _to_program();
+    _click(_layout.capture_button());
+    _pause_ms(150, 400);
+    _parts.hands.tap(XStringToKeysym(letter.c_str()));
+    if (std::find(keys.begin(), keys.end(), letter) == keys.end()) keys.push_back(letter);
+    _parts.log.note("captured key " + letter);
+    _pause_ms(100, 200);
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_capture_hotkey() {
+    const std::string type = SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+    std::vector<std::string> free;
+    for (const auto& name : HOTKEY_POOL) {
+        bool used = false;
+        for (const auto& slot : SLOT_TYPES) used |= _slot(slot).key_name == name;
+        if (!used) free.push_back(name);
+    }
+    const std::string key = free[static_cast<std::size_t>(_draw(int(free.size())))];
+    _stop_spamming();
+    _to_program();
+    _click(_layout.slot(type));
+    _pause_ms(150, 400);
+    _hotkey(key, true);
+    sleep_ms(40);
+    _hotkey(key, false);
+    _slot(type).key_name = key;
+    _parts.log.note("captured " + key + " for " + type);
+    _pause_ms(100, 200);
+    _to_target();
+    return true;
+}
+
+// A second click on a slot that waits for its key gives the capture up.
+bool RestlessUser::_abandon_hotkey_capture() {
+    const std::string type = SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+    _stop_spamming();
+    _to_program();
+    _click(_layout.slot(type));
+    _pause_ms(150, 600);
+    _click(_layout.slot(type));
+    _parts.log.note("capture of " + type + " abandoned");
+    _to_target();
+    // A capture left waiting would take the next press; one that took the click binds it.
+    _expect_quiet("an abandoned capture of " + type);
+    return true;
+}
+
+bool RestlessUser::_switch_slot_enabled() {
+    const std::string type = HOLD_TYPES[static_cast<std::size_t>(_draw(3))];
+    _stop_spamming();
+    _to_program();
+    _click(*_layout.slot_enabled(type));
+    _slot(type).enabled = !_slot(type).enabled;
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_switch_quick_action() {
+    const int index = _draw(3);
+    _stop_spamming();
+    _to_program();
+    _click(_layout.quick_action(index));
+    ProfileData& shown = _parts.model.shown();
+    bool* flags[] = {&shown.spacebar_enabled, &shown.left_click_enabled,
+                     &shown.right_click_enabled};
+    *flags[index] = !*flags[index];
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_switch_pause() {
+    _stop_spamming();
+    _to_program();
+    _click(_layout.pause_check_box());
+    _parts.model.shown().pause_on_unfocus = !_parts.model.shown().pause_on_unfocus;
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_type_target_windows() {
+    const std::string text =
+        TARGET_TEXTS[static_cast<std::size_t>(_draw(int(TARGET_TEXTS.size())))];
+    _stop_spamming();
+    _to_program();
+    _click(_layout.target_entry());
+    _parts.hands.key(XK_Control_L, true);
+    _parts.hands.tap(XK_a);
+    _parts.hands.key(XK_Control_L, false);
+    _parts.hands.tap(XK_BackSpace);
+    _parts.hands.type(text);
+    _parts.hands.tap(XK_Return);
+    _parts.model.shown().target_windows = text;
+    _parts.log.note("target windows \"" + text + "\"");
+    _to_target();
+    return true;
+}
+
+// ---- profiles -----------------------------------------------------------------------------
+
+// The drop-down's list opens as a window of its own; its rows share its height.
+void RestlessUser::_select(const std::string& name) {
+    const auto names = _parts.model.names();
+    const auto row = std::find(names.begin(), names.end(), name) - names.begin();
+    const auto before = _parts.desktop.popups();
+    _click(_layout.profiles_dropdown());
+    std::optional<SoakDesktop::Area> list;
+    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
+    while (!(list = _parts.desktop.new_popup(before)) &&
+           std::chrono::steady_clock::now() < deadline)
+        sleep_ms(20);
+    if (!list) {
+        _parts.log.fault("the profiles list did not open");
+        return;
+    }
+    const int height = list->height / static_cast<int>(names.size());
+    _click({list->x + list->width / 2, list->y + height * int(row) + height / 2});
+    _parts.model.select(name);
+    _parts.log.note("selected " + name);
+}
+
+bool RestlessUser::_select_profile() {
+    const auto names = _parts.model.names();
+    const std::string name = names[static_cast<std::size_t>(_draw(int(names.size())))];
+    _stop_spamming();
+    _to_program();
+    _select(name);
+    _to_target();
+    return true;
+}
+
+bool RestlessUser::_save() {
+    _stop_spamming();
+    _to_program();
+    _click(_layout.save());
+    _parts.model.save(_parts.model.shown().name);
+    _to_target();
+    _check_profiles("Save of " + _parts.model.shown().name);
+    return true;
+}
+
+bool RestlessUser::_save_as() {
+    const std::string name =
+        SAVE_AS_NAMES[static_cast<std::size_t>(_draw(int(SAVE_AS_NAMES.size())))];
+    const bool replaces = _parts.model.file_exists_for(name);
+    const bool yes = _draw(2) == 0;
+    _stop_spamming();
+    _to_program();
+    _click(_layout.save_as());
+    auto dialog = _parts.program.wait_for_other_window(WINDOW_PATIENCE);
+    if (!dialog) {
+        _parts.log.fault("Save as... opened no prompt");
+        _to_target();
+        return true;
+    }
+    _parts.hands.focus(*dialog);
+    _parts.hands.type(name);
+    _parts.hands.tap(XK_Return);
+    _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
+    auto question = _parts.program.wait_for_other_window(milliseconds(1500));
+    if (question) {
+        _parts.hands.focus(*question);
+        _parts.hands.tap(yes ? XK_y : XK_n);
+        _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
+    }
+    _parts.log.note("saved as \"" + name + "\"" +
+                    (question ? (yes ? ", answered yes" : ", answered no") : ""));
+    if (replaces && !question) {
+        _parts.log.fault("Save as \"" + name + "\" replaced " + _parts.model.file_of(name) +
+                         " without asking");
+    } else if (!replaces || yes) {
+        _parts.model.save(name);
+    }
+    _to_target();
+    _check_profiles("Save as \"" + name + "\"");
+    return true;
+}
+
+bool RestlessUser::_delete() {
+    _stop_spamming();
+    _to_program();
+    _click(_layout.remove());
+    const std::string name = _parts.model.shown().name;
+    _parts.model.remove_shown();
+    _to_target();
+    _check_profiles("Delete of " + name);
+    return true;
+}
+
+// ---- expectations -------------------------------------------------------------------------
+
+bool RestlessUser::_presses_something() const {
+    const ProfileData& shown = _parts.model.shown();
+    return !shown.keys.empty() || shown.spacebar_enabled || shown.left_click_enabled ||
+           shown.right_click_enabled;
+}
+
+// With target windows and the pause flag, the engine may pause while the xterm is in front.
+bool RestlessUser::_may_pause() const {
+    const ProfileData& shown = _parts.model.shown();
+    return shown.pause_on_unfocus && !shown.target_windows.empty();
+}
+
+void RestlessUser::_expect_quiet(const std::string& after) {
+    if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return;
+    _parts.log.fault("still pressing 4 s after " + after);
+    _stop_anyway();
+}
+
+void RestlessUser::_expect_running(const std::string& after) {
+    if (!_presses_something() || _may_pause()) return;
+    if (_parts.watch.wait_for_press(RUN_PATIENCE)) return;
+    _parts.log.fault("nothing pressed 2.5 s after " + after);
+    _toggled_on = false;
+}
+
+void RestlessUser::_check_profiles(const std::string& after) {
+    std::vector<std::string> differences;
+    const auto deadline = std::chrono::steady_clock::now() + FILE_PATIENCE;
+    do {
+        sleep_ms(100);
+        differences = _parts.model.differences();
+    } while (!differences.empty() && std::chrono::steady_clock::now() < deadline);
+    if (differences.empty()) return;
+    _mismatches += static_cast<long>(differences.size());
+    for (const auto& difference : differences)
+        _parts.log.fault("after " + after + ": " + difference);
+    _parts.model.adopt_disk();
+    // The window shows what the model no longer knows: load the shown profile again.
+    if (!_parts.program.running()) return;
+    _to_program();
+    _select(_parts.model.names().front());
+    _to_target();
+}
+
+void RestlessUser::check_profiles(const std::string& when) {
+    const auto differences = _parts.model.differences();
+    _mismatches += static_cast<long>(differences.size());
+    for (const auto& difference : differences) _parts.log.fault(when + ": " + difference);
+}
+
+void RestlessUser::calm_down() {
+    _dismiss_stray_prompt();
+    if (_toggled_on) _click_stop();
+    _toggled_on = false;
+    if (!_parts.watch.wait_until_quiet(STOP_PATIENCE)) _stop_anyway();
+}
+
+}  // namespace dravolin::soak

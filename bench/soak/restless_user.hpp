@@ -1,0 +1,113 @@
+#pragma once
+
+// A restless user of the program, one random action at a time from a seeded generator: the
+// hotkeys alone, held, overlapping and in bursts; Start and Stop; the key list, the hotkey
+// slots, the quick actions, the target windows and the pause flag edited; profiles selected,
+// saved, saved as, deleted. Between actions its own xterm is in front, as a game would be, and
+// the program's window comes to the front only for the clicks that need it, with spamming off
+// for every edit, as a careful user does. What each step must leave in the profile folder is
+// compared with the files; what the program presses is watched by the recorder.
+
+#include <X11/Xlib.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "injection_watch.hpp"
+#include "profile_model.hpp"
+#include "program_layout.hpp"
+#include "program_process.hpp"
+#include "soak_desktop.hpp"
+#include "soak_log.hpp"
+#include "soak_user_hands.hpp"
+
+namespace dravolin::soak {
+
+struct SoakParts {
+    SoakDesktop& desktop;
+    SoakUserHands& hands;
+    ProgramProcess& program;
+    ProfileModel& model;
+    InjectionWatch& watch;
+    SoakLog& log;
+};
+
+class RestlessUser {
+  public:
+    // `left_out`: names of actions this run does not take (to look past a known fault).
+    RestlessUser(SoakParts parts, unsigned long long seed, std::set<std::string> left_out);
+
+    // One action drawn at random among those that make sense now.
+    void act();
+    long actions() const { return _actions; }
+    long profile_mismatches() const { return _mismatches; }
+    // Spamming off and nothing pressed any more, as before closing the program.
+    void calm_down();
+    // The profile folder against the model once more (after the program has ended).
+    void check_profiles(const std::string& when);
+
+    // Every action's name and how often it is drawn, relative to the others.
+    static const std::vector<std::pair<std::string, int>>& actions_table();
+
+  private:
+    // false: not possible now, another is drawn.
+    bool _run(const std::string& name);
+
+    int _draw(int count);
+    int _between(int low, int high);
+    void _pause_ms(int low, int high);
+
+    // Hotkeys, from any window.
+    bool _toggle();
+    bool _hold(const std::string& type);
+    bool _overlapping_holds();
+    bool _burst();
+    void _hotkey(const std::string& name, bool press);
+    std::vector<std::string> _usable_holds() const;
+    const HotkeyConfig& _slot(const std::string& type) const;
+    HotkeyConfig& _slot(const std::string& type);
+
+    // Clicks on the window.
+    bool _start_button();
+    bool _stop_button();
+    bool _add_typed_key();
+    bool _remove_key();
+    bool _capture_key();
+    bool _capture_hotkey();
+    bool _abandon_hotkey_capture();
+    bool _switch_slot_enabled();
+    bool _switch_quick_action();
+    bool _switch_pause();
+    bool _type_target_windows();
+    bool _select_profile();
+    bool _save();
+    bool _save_as();
+    bool _delete();
+
+    void _to_program();
+    void _dismiss_stray_prompt();
+    void _to_target();
+    void _click(Point point);
+    void _select(const std::string& name);
+    void _answer_prompt();
+    bool _stop_spamming();
+    void _click_stop();
+    bool _stop_anyway();
+    void _expect_quiet(const std::string& after);
+    void _expect_running(const std::string& after);
+    bool _presses_something() const;
+    bool _may_pause() const;
+    void _check_profiles(const std::string& after);
+
+    SoakParts _parts;
+    ProgramLayout _layout;
+    std::mt19937_64 _random;
+    std::set<std::string> _left_out;
+    long _actions = 0;
+    long _mismatches = 0;
+    bool _toggled_on = false;
+};
+
+}  // namespace dravolin::soak

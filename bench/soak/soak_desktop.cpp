@@ -1,0 +1,178 @@
+#include "soak_desktop.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "../../tests/gui_x11/program_window.hpp"
+
+extern char** environ;
+
+namespace dravolin::soak {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto PATIENCE = std::chrono::seconds(15);
+
+std::optional<Window> window_property(Display* display, Window window, const char* name) {
+    auto value = test_support::single_property(display, window, name, XA_WINDOW);
+    if (!value) return std::nullopt;
+    return static_cast<Window>(*value);
+}
+
+void end_child(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+SoakDesktop::SoakDesktop(Display* display) : _display(display) {}
+
+SoakDesktop::~SoakDesktop() {
+    end_child(_terminal);
+    end_child(_window_manager);
+}
+
+bool SoakDesktop::_has_window_manager() const {
+    return window_property(_display, DefaultRootWindow(_display), "_NET_SUPPORTING_WM_CHECK")
+        .has_value();
+}
+
+pid_t SoakDesktop::_spawn(const std::vector<std::string>& command) const {
+    std::vector<std::string> arguments = command;
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+bool SoakDesktop::start(std::string& why) {
+    if (!_has_window_manager()) {
+        _window_manager = _spawn({"openbox"});
+        const auto deadline = Clock::now() + PATIENCE;
+        while (!_has_window_manager() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!_has_window_manager()) {
+            why = "no window manager on the display, and openbox did not start";
+            return false;
+        }
+    }
+    // The game's stand-in: every key it receives goes to `cat`, which prints nothing back.
+    _terminal = _spawn({"xterm", "-T", TARGET_TITLE, "-geometry", "80x60+0+0", "-e", "sh", "-c",
+                        "stty -echo; cat >/dev/null"});
+    const auto deadline = Clock::now() + PATIENCE;
+    std::optional<Window> found;
+    while (!(found = _find_by_pid(_terminal)) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!found) {
+        why = "xterm did not show its window";
+        return false;
+    }
+    _target = *found;
+    return true;
+}
+
+std::optional<Window> SoakDesktop::_find_by_pid(pid_t pid) const {
+    return test_support::find_program_window(_display, pid);
+}
+
+std::optional<Window> SoakDesktop::active_window() const {
+    return window_property(_display, DefaultRootWindow(_display), "_NET_ACTIVE_WINDOW");
+}
+
+bool SoakDesktop::activate(Window window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager: the manager obeys without second thoughts
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(_display, DefaultRootWindow(_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(_display);
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < deadline) {
+        if (active_window() == window) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::string SoakDesktop::title(Window window) const {
+    char* name = nullptr;
+    if (!XFetchName(_display, window, &name) || name == nullptr) return {};
+    std::string title = name;
+    XFree(name);
+    return title;
+}
+
+std::vector<Window> SoakDesktop::popups() const {
+    std::vector<Window> found;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(_display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && attributes.override_redirect) {
+            found.push_back(children[i]);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+std::optional<SoakDesktop::Area> SoakDesktop::new_popup(const std::vector<Window>& before) const {
+    for (Window window : popups()) {
+        if (std::find(before.begin(), before.end(), window) != before.end()) continue;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(_display, window, &attributes)) continue;
+        auto [x, y] = origin(window);
+        return Area{x, y, attributes.width, attributes.height};
+    }
+    return std::nullopt;
+}
+
+std::pair<int, int> SoakDesktop::origin(Window window) const {
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(_display, window, DefaultRootWindow(_display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+unsigned long SoakDesktop::pixel(int x, int y) const {
+    return row(x, y, 1).front();
+}
+
+std::vector<unsigned long> SoakDesktop::row(int x, int y, int width) const {
+    std::vector<unsigned long> pixels(static_cast<std::size_t>(width), 0);
+    XImage* image =
+        XGetImage(_display, DefaultRootWindow(_display), x, y, width, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    for (int i = 0; i < width; ++i) pixels[std::size_t(i)] = XGetPixel(image, i, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace dravolin::soak

@@ -1,0 +1,60 @@
+#pragma once
+
+// The desktop around the program: a window manager (openbox, started when the display has
+// none), an xterm as the window a player's game would be, EWMH requests to bring a window to
+// the front as a task bar does, and the colour of a pixel on the screen.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dravolin::soak {
+
+class SoakDesktop {
+  public:
+    explicit SoakDesktop(Display* display);
+    ~SoakDesktop();
+    SoakDesktop(const SoakDesktop&) = delete;
+    SoakDesktop& operator=(const SoakDesktop&) = delete;
+
+    // Starts what is missing; false with a reason when something could not start.
+    bool start(std::string& why);
+
+    Window target() const { return _target; }
+    static constexpr const char* TARGET_TITLE = "soak target";
+
+    struct Area {
+        int x, y, width, height;
+    };
+    // The mapped override-redirect windows (menus, drop-down lists), and one that was not
+    // among `before`.
+    std::vector<Window> popups() const;
+    std::optional<Area> new_popup(const std::vector<Window>& before) const;
+
+    // _NET_ACTIVE_WINDOW as a pager asks for it; waits until the manager has done it.
+    bool activate(Window window);
+    std::optional<Window> active_window() const;
+    std::string title(Window window) const;
+    // The top-left corner of a window's inside, in root coordinates.
+    std::pair<int, int> origin(Window window) const;
+    // 0xRRGGBB of the screen at root coordinates.
+    unsigned long pixel(int x, int y) const;
+    // The colours of `width` pixels from (x, y) rightwards.
+    std::vector<unsigned long> row(int x, int y, int width) const;
+
+  private:
+    bool _has_window_manager() const;
+    pid_t _spawn(const std::vector<std::string>& command) const;
+    std::optional<Window> _find_by_pid(pid_t pid) const;
+
+    Display* _display;
+    pid_t _window_manager = -1;
+    pid_t _terminal = -1;
+    Window _target = 0;
+};
+
+}  // namespace dravolin::soak

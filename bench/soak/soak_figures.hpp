@@ -1,0 +1,29 @@
+#pragma once
+
+// The soak's figures and their one line: printed once a minute while it runs and at the end.
+
+#include <string>
+
+namespace dravolin::soak {
+
+struct SoakFigures {
+    double seconds = 0;
+    unsigned long long seed = 0;
+    long user_actions = 0;
+    long injected_presses = 0;
+    long unmatched_downs = 0;
+    long longest_injected_hold_ms = 0;
+    double rss_start_mb = 0;
+    double rss_end_mb = 0;
+    double rss_peak_mb = 0;
+    double cpu_ms_per_s_idle = 0;
+    int crashes = 0;
+    long profile_mismatches = 0;
+    std::string exit_status = "running";
+
+    std::string line() const;
+    // What the CI run fails on; long holds are a figure, not a verdict.
+    bool passed() const;
+};
+
+}  // namespace dravolin::soak

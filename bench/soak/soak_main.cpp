@@ -1,0 +1,326 @@
+// A restless user for a given time: the built program under the current X display, in a
+// folder of its own with a few profiles, driven from outside by a seeded random choice of
+// everything a user does, while an XInput2 recorder watches what the program presses and its
+// memory and CPU time are sampled. Prints a line of figures each minute and at the end; exits
+// 1 on a key left down, a profile file that is not what the user's steps must leave, a crash
+// or an exit status other than 0, and keeps that run's folder with its seed.
+//
+// Usage: soak [--seconds N] [--seed N] [--without ACTION,...]
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "../../tests/x11/raw_event_recorder.hpp"
+#include "injection_watch.hpp"
+#include "profile_model.hpp"
+#include "program_process.hpp"
+#include "restless_user.hpp"
+#include "soak_desktop.hpp"
+#include "soak_figures.hpp"
+#include "soak_log.hpp"
+#include "soak_user_hands.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dravolin;
+using namespace dravolin::soak;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto IDLE_SPAN = std::chrono::seconds(5);
+constexpr double FIRST_MINUTE_S = 60;
+// Growth past this after the first minute is a leak to look for.
+constexpr double RSS_GROWTH_LIMIT = 0.10;
+
+struct Options {
+    double seconds = 600;
+    unsigned long long seed = 0;
+    std::set<std::string> without;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    options.seed = std::random_device{}();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const std::string value = argv[i + 1];
+        if (flag == "--seconds") {
+            options.seconds = std::atof(value.c_str());
+        } else if (flag == "--seed") {
+            options.seed = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (flag == "--without") {
+            std::stringstream names(value);
+            for (std::string name; std::getline(names, name, ',');) options.without.insert(name);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (argc % 2 == 0 || options.seconds <= 0) return std::nullopt;
+    for (const auto& name : options.without) {
+        bool known = false;
+        for (const auto& [action, weight] : RestlessUser::actions_table()) known |= action == name;
+        if (!known) return std::nullopt;
+    }
+    return options;
+}
+
+// Three profiles: hotkeys on F-keys and side buttons, one-letter keys, each quick action on
+// somewhere, one with target windows.
+void write_profiles(ProfileModel& model) {
+    ProfileData alpha;
+    alpha.name = "alpha";
+    alpha.keys = {"q", "w", "e"};
+    alpha.hotkeys.hold = {"F7", true};
+    alpha.hotkeys.focus_hold = {"F8", true};
+    alpha.hotkeys.right_click_hold = {"MOUSE_5", true};
+    model.write_initial(alpha);
+    ProfileData beta;
+    beta.name = "beta";
+    beta.keys = {"a", "s"};
+    beta.spacebar_enabled = true;
+    beta.hotkeys.hold = {"MOUSE_4", true};
+    beta.hotkeys.focus_hold = {"F8", true};
+    beta.hotkeys.right_click_hold = {"F9", false};
+    model.write_initial(beta);
+    ProfileData gamma;
+    gamma.name = "gamma";
+    gamma.keys = {"z"};
+    gamma.left_click_enabled = true;
+    gamma.target_windows = "soak target";
+    gamma.hotkeys.hold = {"F7", true};
+    gamma.hotkeys.right_click_hold = {"F9", true};
+    model.write_initial(gamma);
+}
+
+// The program's own clicks land where the core pointer is: on the xterm, never on its window.
+void park_core_pointer(Display* display, const SoakDesktop& desktop) {
+    auto [x, y] = desktop.origin(desktop.target());
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + 200, y + 300);
+    XSync(display, False);
+}
+
+bool window_has_layout_size(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) &&
+           attributes.width == ProgramLayout::WIDTH && attributes.height == ProgramLayout::HEIGHT;
+}
+
+// The window is mapped before it is painted.
+bool buttons_in_place(const ProgramLayout& layout) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!layout.buttons_in_place()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+fs::path make_folder() {
+    std::string pattern = (fs::temp_directory_path() / "dravolin-soak-XXXXXX").string();
+    return mkdtemp(pattern.data());
+}
+
+class Soak {
+  public:
+    Soak(Display* display, const Options& options, const fs::path& folder)
+        : _display(display),
+          _options(options),
+          _folder(folder),
+          _log(folder / "soak-actions.txt", options.seed),
+          _desktop(display),
+          _hands(display),
+          _program(DRAVOLIN_SPAMMER_PATH, folder / "program"),
+          _model(_program.profiles_dir(), folder / "file-names"),
+          _watch(_recorder, _hands, _log) {
+        _figures.seed = options.seed;
+    }
+
+    bool set_up(std::string& why);
+    void run();
+    void finish();
+    const SoakFigures& figures() const { return _figures; }
+    long faults() const { return _log.faults(); }
+
+  private:
+    double _elapsed() const { return std::chrono::duration<double>(Clock::now() - _start).count(); }
+    void _sample(RestlessUser& user);
+    void _sample_memory();
+    void _measure_idle();
+
+    Display* _display;
+    Options _options;
+    fs::path _folder;
+    SoakLog _log;
+    SoakDesktop _desktop;
+    SoakUserHands _hands;
+    test_support::RawEventRecorder _recorder;
+    ProgramProcess _program;
+    ProfileModel _model;
+    InjectionWatch _watch;
+    std::optional<RestlessUser> _user;
+    SoakFigures _figures;
+    Clock::time_point _start;
+    int _minutes_printed = 0;
+    bool _rss_start_taken = false;
+    bool _ended_unasked = false;
+};
+
+bool Soak::set_up(std::string& why) {
+    if (!_recorder.ok()) why = "no XInput2 on the display";
+    if (!_hands.ok()) why = "the display gives the soak no input devices of its own";
+    if (!why.empty() || !_desktop.start(why)) return false;
+    write_profiles(_model);
+    if (!_program.start(_display)) {
+        why = "the program did not show its window; its console: " + _program.console_text();
+        return false;
+    }
+    if (!window_has_layout_size(_display, _program.window())) {
+        why = "the program's window is not 750 by 550, the size its widgets were measured at";
+        return false;
+    }
+    if (!buttons_in_place(ProgramLayout(_desktop, _program.window()))) {
+        why = "the program's buttons are not where bench/soak/program_layout.cpp has them";
+        return false;
+    }
+    _model.program_started();
+    park_core_pointer(_display, _desktop);
+    _desktop.activate(_desktop.target());
+    _user.emplace(SoakParts{_desktop, _hands, _program, _model, _watch, _log}, _options.seed,
+                  _options.without);
+    _start = Clock::now();
+    return true;
+}
+
+void Soak::_sample(RestlessUser& user) {
+    if (_program.running()) _sample_memory();
+    const auto& tally = _watch.tally();
+    _figures.user_actions = user.actions();
+    _figures.injected_presses = tally.presses();
+    _figures.unmatched_downs = tally.unmatched_downs();
+    _figures.longest_injected_hold_ms = tally.longest_hold_ms();
+    _figures.profile_mismatches = user.profile_mismatches();
+}
+
+void Soak::_sample_memory() {
+    const double rss = _program.rss_mb();
+    _figures.rss_peak_mb = std::max(_figures.rss_peak_mb, rss);
+    _figures.rss_end_mb = rss;
+    const double first_minute = std::min(FIRST_MINUTE_S, _options.seconds / 2);
+    if (!_rss_start_taken && _elapsed() >= first_minute) {
+        _figures.rss_start_mb = rss;
+        _rss_start_taken = true;
+    }
+}
+
+void Soak::run() {
+    while (_elapsed() < _options.seconds && _program.running()) {
+        _user->act();
+        if (!_program.running()) {
+            _ended_unasked = true;
+            break;
+        }
+        _sample(*_user);
+        _figures.seconds = _elapsed();
+        if (_elapsed() >= 60.0 * (_minutes_printed + 1)) {
+            ++_minutes_printed;
+            std::printf("%s\n", _figures.line().c_str());
+            std::fflush(stdout);
+        }
+    }
+}
+
+void Soak::_measure_idle() {
+    const double before = _program.cpu_ms();
+    std::this_thread::sleep_for(IDLE_SPAN);
+    _figures.cpu_ms_per_s_idle =
+        (_program.cpu_ms() - before) / std::chrono::duration<double>(IDLE_SPAN).count();
+}
+
+void Soak::finish() {
+    if (_program.running()) {
+        _user->calm_down();
+        _sample(*_user);
+        _measure_idle();
+        _program.close();
+    }
+    if (!_rss_start_taken) _figures.rss_start_mb = _figures.rss_end_mb;
+    if (_figures.rss_end_mb > _figures.rss_start_mb * (1 + RSS_GROWTH_LIMIT))
+        _log.fault("resident memory grew more than 10% after the first minute");
+    _figures.crashes = _program.crashed() || _ended_unasked ? 1 : 0;
+    if (_figures.crashes) _log.fault("the program ended unasked: " + _program.exit_status());
+    _figures.exit_status = _program.exit_status();
+    // What the program still had down when it ended reaches the recorder a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    _watch.read();
+    _user->check_profiles("after the program ended");
+    _sample(*_user);
+    const auto& tally = _watch.tally();
+    std::printf(
+        "soak_detail presses_out_of_order=%ld holds_past_%ldms=%ld longest_hold_on=%s "
+        "faults=%ld\n",
+        tally.out_of_order(), InjectionTally::STUCK_MS, tally.stuck_holds(),
+        tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(), _log.faults());
+}
+
+// The folder of a run that failed or noted a fault (profiles, the program's console, the actions)
+// is kept under the current directory, named after its seed, for the replay.
+void keep_or_remove(const fs::path& folder, const SoakFigures& figures, long faults) {
+    if (figures.passed() && faults == 0) {
+        fs::remove_all(folder);
+        return;
+    }
+    const fs::path kept = fs::current_path() / ("soak-seed-" + std::to_string(figures.seed));
+    fs::remove_all(kept);
+    fs::copy(folder, kept, fs::copy_options::recursive);
+    fs::remove_all(kept / "program" / "dravolin_spammer");
+    fs::remove_all(folder);
+    std::printf("soak_kept %s (replay: soak --seed %llu)\n", kept.c_str(), figures.seed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: soak [--seconds N] [--seed N] [--without ACTION,...]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "soak: cannot open the X display (run it under xvfb-run -a)\n");
+        return 1;
+    }
+    std::printf("soak seed=%llu seconds=%.0f\n", options->seed, options->seconds);
+    std::fflush(stdout);
+    const fs::path folder = make_folder();
+    SoakFigures figures;
+    long faults = 0;
+    {
+        Soak soak(display, *options, folder);
+        std::string why;
+        if (!soak.set_up(why)) {
+            std::fprintf(stderr, "soak: %s\n", why.c_str());
+            fs::remove_all(folder);
+            return 1;
+        }
+        soak.run();
+        soak.finish();
+        figures = soak.figures();
+        faults = soak.faults();
+    }
+    XCloseDisplay(display);
+    std::printf("%s\n", figures.line().c_str());
+    keep_or_remove(folder, figures, faults);
+    return figures.passed() ? 0 : 1;
+}
