@@ -15,13 +15,11 @@ version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+~-].
 
 # Debian's host Qt provides moc, rcc, uic and the CMake host tool packages.
 configure_options=(
-    -static -static-runtime -release -optimize-size -nomake examples -nomake tests
+    -static -static-runtime -release -nomake examples -nomake tests
     -no-opengl -no-dbus -no-icu -no-glib
     -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion
-    -no-feature-sql -no-feature-printsupport -no-feature-concurrent
+    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
     -no-feature-xml -no-feature-vulkan
-    # Network only for the local sockets of the single-instance guard: no TLS.
-    -no-feature-ssl
     # Debian's source has no tablet library; turning off all of direct2d breaks the
     # Windows platform plugin's link, so only its 1.1 variant goes.
     -no-feature-tabletevent -no-feature-direct2d1_1

@@ -25,7 +25,9 @@
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
 #include "gui/padding.hpp"
+#ifdef DRAVOLIN_SINGLE_INSTANCE
 #include "gui/single_instance.hpp"
+#endif
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -552,11 +554,15 @@ int run_app() {
     static char name[] = "dravolin_spammer";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+#ifdef DRAVOLIN_SINGLE_INSTANCE
     // Before the window and its listeners: a second program would bind every hotkey again.
     SingleInstance instance;
     if (!instance.claim()) return instance.defer_to_running();
     SpammerApp window;
     instance.show_on_request(window);
+#else
+    SpammerApp window;
+#endif
     return exec_main_window(window);
 }
 

@@ -3,16 +3,15 @@
 # Runs on an X display of its own (run-xvfb.sh). The built program starts under Wine from a
 # temporary folder holding one profile (keys q and w, right click, toggle F9). With a recorder's
 # Wine window in front, F9 from the X display starts spamming and F9 again stops it; the
-# recorder (low-level hooks in another process) checks what was pressed; a second start brings
-# the running window to the front and ends; the window is closed through the window manager's
-# path. A held F9 with the X server's auto-repeat on starts once. Pictures of the stopped and the
+# recorder (low-level hooks in another process) checks what was pressed; the window is closed
+# through the window manager's path. A held F9 with the X server's auto-repeat on starts once. Pictures of the stopped and the
 # running look go to OUT_DIR.
 set -euo pipefail
 exe=$1 recorder=$2 screen_grab=$3 x_close_window=$4 run_wine=$5 prefix=$6 out=$7
 
 fail() {
     echo "FAIL: $*"
-    for log in app.log second.log recorder.log; do
+    for log in app.log recorder.log; do
         [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
     done
     exit 1
@@ -119,23 +118,6 @@ sleep 2  # the first paint
 mkdir -p "$out"
 wine "$screen_grab" "$out/stopped.png" || fail "no picture of the stopped look"
 # The grab's own process leaves the foreground to the program's window when it ends.
-bring_recorder_to_front
-
-# A second start while it runs: it ends with status 0 within a second or so, having brought the
-# running window to the front, and binds no hotkey (F9 below starts spamming once).
-started=$(date +%s%N)
-second_status=0
-timeout 30 wine dravolin_spammer.exe >second.log 2>&1 || second_status=$?
-echo "second start ended after $((($(date +%s%N) - started) / 1000000)) ms"
-[ $second_status -eq 0 ] || fail "the second start ended with status $second_status"
-grep -qF "[SpammerApp] Already running; showing its window" second.log ||
-    fail "the second start did not defer to the running one: $(cat second.log)"
-! grep -qF "[HotkeyCaptureManager]" second.log || fail "the second start started listeners"
-deadline=$((SECONDS + 10))
-until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$app_window" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the running window did not come to the front"
-    sleep 0.1
-done
 bring_recorder_to_front
 
 xdotool key F9
