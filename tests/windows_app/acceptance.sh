@@ -4,8 +4,8 @@
 # temporary folder holding one profile (keys q and w, right click, toggle F9). With a recorder's
 # Wine window in front, F9 from the X display starts spamming and F9 again stops it; the
 # recorder (low-level hooks in another process) checks what was pressed; the window is closed
-# through the window manager's path. A held F9 with the X server's auto-repeat on starts once. Pictures of the stopped and the
-# running look go to OUT_DIR.
+# through the window manager's path. A held F9 with the X server's auto-repeat on starts once.
+# Pictures of the stopped and the running look go to OUT_DIR.
 set -euo pipefail
 exe=$1 recorder=$2 screen_grab=$3 x_close_window=$4 run_wine=$5 prefix=$6 out=$7
 
