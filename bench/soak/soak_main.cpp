@@ -296,6 +296,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: soak [--seconds N] [--seed N] [--without ACTION,...]\n");
         return 2;
     }
+    // Windows come and go while the soak walks the tree (prompts, the drop-down's list): a request
+    // on one that has just gone fails, and Xlib's default handler would end the soak for it.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "soak: cannot open the X display (run it under xvfb-run -a)\n");
