@@ -476,16 +476,15 @@ bool Spammer::_run_pass(const Run& run) {
     bool any_sent = false;
     for (const std::string& action : actions) {
         if (run.stop.is_set()) return false;
+        // This window came to the front during the pass (a click on it in the gap): the next
+        // pass pauses. Looked at just before the press, so no key of the pass reaches it.
+        if (window_focus.is_own_window_focused()) return true;
         // An action that sent nothing (a key the backend does not know) takes no time at all.
         auto released = _perform_action(action);
         if (!released) continue;
         any_sent = true;
-        // This window came to the front during the pass: the next pass pauses. Looked at
-        // before the gap, whose sleep takes up the look's cost.
-        const bool own_window = window_focus.is_own_window_focused();
         // Measured from the release, so the receiver sees the drawn gap, not gap + overhead.
         precise_sleep_until(*released + to_clock_duration(_draw_delay()));
-        if (own_window) return true;
     }
     // Nothing could be pressed: wait as with an empty list instead of spinning.
     if (!any_sent) run.stop.wait_for(POLL_SECONDS);
