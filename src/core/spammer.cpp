@@ -477,8 +477,9 @@ bool Spammer::_run_pass(const Run& run) {
     for (const std::string& action : actions) {
         if (run.stop.is_set()) return false;
         // This window came to the front during the pass (a click on it in the gap): the next
-        // pass pauses. Looked at just before the press, so no key of the pass reaches it.
-        if (window_focus.is_own_window_focused()) return true;
+        // pass pauses. Looked at just before each press but the first, which the gate above
+        // has just cleared, so no key of the pass reaches it.
+        if (&action != &actions.front() && window_focus.is_own_window_focused()) return true;
         // An action that sent nothing (a key the backend does not know) takes no time at all.
         auto released = _perform_action(action);
         if (!released) continue;

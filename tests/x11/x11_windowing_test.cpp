@@ -78,35 +78,35 @@ class X11WindowingTest : public ::testing::Test {
     }
     static Atom atom(const char* name) { return XInternAtom(display, name, False); }
 
-    struct Spec {
+    struct WindowProps {
         const char* utf8_title = nullptr;    // _NET_WM_NAME
         const char* latin1_title = nullptr;  // WM_NAME
         long pid = 0;                        // _NET_WM_PID, when not 0
         const char* machine = nullptr;       // WM_CLIENT_MACHINE
     };
 
-    Window open_window(const Spec& spec) {
+    Window open_window(const WindowProps& props) {
         Window window =
             XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, 0);
-        if (spec.utf8_title) {
+        if (props.utf8_title) {
             XChangeProperty(display, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
                             PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(spec.utf8_title),
-                            static_cast<int>(std::strlen(spec.utf8_title)));
+                            reinterpret_cast<const unsigned char*>(props.utf8_title),
+                            static_cast<int>(std::strlen(props.utf8_title)));
         }
-        if (spec.latin1_title) {
+        if (props.latin1_title) {
             XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(spec.latin1_title),
-                            static_cast<int>(std::strlen(spec.latin1_title)));
+                            reinterpret_cast<const unsigned char*>(props.latin1_title),
+                            static_cast<int>(std::strlen(props.latin1_title)));
         }
-        if (spec.pid != 0) {
+        if (props.pid != 0) {
             XChangeProperty(display, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&spec.pid), 1);
+                            reinterpret_cast<const unsigned char*>(&props.pid), 1);
         }
-        if (spec.machine) {
+        if (props.machine) {
             XChangeProperty(display, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(spec.machine),
-                            static_cast<int>(std::strlen(spec.machine)));
+                            reinterpret_cast<const unsigned char*>(props.machine),
+                            static_cast<int>(std::strlen(props.machine)));
         }
         XMapWindow(display, window);
         XFlush(display);
@@ -165,7 +165,7 @@ TEST_F(X11WindowingTest, ReadsTitleAndOwnerOfTheActiveWindow) {
     }();
     struct Case {
         const char* name;
-        Spec spec;
+        WindowProps props;
         std::string title;
         std::optional<bool> own;
     };
@@ -189,7 +189,7 @@ TEST_F(X11WindowingTest, ReadsTitleAndOwnerOfTheActiveWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Window window = open_window(c.spec);
+        Window window = open_window(c.props);
         ASSERT_TRUE(wait_for([&] { return lists(*windowing, window); }));
         activate(window);
         ASSERT_TRUE(wait_for([&] { return windowing->foreground_window_title() == c.title; }))
