@@ -22,8 +22,18 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
+#include "core/hotkey_capture_manager.hpp"
+#include "core/humanizer.hpp"
+#include "core/input_handler.hpp"
+#include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
+#include "core/platform/fake/fake_windowing.hpp"
+#include "core/spammer.hpp"
+#include "core/window_focus.hpp"
 #include "gui/gui.hpp"
+#include "utils/config_manager.hpp"
 
 namespace {
 
@@ -197,7 +207,8 @@ std::vector<Shot> left_column_shots() {
 // The window's background with the panel on it.
 std::unique_ptr<QFrame> host(QWidget* panel) {
     auto frame = std::make_unique<QFrame>();
-    style_frame(*frame, color("bg_dark"), 0);
+    style_frame(*frame, "window");
+    apply_window_style(*frame);
     auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     layout->addWidget(panel);
@@ -241,7 +252,8 @@ bool take_open_dropdown(const QDir& directory) {
 // 750x550, its smallest 700x450).
 bool take_window(const QDir& directory, QSize size, const std::string& file) {
     QFrame window;
-    style_frame(window, color("bg_dark"), 0);
+    style_frame(window, "window");
+    apply_window_style(window);
     window.setFixedSize(size);
     auto* grid = new QGridLayout(&window);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -262,6 +274,45 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     window.show();
     QApplication::processEvents();
     return save(window, directory, file);
+}
+
+// The program's own window, built by its controller over fakes (nothing is pressed, no listener
+// reads the desktop), in the states a user sees: stopped, running, paused, a capture waiting.
+bool take_program_states(const QDir& directory) {
+    QTemporaryDir profiles;
+    dravolin::Humanizer humanizer;
+    dravolin::InputHandler input(&humanizer, std::make_unique<dravolin::FakeInjection>());
+    dravolin::WindowFocusManager focus(std::make_unique<dravolin::FakeWindowing>());
+    dravolin::Spammer spammer(&humanizer, &input, &focus);
+    dravolin::FakeListeners listeners;
+    dravolin::HotkeyCaptureManager manager(listeners.factory());
+    dravolin::ConfigManager store(profiles.path().toStdString());
+    dravolin::ProfileData profile;
+    profile.name = "Action";
+    profile.keys = {"1", "2", "q", "e", "space"};
+    profile.spacebar_enabled = true;
+    profile.target_windows = "Diablo IV";
+    profile.hotkeys.hold = {"F7", true};
+    store.save_profile(profile);
+
+    SpammerApp window(&spammer, &manager, &store, listeners.factory());
+    window.show();
+    QApplication::processEvents();
+    ControlsPanel& controls = *window.right_panel->controls_panel();
+    bool ok = save(window, directory, "program_stopped.png");
+    controls.set_running();
+    QApplication::processEvents();
+    ok = save(window, directory, "program_running.png") && ok;
+    controls.set_paused("window unfocused");
+    QApplication::processEvents();
+    ok = save(window, directory, "program_paused.png") && ok;
+    controls.set_stopped();
+    window.left_panel->hotkeys_card()->key_button("hold")->click();
+    window.left_panel->key_config_panel()->capture_button()->click();
+    QApplication::processEvents();
+    ok = save(window, directory, "program_capture_waiting.png") && ok;
+    window.close();
+    return ok;
 }
 
 }  // namespace
@@ -285,5 +336,6 @@ int main(int argc, char** argv) {
     ok = take_open_dropdown(directory) && ok;
     ok = take_window(directory, QSize(750, 550), "window_both_columns.png") && ok;
     ok = take_window(directory, QSize(700, 450), "window_both_columns_smallest.png") && ok;
+    ok = take_program_states(directory) && ok;
     return ok ? 0 : 1;
 }

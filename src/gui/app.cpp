@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
-#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
@@ -24,7 +23,6 @@
 #include "gui/components/right_panel.hpp"
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
-#include "gui/padding.hpp"
 #ifdef DRAVOLIN_SINGLE_INSTANCE
 #include "gui/single_instance.hpp"
 #endif
@@ -75,11 +73,6 @@ void SpammerApp::_guarded(const std::function<void()>& handler) const {
     } catch (...) {
         log_line("[SpammerApp] Error: unknown error");
     }
-}
-
-template <typename Handler>
-auto SpammerApp::_guarding(Handler handler) {
-    return [this, handler](auto&&... args) { _guarded([&] { handler(args...); }); };
 }
 
 template <typename... Params>
@@ -145,8 +138,6 @@ void SpammerApp::_set_dark_appearance() {
 }
 
 void SpammerApp::_create_widgets() {
-    // The window's background is the dark palette's: a style sheet here would put every widget
-    // of the window under the style-sheet style.
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
     setCentralWidget(central);
@@ -164,32 +155,37 @@ void SpammerApp::_create_widgets() {
     style_label(*title, color("accent_orange"), theme_font("size_title", "weight_bold"));
     grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
 
-    LeftPanel::Callbacks left_callbacks{
-        .on_toggle_capture_start = _guarding([this] { _on_capture_start(Manager::TOGGLE); }),
-        .on_hold_capture_start = _guarding([this] { _on_capture_start(Manager::HOLD); }),
-        .on_focus_capture_start = _guarding([this] { _on_capture_start(Manager::FOCUS_HOLD); }),
-        .on_rclick_capture_start =
-            _guarding([this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); }),
-        .on_hold_enabled_change =
-            _guarding([this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); }),
-        .on_focus_enabled_change =
-            _guarding([this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); }),
-        .on_rclick_enabled_change = _guarding(
-            [this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); }),
-        .on_keys_change = _guarding([this](const std::vector<std::string>&) { _on_keys_change(); }),
-        .on_quick_actions_change =
-            _guarding([this](bool, bool, bool) { _on_quick_actions_change(); }),
-        .on_capture_cancel = _guarding([this] { hotkey_manager.cancel_capture(); }),
-    };
-    // Built in place: moving a finished column into the window would polish it all again.
-    left_panel = new LeftPanel(central, std::move(left_callbacks), _key_list_listeners);
-    right_panel =
-        new RightPanel(central, config_manager.list_profiles(),
-                       _guarding([this](const std::string& name) { _on_profile_select(name); }),
-                       _guarding([this](const std::string& name) { _on_profile_save(name); }),
-                       _guarding([this](const std::string& name) { _on_profile_delete(name); }),
-                       _guarding([this](const std::string&, bool) { _on_focus_timing_change(); }),
-                       _guarding([this] { _on_start(); }), _guarding([this] { _on_stop(); }));
+    // The panels guard each handler: one that fails is reported and the click ends normally.
+    left_panel = new LeftPanel(
+        central,
+        LeftPanel::Callbacks{
+            .on_toggle_capture_start = [this] { _on_capture_start(Manager::TOGGLE); },
+            .on_hold_capture_start = [this] { _on_capture_start(Manager::HOLD); },
+            .on_focus_capture_start = [this] { _on_capture_start(Manager::FOCUS_HOLD); },
+            .on_rclick_capture_start = [this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); },
+            .on_hold_enabled_change =
+                [this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); },
+            .on_focus_enabled_change =
+                [this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); },
+            .on_rclick_enabled_change =
+                [this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); },
+            .on_keys_change = [this](const std::vector<std::string>&) { _on_keys_change(); },
+            .on_quick_actions_change = [this](bool, bool, bool) { _on_quick_actions_change(); },
+            .on_capture_cancel = [this] { hotkey_manager.cancel_capture(); },
+        },
+        _key_list_listeners);
+    right_panel = new RightPanel(
+        central, config_manager.list_profiles(),
+        RightPanel::Callbacks{
+            .on_profile_select = [this](const std::string& name) { _on_profile_select(name); },
+            .on_profile_save = [this](const std::string& name) { _on_profile_save(name); },
+            .on_profile_save_as = [this] { _on_profile_save_as(); },
+            .on_profile_delete = [this](const std::string& name) { _on_profile_delete(name); },
+            .on_focus_timing_change = [this](const std::string&,
+                                             bool) { _on_focus_timing_change(); },
+            .on_start = [this] { _on_start(); },
+            .on_stop = [this] { _on_stop(); },
+        });
     // The two columns share the width equally, whatever their contents ask for.
     for (QWidget* column :
          {static_cast<QWidget*>(left_panel), static_cast<QWidget*>(right_panel)}) {
@@ -199,22 +195,10 @@ void SpammerApp::_create_widgets() {
     }
     grid->addWidget(left_panel, 1, 0);
     grid->addWidget(right_panel, 1, 1);
-    _create_save_as_button();
     right_panel->set_stopped();
-}
-
-// Below Save and Delete, as wide as both: the profiles row has no room for a third button
-// beside them at the window's size.
-void SpammerApp::_create_save_as_button() {
-    ProfilesPanel& profiles = *right_panel->profiles_panel();
-    save_as_button = new QPushButton("Save as...");
-    style_button(*save_as_button, button_look("secondary"),
-                 theme_font("size_normal", "weight_bold"));
-    save_as_button->setFixedHeight(32);
-    connect(save_as_button, &QPushButton::clicked, this,
-            [this] { _guarded([this] { _on_profile_save_as(); }); });
-    auto* grid = qobject_cast<QGridLayout*>(profiles.layout());
-    add_padded(*grid, save_as_button, 2, 1, {5, 0, 15, 15}, {}, 1, 2);
+    // Once, over the whole window, when every widget is in place: each is polished once, at
+    // its first showing.
+    apply_window_style(*central);
 }
 
 void SpammerApp::_setup_callbacks() {
@@ -229,8 +213,7 @@ void SpammerApp::_setup_callbacks() {
     hotkey_manager.on_key_captured(_posting(&SpammerApp::_on_key_captured));
 }
 
-// ---- profiles
-// --------------------------------------------------------------------------------
+// ---- profiles ---------------------------------------------------------------------------------
 
 void SpammerApp::_load_initial_profile() {
     auto names = config_manager.list_profiles();
@@ -250,8 +233,8 @@ void SpammerApp::_apply_profile_to_gui(const ProfileData& profile) {
     left_panel->set_keys(profile.keys);
     left_panel->set_quick_actions(profile.spacebar_enabled, profile.left_click_enabled,
                                   profile.right_click_enabled);
-    left_panel->set_hotkeys_config(profile.hotkeys.to_dict());
     _apply_hotkeys_to_manager(profile);
+    _show_hotkeys(profile.hotkeys);
     right_panel->set_target_windows(profile.target_windows);
     right_panel->set_pause_on_unfocus(profile.pause_on_unfocus);
     right_panel->set_current_profile(profile.name);
@@ -279,21 +262,36 @@ ProfileData SpammerApp::_get_current_settings() const {
     return profile;
 }
 
-// The card's slots; a slot whose capture still waits shows "...", which names
-// no key: it is saved with the key the manager has bound to it, so the binding
-// survives the save.
+// The card shows the keys as the manager binds them: a name that does not parse shows no key.
+void SpammerApp::_show_hotkeys(const HotkeysConfig& hotkeys) {
+    auto shown = [](const HotkeyConfig& slot) -> std::optional<std::string> {
+        auto key = slot_key(slot);
+        return key ? std::optional(key->name) : std::nullopt;
+    };
+    CompactHotkeysCard& card = *left_panel->hotkeys_card();
+    card.set_toggle_key(shown(hotkeys.toggle));
+    card.set_hold_key(shown(hotkeys.hold));
+    card.set_focus_key(shown(hotkeys.focus_hold));
+    card.set_rclick_key(shown(hotkeys.right_click_hold));
+    card.set_hold_enabled(hotkeys.hold.enabled);
+    card.set_focus_enabled(hotkeys.focus_hold.enabled);
+    card.set_rclick_enabled(hotkeys.right_click_hold.enabled);
+}
+
+// The keys the manager has bound and the card's switches. A slot whose capture still waits
+// keeps the key bound to it, so the binding survives a save.
 HotkeysConfig SpammerApp::_current_hotkeys() const {
-    nlohmann::ordered_json config = left_panel->get_hotkeys_config();
-    for (std::string_view type : Manager::ALL_TYPES) {
-        std::string name = type_name(type);
-        if (!config.contains(name) || !config[name].is_object()) continue;
-        auto& key = config[name]["key"];
-        if (key.is_string() && key.get<std::string>() == CompactHotkeysCard::CAPTURING_TEXT) {
-            auto bound = hotkey_manager.get_hotkey(name);
-            key = bound ? nlohmann::ordered_json(bound->name) : nlohmann::ordered_json(nullptr);
-        }
-    }
-    return HotkeysConfig::from_dict(config);
+    const CompactHotkeysCard& card = *left_panel->hotkeys_card();
+    auto bound_name = [this](std::string_view type) -> std::optional<std::string> {
+        auto key = hotkey_manager.get_hotkey(type_name(type));
+        return key ? std::optional(key->name) : std::nullopt;
+    };
+    HotkeysConfig hotkeys;
+    hotkeys.toggle = {bound_name(Manager::TOGGLE), true};
+    hotkeys.hold = {bound_name(Manager::HOLD), card.get_hold_enabled()};
+    hotkeys.focus_hold = {bound_name(Manager::FOCUS_HOLD), card.get_focus_enabled()};
+    hotkeys.right_click_hold = {bound_name(Manager::RIGHT_CLICK_HOLD), card.get_rclick_enabled()};
+    return hotkeys;
 }
 
 void SpammerApp::_update_spammer_from_gui() {
@@ -346,8 +344,7 @@ void SpammerApp::_on_profile_delete(const std::string& name) {
     if (!remaining.empty()) _load_profile(remaining.front());
 }
 
-// ---- edits, Start and Stop, the engine's state
-// -----------------------------------------------
+// ---- edits, Start and Stop, the engine's state --------------------------------------------------
 
 void SpammerApp::_on_keys_change() {
     _update_spammer_from_gui();
@@ -402,8 +399,7 @@ void SpammerApp::_on_close() {
     hotkey_manager.stop();
 }
 
-// ---- hotkeys
-// ---------------------------------------------------------------------------------
+// ---- hotkeys ----------------------------------------------------------------------------------
 
 // Every slot is bound as the profile says; a slot without a key (or with a name
 // that does not parse) clears the manager's binding, so that the card's "—" and

@@ -17,7 +17,6 @@
 #include "utils/profile_data.hpp"
 
 class QCloseEvent;
-class QPushButton;
 
 namespace dravolin::gui {
 
@@ -49,8 +48,6 @@ class SpammerApp : public QMainWindow {
     ConfigManager& config_manager;
     LeftPanel* left_panel = nullptr;
     RightPanel* right_panel = nullptr;
-    // Beside Save: saves the current settings under a name the user types.
-    QPushButton* save_as_button = nullptr;
 
   signals:
     // The close sequence has run: the engine is stopped and the listeners are stopped.
@@ -63,7 +60,6 @@ class SpammerApp : public QMainWindow {
     // Construction steps.
     void _set_dark_appearance();
     void _create_widgets();
-    void _create_save_as_button();
     void _setup_callbacks();
 
     // Profiles.
@@ -72,6 +68,7 @@ class SpammerApp : public QMainWindow {
     void _apply_profile_to_gui(const ProfileData& profile);
     void _apply_profile_to_spammer(const ProfileData& profile);
     ProfileData _get_current_settings() const;
+    void _show_hotkeys(const HotkeysConfig& hotkeys);
     HotkeysConfig _current_hotkeys() const;
     void _update_spammer_from_gui();
     void _on_profile_select(const std::string& name);
@@ -114,9 +111,6 @@ class SpammerApp : public QMainWindow {
     // Runs a handler on the GUI thread; an exception that escapes it is printed as one line
     // "[SpammerApp] Error: {text}" and the event loop goes on.
     void _guarded(const std::function<void()>& handler) const;
-    // A panel callback that runs `handler` guarded.
-    template <typename Handler>
-    auto _guarding(Handler handler);
     // A callback for another thread (the engine's worker, a listener): it only posts `action`,
     // with copies of its arguments, to the GUI thread and returns; the action runs there guarded,
     // in posting order.

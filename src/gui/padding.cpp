@@ -2,32 +2,31 @@
 
 #include <QGridLayout>
 #include <QVBoxLayout>
-#include <QWidget>
 
 namespace dravolin::gui {
 
-QWidget* padding_holder(Padding padding, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(padding.left, padding.top, padding.right, padding.bottom);
-    layout->setSpacing(0);
-    return holder;
-}
+namespace {
 
-void fill_holder(QWidget* holder, QWidget* widget, Qt::Alignment alignment) {
-    static_cast<QVBoxLayout*>(holder->layout())->addWidget(widget, 0, alignment);
-}
+// A box with no maximum size of its own: a cell that holds it shares out spare room as it would
+// for any widget, whatever the widget inside can take.
+class PaddingBox : public QVBoxLayout {
+  public:
+    QSize maximumSize() const override { return QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX); }
+};
 
-QWidget* padded(QWidget* widget, Padding padding, Qt::Alignment alignment, QWidget* parent) {
-    QWidget* holder = padding_holder(padding, parent);
-    fill_holder(holder, widget, alignment);
-    return holder;
+}  // namespace
+
+QLayout* padded(QWidget* widget, Padding padding, Qt::Alignment alignment) {
+    auto* box = new PaddingBox;
+    box->setContentsMargins(padding.left, padding.top, padding.right, padding.bottom);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, alignment);
+    return box;
 }
 
 void add_padded(QGridLayout& grid, QWidget* widget, int row, int column, Padding padding,
                 Qt::Alignment alignment, int row_span, int column_span) {
-    grid.addWidget(padded(widget, padding, alignment, grid.parentWidget()), row, column, row_span,
-                   column_span);
+    grid.addLayout(padded(widget, padding, alignment), row, column, row_span, column_span);
 }
 
 }  // namespace dravolin::gui

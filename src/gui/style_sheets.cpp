@@ -1,7 +1,5 @@
 #include "gui/style_sheets.hpp"
 
-#include <atomic>
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -10,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
+#include <QVariant>
 
 #include "gui/theme_style.hpp"
 
@@ -17,11 +18,17 @@ namespace dravolin::gui {
 
 namespace {
 
+// The properties the sheet's rules select on.
+constexpr const char* LOOK = "look";
+constexpr const char* TONE = "tone";
+
 // Text inset of an entry, and the scroll bar's width and handle inset.
 constexpr int ENTRY_TEXT_INSET = 8;
 constexpr int SCROLL_BAR_WIDTH = 12;
 constexpr int SCROLL_HANDLE_INSET = 2;
 constexpr int SCROLL_HANDLE_MIN_LENGTH = 24;
+// How much of a disabled button's own colour shows over its background.
+constexpr double DISABLED_OPACITY = 0.45;
 
 QString background(std::string_view fill) {
     return fill == TRANSPARENT_COLOR
@@ -33,9 +40,6 @@ QString outline(const std::optional<std::string>& border, int border_width) {
     if (!border || border_width <= 0) return QStringLiteral("border: none;");
     return QStringLiteral("border: %1px solid %2;").arg(border_width).arg(to_qstring(*border));
 }
-
-// How much of a disabled button's own colour shows over its background.
-constexpr double DISABLED_OPACITY = 0.45;
 
 QString faded(std::string_view value) {
     QColor faded_color(to_qstring(value));
@@ -51,15 +55,169 @@ QString faded_background(std::string_view fill) {
                                      : QStringLiteral("background-color: %1;").arg(faded(fill));
 }
 
-QString next_object_name() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("dravolin_frame_%1").arg(++counter);
+// ---- the sheet's parts ----
+
+struct NamedButtonLook {
+    const char* name;
+    ButtonLook look;
+};
+
+std::vector<NamedButtonLook> button_looks() {
+    const int small = theme_metric("corner_radius_small");
+    const int primary = BUTTON_STYLES().table("primary").number("corner_radius");
+    const std::string text = color("text_primary");
+    return {
+        {"primary", button_look("primary")},
+        {"danger", button_look("danger")},
+        {"secondary", button_look("secondary")},
+        {"start",
+         {color("accent_green"), std::string(START_HOVER_COLOR), text, std::nullopt, 0,
+          theme_metric("corner_radius_medium")}},
+        {"hotkey",
+         {color("bg_dark"), color("bg_hover"), color("accent_orange"), color("accent_orange"), 1,
+          small}},
+        {"capture", {color("bg_hover"), color("accent_orange"), text, std::nullopt, 0, primary}},
+        {"capture_waiting",
+         {color("accent_orange"), color("accent_orange"), text, std::nullopt, 0, primary}},
+        {"remove",
+         {std::string(TRANSPARENT_COLOR), color("accent_red"), color("text_muted"), std::nullopt, 0,
+          small}},
+    };
+}
+
+// A disabled button shows its own colours faded into what lies behind it, and no hover.
+QString button_rules(const char* name, const ButtonLook& look) {
+    return QStringLiteral(
+               "QAbstractButton[look=\"%1\"] { %2 color: %3; %4 border-radius: %5px; "
+               "padding: 0px; }\n"
+               "QAbstractButton[look=\"%1\"]:hover { %6 }\n"
+               "QAbstractButton[look=\"%1\"]:disabled { %7 color: %8; }\n")
+        .arg(QString::fromLatin1(name), background(look.fill), to_qstring(look.text),
+             outline(look.border, look.border_width))
+        .arg(look.radius)
+        .arg(background(look.hover), faded_background(look.fill), faded(look.text));
+}
+
+QString frame_rules() {
+    struct FrameLook {
+        const char* name;
+        std::string fill;
+        int radius;
+    };
+    const int small = theme_metric("corner_radius_small");
+    const FrameLook looks[] = {
+        {"panel", color("bg_panel"), theme_metric("corner_radius_medium")},
+        {"section_bar", color("section_bar"), 0},
+        {"keys_area", color("bg_input"), small},
+        {"key_tag", color("bg_hover"), small},
+        {"window", color("bg_dark"), 0},
+    };
+    QString rules;
+    for (const FrameLook& look : looks) {
+        rules += QStringLiteral("QFrame[look=\"%1\"] { %2 border-radius: %3px; border: none; }\n")
+                     .arg(QString::fromLatin1(look.name), background(look.fill))
+                     .arg(look.radius);
+    }
+    return rules;
+}
+
+// One rule per COLORS key: a label's tone is the key of its text colour.
+QString label_rules() {
+    QString rules;
+    for (const std::string& key : COLORS().keys()) {
+        rules += QStringLiteral("QLabel[tone=\"%1\"] { color: %2; background: transparent; }\n")
+                     .arg(to_qstring(key), to_qstring(color(key)));
+    }
+    return rules;
+}
+
+QString entry_and_check_box_rules() {
+    const ThemeTable& input = INPUT_STYLES();
+    return QStringLiteral(
+               "QLineEdit { %1 %2 border-radius: %3px; padding: 0px %4px; "
+               "selection-background-color: %5; }\n"
+               "QCheckBox { color: %6; background: transparent; spacing: 6px; }\n")
+        .arg(background(input.text("fg_color")),
+             outline(input.text("border_color"), input.number("border_width")))
+        .arg(input.number("corner_radius"))
+        .arg(ENTRY_TEXT_INSET)
+        .arg(to_qstring(color("accent_orange")), to_qstring(CHECKBOX_STYLES().text("text_color")));
+}
+
+// The drop-down's opened list: its background and the row under the pointer.
+QString dropdown_list_rules() {
+    const ThemeTable& style = DROPDOWN_STYLES();
+    return QStringLiteral(
+               "QFrame[look=\"dropdown_popup\"] { %1 border: none; }\n"
+               "QAbstractItemView[look=\"dropdown_list\"] { %1 color: %2; border: none; "
+               "outline: 0px; selection-background-color: %3; selection-color: %2; }\n"
+               "QAbstractItemView[look=\"dropdown_list\"]::item { min-height: 26px; "
+               "padding: 0px 4px; }\n"
+               "QAbstractItemView[look=\"dropdown_list\"]::item:hover { %4 }\n")
+        .arg(background(style.text("dropdown_fg_color")), to_qstring(style.text("text_color")),
+             to_qstring(style.text("dropdown_hover_color")),
+             background(style.text("dropdown_hover_color")));
+}
+
+QString scroll_bar_rules() {
+    return QStringLiteral(
+               "QScrollBar[look=\"column\"]:vertical { %1 width: %2px; margin: 0px; "
+               "border: none; }\n"
+               "QScrollBar[look=\"column\"]::handle:vertical { %3 border-radius: %4px; "
+               "min-height: %5px; margin: %6px; }\n"
+               "QScrollBar[look=\"column\"]::handle:vertical:hover { %7 }\n"
+               "QScrollBar[look=\"column\"]::add-line:vertical, "
+               "QScrollBar[look=\"column\"]::sub-line:vertical { height: 0px; }\n"
+               "QScrollBar[look=\"column\"]::add-page:vertical, "
+               "QScrollBar[look=\"column\"]::sub-page:vertical { background: none; }\n")
+        .arg(background(color("bg_panel")))
+        .arg(SCROLL_BAR_WIDTH)
+        .arg(background(color("accent_orange")))
+        .arg(SCROLL_BAR_WIDTH / 2 - SCROLL_HANDLE_INSET)
+        .arg(SCROLL_HANDLE_MIN_LENGTH)
+        .arg(SCROLL_HANDLE_INSET)
+        .arg(background(color("accent_orange_hover")));
+}
+
+QString generate_sheet() {
+    QString sheet = frame_rules() + label_rules();
+    for (const NamedButtonLook& named : button_looks())
+        sheet += button_rules(named.name, named.look);
+    return sheet + entry_and_check_box_rules() + dropdown_list_rules() + scroll_bar_rules();
+}
+
+// ---- widgets ----
+
+// Applies a changed property: only this widget is polished again, and only once it has been
+// polished at all (the first polish reads the property anyway).
+void set_style_property(QWidget& widget, const char* name, const QString& value) {
+    if (widget.property(name).toString() == value) return;
+    widget.setProperty(name, value);
+    if (!widget.testAttribute(Qt::WA_WState_Polished)) return;
+    widget.style()->unpolish(&widget);
+    widget.style()->polish(&widget);
+    widget.update();
 }
 
 void set_palette_color(QWidget& widget, QPalette::ColorRole role, std::string_view value) {
     QPalette palette = widget.palette();
     palette.setColor(role, QColor(to_qstring(value)));
     widget.setPalette(palette);
+}
+
+// The COLORS key holding `value` (the first, where several hold it).
+std::optional<std::string> color_key_of(std::string_view value) {
+    for (const std::string& key : COLORS().keys()) {
+        if (color(key) == value) return key;
+    }
+    return std::nullopt;
+}
+
+// A click leaves the keyboard focus where it was; Tab still reaches the control. Keys typed
+// (or sent by the engine) while this window is in front then never press the control last
+// clicked. A control that takes no focus at all keeps that.
+void take_no_focus_from_clicks(QWidget& control) {
+    if (control.focusPolicy() != Qt::NoFocus) control.setFocusPolicy(Qt::TabFocus);
 }
 
 }  // namespace
@@ -79,45 +237,21 @@ ButtonLook button_look(std::string_view style_name) {
     return look;
 }
 
-CheckBoxLook check_box_look() {
-    const ThemeTable& style = CHECKBOX_STYLES();
-    return CheckBoxLook{style.text("fg_color"),
-                        style.text("hover_color"),
-                        style.text("border_color"),
-                        style.text("checkmark_color"),
-                        style.text("text_color"),
-                        style.number("corner_radius"),
-                        theme_metric("border_width_focus"),
-                        16};
+const QString& window_style_sheet() {
+    static const QString sheet = generate_sheet();
+    return sheet;
 }
 
-QString button_style_sheet(const ButtonLook& look) {
-    // A disabled button shows its own colours faded into what lies behind it, and no hover.
-    return QStringLiteral(
-               "QAbstractButton { %1 color: %2; %3 border-radius: %4px; padding: 0px; }"
-               "QAbstractButton:hover { %5 }"
-               "QAbstractButton:disabled { %6 color: %7; }")
-        .arg(background(look.fill), to_qstring(look.text), outline(look.border, look.border_width))
-        .arg(look.radius)
-        .arg(background(look.hover), faded_background(look.fill), faded(look.text));
+void apply_window_style(QWidget& root) {
+    root.setStyleSheet(window_style_sheet());
 }
 
-QString frame_style_sheet(const QString& object_name, std::string_view fill, int radius,
-                          const std::optional<std::string>& border, int border_width) {
-    return QStringLiteral("#%1 { %2 border-radius: %3px; %4 }")
-        .arg(object_name, background(fill))
-        .arg(radius)
-        .arg(outline(border, border_width));
-}
-
-void style_frame(QFrame& frame, std::string_view fill, int radius,
-                 const std::optional<std::string>& border, int border_width) {
-    if (frame.objectName().isEmpty()) frame.setObjectName(next_object_name());
-    frame.setStyleSheet(frame_style_sheet(frame.objectName(), fill, radius, border, border_width));
+void style_frame(QFrame& frame, const char* look) {
+    set_style_property(frame, LOOK, QString::fromLatin1(look));
 }
 
 void style_panel(QFrame& frame) {
-    style_frame(frame, color("bg_panel"), theme_metric("corner_radius_medium"));
+    style_frame(frame, "panel");
 }
 
 void style_label(QLabel& label, std::string_view text_color, const FontSpec& font) {
@@ -125,54 +259,39 @@ void style_label(QLabel& label, std::string_view text_color, const FontSpec& fon
     set_label_color(label, text_color);
 }
 
+// A colour outside the theme, which has no rule, goes through the palette.
 void set_label_color(QLabel& label, std::string_view text_color) {
-    label.setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                            .arg(to_qstring(text_color)));
+    const std::optional<std::string> key = color_key_of(text_color);
+    set_style_property(label, TONE, key ? to_qstring(*key) : QString());
+    if (!key) set_palette_color(label, QPalette::WindowText, text_color);
 }
 
-namespace {
-
-// A click leaves the keyboard focus where it was; Tab still reaches the control. Keys typed
-// (or sent by the engine) while this window is in front then never press the control last
-// clicked. A control that takes no focus at all keeps that.
-void take_no_focus_from_clicks(QWidget& control) {
-    if (control.focusPolicy() != Qt::NoFocus) control.setFocusPolicy(Qt::TabFocus);
-}
-
-}  // namespace
-
-void style_button(QAbstractButton& button, const ButtonLook& look, const FontSpec& font) {
+void style_button(QAbstractButton& button, const char* look, const FontSpec& font) {
     take_no_focus_from_clicks(button);
     button.setFont(make_font(font));
-    button.setStyleSheet(button_style_sheet(look));
+    set_button_look(button, look);
     button.setCursor(Qt::PointingHandCursor);
+}
+
+void set_button_look(QAbstractButton& button, const char* look) {
+    set_style_property(button, LOOK, QString::fromLatin1(look));
 }
 
 void style_entry(QLineEdit& entry, const FontSpec& font) {
     const ThemeTable& style = INPUT_STYLES();
     entry.setFont(make_font(font));
-    // Text colours go through the palette: a sheet's "color" would also override the
+    // Text colours go through the palette: the sheet's "color" would also override the
     // placeholder colour, which Qt 6.4 sheets cannot set.
-    entry.setStyleSheet(QStringLiteral("QLineEdit { %1 %2 border-radius: %3px; padding: 0px %4px; "
-                                       "selection-background-color: %5; }")
-                            .arg(background(style.text("fg_color")),
-                                 outline(style.text("border_color"), style.number("border_width")))
-                            .arg(style.number("corner_radius"))
-                            .arg(ENTRY_TEXT_INSET)
-                            .arg(to_qstring(color("accent_orange"))));
     set_palette_color(entry, QPalette::Text, style.text("text_color"));
     set_palette_color(entry, QPalette::PlaceholderText, style.text("placeholder_text_color"));
     set_palette_color(entry, QPalette::HighlightedText, color("bg_dark"));
 }
 
-void style_check_box(QCheckBox& check_box, const CheckBoxLook& look, const FontSpec& font) {
+void style_check_box(QCheckBox& check_box, const FontSpec& font, int box_side, int box_radius) {
     take_no_focus_from_clicks(check_box);
     check_box.setFont(make_font(font));
-    // Only the text comes from the sheet; the box and the tick are drawn by ThemeStyle.
-    check_box.setStyleSheet(
-        QStringLiteral("QCheckBox { color: %1; background: transparent; spacing: 6px; }")
-            .arg(to_qstring(look.text)));
-    ThemeStyle::adopt_check_box(check_box, look);
+    // The sheet gives the text its colour; the box and the tick are drawn by ThemeStyle.
+    ThemeStyle::adopt_check_box(check_box, box_side, box_radius);
     check_box.setCursor(Qt::PointingHandCursor);
 }
 
@@ -186,39 +305,15 @@ void style_dropdown(QComboBox& dropdown, const FontSpec& font) {
     set_palette_color(dropdown, QPalette::ButtonText, style.text("text_color"));
     // A shown name that left the choices is drawn as the placeholder: in the same colour.
     set_palette_color(dropdown, QPalette::PlaceholderText, style.text("text_color"));
-    // The opened list: its background and the row under the pointer.
     dropdown.view()->setFont(make_font(font));
-    dropdown.view()->setStyleSheet(
-        QStringLiteral("QAbstractItemView { %1 color: %2; border: none; outline: 0px; "
-                       "selection-background-color: %3; selection-color: %2; }"
-                       "QAbstractItemView::item { min-height: 26px; padding: 0px 4px; }"
-                       "QAbstractItemView::item:hover { %4 }")
-            .arg(background(style.text("dropdown_fg_color")), to_qstring(style.text("text_color")),
-                 to_qstring(style.text("dropdown_hover_color")),
-                 background(style.text("dropdown_hover_color"))));
-    if (QWidget* popup = dropdown.view()->parentWidget()) {
-        popup->setStyleSheet(QStringLiteral("QFrame { %1 border: none; }")
-                                 .arg(background(style.text("dropdown_fg_color"))));
-    }
+    dropdown.view()->setProperty(LOOK, QStringLiteral("dropdown_list"));
+    if (QWidget* popup = dropdown.view()->parentWidget())
+        popup->setProperty(LOOK, QStringLiteral("dropdown_popup"));
     dropdown.setCursor(Qt::PointingHandCursor);
 }
 
 void style_scroll_bar(QScrollBar& scroll_bar) {
-    scroll_bar.setStyleSheet(
-        QStringLiteral(
-            "QScrollBar:vertical { %1 width: %2px; margin: 0px; border: none; }"
-            "QScrollBar::handle:vertical { %3 border-radius: %4px; min-height: %5px; "
-            "margin: %6px; }"
-            "QScrollBar::handle:vertical:hover { %7 }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(background(color("bg_panel")))
-            .arg(SCROLL_BAR_WIDTH)
-            .arg(background(color("accent_orange")))
-            .arg(SCROLL_BAR_WIDTH / 2 - SCROLL_HANDLE_INSET)
-            .arg(SCROLL_HANDLE_MIN_LENGTH)
-            .arg(SCROLL_HANDLE_INSET)
-            .arg(background(color("accent_orange_hover"))));
+    scroll_bar.setProperty(LOOK, QStringLiteral("column"));
 }
 
 QString shown_text_color(QWidget& widget) {

@@ -17,8 +17,12 @@ class QLineEdit;
 class QScrollBar;
 class QWidget;
 
-// The one place where theme values become Qt style sheets and palette entries. Every widget of
-// the window is styled through these functions; nothing else writes a colour.
+// The one place where theme values become the window's style sheet and palette entries; nothing
+// else writes a colour. The sheet is generated once from the theme tables and set once, on the
+// window's central widget (the prompts, children of the window itself, keep the plain dark
+// palette). Widgets opt into a rule through the `look` property (buttons, frames, scroll bars) or
+// the `tone` property (a label's text colour: a COLORS key); a changed property repolishes only
+// the widget whose property changed.
 namespace dravolin::gui {
 
 // The colour value meaning "draw no background of your own".
@@ -37,46 +41,34 @@ struct ButtonLook {
 // A BUTTON_STYLES entry ("primary", "danger", "secondary") as a look.
 ButtonLook button_look(std::string_view style_name);
 
-// A check box's look; indicator_size is the box's side in pixels.
-struct CheckBoxLook {
-    std::string fill;       // box fill while checked
-    std::string hover;      // box fill under the pointer
-    std::string border;     // box outline
-    std::string checkmark;  // the tick
-    std::string text;
-    int radius = 0;
-    int border_width = 0;
-    int indicator_size = 0;
-};
+// The window's style sheet, generated once.
+const QString& window_style_sheet();
+// Sets it on `root`: the window's central widget, or the host of a panel shown alone.
+void apply_window_style(QWidget& root);
 
-// CHECKBOX_STYLES as a look (outline border_width, a 16 px box).
-CheckBoxLook check_box_look();
-
-// Style sheet texts, exposed for the tests; the style_* functions apply them.
-QString button_style_sheet(const ButtonLook& look);
-QString frame_style_sheet(const QString& object_name, std::string_view fill, int radius,
-                          const std::optional<std::string>& border = std::nullopt,
-                          int border_width = 0);
-
-// Fill (a colour or TRANSPARENT_COLOR) and rounding of a frame; it gets an object name when it has
-// none, so that its children do not inherit the look. Optional outline.
-void style_frame(QFrame& frame, std::string_view fill, int radius,
-                 const std::optional<std::string>& border = std::nullopt, int border_width = 0);
-// A panel: bg_panel, corner_radius_medium.
+// A frame's look: "panel" (bg_panel, corner_radius_medium), "section_bar", "keys_area" (the key
+// list's tag area), "key_tag", "window" (bg_dark, for a panel's host).
+void style_frame(QFrame& frame, const char* look);
 void style_panel(QFrame& frame);
-// A label: text colour and font, no background of its own.
+// A label: text colour (a COLORS value) and font, no background of its own.
 void style_label(QLabel& label, std::string_view text_color, const FontSpec& font);
 // Changes only a label's text colour.
 void set_label_color(QLabel& label, std::string_view text_color);
-// A push button: look (hover under the pointer, dimmed text while disabled) and font.
-void style_button(QAbstractButton& button, const ButtonLook& look, const FontSpec& font);
+// A push button in one of the window's button looks: the BUTTON_STYLES names, "start", "hotkey"
+// (a hotkey slot's key), "capture" and "capture_waiting" (the key list's ⌨), "remove" (a tag's ×).
+// Hover and a faded disabled look come with it.
+void style_button(QAbstractButton& button, const char* look, const FontSpec& font);
+// Switches a styled button to another look.
+void set_button_look(QAbstractButton& button, const char* look);
 // A one-line entry from INPUT_STYLES: fill, outline, rounding, text and placeholder colours.
 void style_entry(QLineEdit& entry, const FontSpec& font);
-// A check box: box and tick drawn from the look, text colour and font.
-void style_check_box(QCheckBox& check_box, const CheckBoxLook& look, const FontSpec& font);
+// A check box from CHECKBOX_STYLES; the box is `box_side` pixels wide with `box_radius` rounding
+// (0 and -1: the theme's 16 pixels and rounding).
+void style_check_box(QCheckBox& check_box, const FontSpec& font, int box_side = 0,
+                     int box_radius = -1);
 // A non-editable drop-down from DROPDOWN_STYLES: field, arrow button, opened list.
 void style_dropdown(QComboBox& dropdown, const FontSpec& font);
-// A vertical scroll bar: handle accent_orange, accent_orange_hover under the pointer.
+// A column's vertical scroll bar: handle accent_orange, accent_orange_hover under the pointer.
 void style_scroll_bar(QScrollBar& scroll_bar);
 
 // The colour a widget shows its text in, once polished (for tests and checks).

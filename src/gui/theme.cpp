@@ -206,7 +206,7 @@ QString to_qstring(std::string_view text) {
 QString resolved_font_family() {
     static const QString family = [] {
         for (const char* key : {"family", "family_fallback"}) {
-            const QString candidate = QString::fromStdString(FONTS().text(key));
+            const QString candidate = to_qstring(FONTS().text(key));
             if (QFontDatabase::hasFamily(candidate)) return candidate;
         }
         // Neither installed (Wine, Linux): Arial's metric-compatible twin, then the common
@@ -216,14 +216,14 @@ QString resolved_font_family() {
             if (QFontDatabase::hasFamily(candidate)) return QString(candidate);
         }
         // Else the face the system substitutes for the fallback family.
-        return QFontInfo(QFont(QString::fromStdString(FONTS().text("family_fallback")))).family();
+        return QFontInfo(QFont(to_qstring(FONTS().text("family_fallback")))).family();
     }();
     return family;
 }
 
 QFont make_font(const FontSpec& wanted) {
     const bool theme_family = wanted.family == FONTS().text("family");
-    QFont font(theme_family ? resolved_font_family() : QString::fromStdString(wanted.family));
+    QFont font(theme_family ? resolved_font_family() : to_qstring(wanted.family));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(wanted.size);
     font.setWeight(wanted.weight == FONTS().text("weight_bold") ? QFont::Bold : QFont::Normal);

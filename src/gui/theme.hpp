@@ -50,6 +50,9 @@ const ThemeTable& INPUT_STYLES();
 const ThemeTable& CHECKBOX_STYLES();
 const ThemeTable& DROPDOWN_STYLES();
 
+// The Start button's fill under the pointer: a brighter green that no table holds.
+inline constexpr std::string_view START_HOVER_COLOR = "#2ecc71";
+
 // Shorthands for the lookups widgets make most.
 std::string color(std::string_view key);  // COLORS
 int theme_metric(std::string_view key);   // WIDGET_CONFIG
@@ -79,7 +82,7 @@ TextStyle get_section_header_style();
 // text_muted when `muted`, else text_primary, in (family, size_normal, weight_normal).
 TextStyle get_label_style(bool muted = false);
 
-// UTF-8 text (theme values, names) as a QString.
+// UTF-8 text (theme values, names, key names) as a QString: the one conversion the window uses.
 QString to_qstring(std::string_view text);
 
 // The installed family that stands for `family`: "Segoe UI" where it exists (Windows), else

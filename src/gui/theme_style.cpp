@@ -4,38 +4,35 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QVariantMap>
 #include <QWidget>
 
-#include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 
 namespace dravolin::gui {
 
 namespace {
 
-constexpr const char* CHECK_LOOK = "dravolin_check_look";
+constexpr const char* CHECK_SIDE = "dravolin_check_side";
+constexpr const char* CHECK_RADIUS = "dravolin_check_radius";
 constexpr const char* DROPDOWN = "dravolin_dropdown";
+// The theme's check box side.
+constexpr int CHECK_SIDE_DEFAULT = 16;
 // The drop-down's arrow button width and the field's text inset.
 constexpr int ARROW_BUTTON_WIDTH = 28;
 constexpr int FIELD_TEXT_INSET = 8;
 // The gap between a check box and its text.
 constexpr int CHECK_TEXT_SPACING = 6;
 
-QVariantMap check_look_of(const QWidget* widget) {
-    return widget ? widget->property(CHECK_LOOK).toMap() : QVariantMap{};
+bool is_check_box(const QWidget* widget) {
+    return widget && widget->property(CHECK_SIDE).isValid();
 }
 
 bool is_dropdown(const QWidget* widget) {
     return widget && widget->property(DROPDOWN).toBool();
 }
 
-QColor look_color(const QVariantMap& look, const char* key) {
-    return QColor(look.value(key).toString());
-}
-
 QColor theme_color(const ThemeTable& table, std::string_view key) {
-    return QColor(QString::fromStdString(table.text(key)));
+    return QColor(to_qstring(table.text(key)));
 }
 
 // The tick, as two strokes inside `box`.
@@ -72,21 +69,27 @@ ThemeStyle& ThemeStyle::instance() {
     return *style;
 }
 
-void ThemeStyle::adopt_check_box(QWidget& check_box, const CheckBoxLook& look) {
-    check_box.setProperty(CHECK_LOOK,
-                          QVariantMap{{"fill", QString::fromStdString(look.fill)},
-                                      {"hover", QString::fromStdString(look.hover)},
-                                      {"border", QString::fromStdString(look.border)},
-                                      {"checkmark", QString::fromStdString(look.checkmark)},
-                                      {"radius", look.radius},
-                                      {"border_width", look.border_width},
-                                      {"size", look.indicator_size}});
+void ThemeStyle::adopt_check_box(QWidget& check_box, int side, int radius) {
+    check_box.setProperty(CHECK_SIDE, side > 0 ? side : CHECK_SIDE_DEFAULT);
+    check_box.setProperty(CHECK_RADIUS,
+                          radius >= 0 ? radius : CHECKBOX_STYLES().number("corner_radius"));
     check_box.setAttribute(Qt::WA_Hover);
     check_box.setStyle(&instance());
 }
 
 // On the application's own style (Fusion), whatever the platform's native one is.
-ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ThemeStyle::ThemeStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))),
+      _check{theme_color(CHECKBOX_STYLES(), "fg_color"),
+             theme_color(CHECKBOX_STYLES(), "hover_color"),
+             theme_color(CHECKBOX_STYLES(), "border_color"),
+             theme_color(CHECKBOX_STYLES(), "checkmark_color")},
+      _dropdown{theme_color(DROPDOWN_STYLES(), "fg_color"),
+                theme_color(DROPDOWN_STYLES(), "button_color"),
+                theme_color(DROPDOWN_STYLES(), "button_hover_color"),
+                theme_color(DROPDOWN_STYLES(), "text_color")},
+      _check_border_width(theme_metric("border_width_focus")),
+      _dropdown_radius(DROPDOWN_STYLES().number("corner_radius")) {}
 
 void ThemeStyle::adopt_dropdown(QWidget& dropdown) {
     dropdown.setProperty(DROPDOWN, true);
@@ -96,23 +99,21 @@ void ThemeStyle::adopt_dropdown(QWidget& dropdown) {
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
-    if (element == PE_IndicatorCheckBox && !check_look_of(widget).isEmpty()) {
+    if (element == PE_IndicatorCheckBox && is_check_box(widget)) {
         _draw_check_indicator(*option, *painter, *widget);
         return;
     }
     // No focus rectangle on themed widgets: the look has none.
-    if (element == PE_FrameFocusRect && (!check_look_of(widget).isEmpty() || is_dropdown(widget)))
-        return;
+    if (element == PE_FrameFocusRect && (is_check_box(widget) || is_dropdown(widget))) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void ThemeStyle::_draw_check_indicator(const QStyleOption& option, QPainter& painter,
                                        const QWidget& widget) const {
-    const QVariantMap look = check_look_of(&widget);
     const bool checked = option.state & State_On;
     const bool hovered = (option.state & State_MouseOver) && (option.state & State_Enabled);
-    const double border_width = look.value("border_width").toInt();
-    const double radius = look.value("radius").toInt();
+    const double border_width = _check_border_width;
+    const double radius = widget.property(CHECK_RADIUS).toInt();
     const QRectF box =
         QRectF(option.rect)
             .adjusted(border_width / 2, border_width / 2, -border_width / 2, -border_width / 2);
@@ -120,18 +121,18 @@ void ThemeStyle::_draw_check_indicator(const QStyleOption& option, QPainter& pai
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Qt::transparent;
-    QColor outline = look_color(look, "border");
+    QColor outline = _check.border;
     if (hovered) {
-        fill = look_color(look, "hover");
+        fill = _check.hover;
         outline = fill;
     } else if (checked) {
-        fill = look_color(look, "fill");
+        fill = _check.fill;
         outline = fill;
     }
     painter.setPen(border_width > 0 ? QPen(outline, border_width) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
-    if (checked) draw_tick(painter, QRectF(option.rect), look_color(look, "checkmark"));
+    if (checked) draw_tick(painter, QRectF(option.rect), _check.checkmark);
     painter.restore();
 }
 
@@ -145,8 +146,7 @@ void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 }
 
 void ThemeStyle::_draw_dropdown(const QStyleOptionComplex& option, QPainter& painter) const {
-    const ThemeTable& styles = DROPDOWN_STYLES();
-    const double radius = styles.number("corner_radius");
+    const double radius = _dropdown_radius;
     const bool hovered = (option.state & State_MouseOver) && (option.state & State_Enabled);
     const QRectF field = QRectF(option.rect);
     const QRectF button = QRectF(subControlRect(CC_ComboBox, &option, SC_ComboBoxArrow, nullptr));
@@ -156,14 +156,14 @@ void ThemeStyle::_draw_dropdown(const QStyleOptionComplex& option, QPainter& pai
     painter.setPen(Qt::NoPen);
     QPainterPath outline;
     outline.addRoundedRect(field, radius, radius);
-    painter.setBrush(theme_color(styles, "fg_color"));
+    painter.setBrush(_dropdown.field);
     painter.drawPath(outline);
     // The arrow button shares the field's rounded right end.
     QPainterPath button_area;
     button_area.addRect(button);
-    painter.setBrush(theme_color(styles, hovered ? "button_hover_color" : "button_color"));
+    painter.setBrush(hovered ? _dropdown.button_hover : _dropdown.button);
     painter.drawPath(outline.intersected(button_area));
-    draw_arrow(painter, button, theme_color(styles, "text_color"));
+    draw_arrow(painter, button, _dropdown.arrow);
     painter.restore();
 }
 
@@ -189,10 +189,9 @@ QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                             const QWidget* widget) const {
-    const QVariantMap look = check_look_of(widget);
-    if (!look.isEmpty()) {
+    if (is_check_box(widget)) {
         if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
-            return look.value("size").toInt();
+            return widget->property(CHECK_SIDE).toInt();
         if (metric == PM_CheckBoxLabelSpacing) return CHECK_TEXT_SPACING;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);

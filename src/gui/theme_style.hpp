@@ -1,25 +1,25 @@
 #pragma once
 
+#include <QColor>
 #include <QProxyStyle>
 
 class QWidget;
 
 namespace dravolin::gui {
 
-struct CheckBoxLook;
-
 // Draws what a Qt 6.4 style sheet cannot: a check box's tick in its own colour (a sheet only
 // takes a tick image, and the build ships no image plugin), and a drop-down's arrow button
-// with a drawn arrow. Everything else goes to the application style, through the sheets.
-// One process-wide instance; a widget opts in through the functions below, which keep its
-// look in the widget's own properties.
+// with a drawn arrow. Everything else goes to the application style, through the sheet.
+// One process-wide instance; its colours are read from the theme tables once, and a widget opts
+// in through the functions below, which keep its sizes in the widget's own properties.
 class ThemeStyle : public QProxyStyle {
     Q_OBJECT
 
   public:
     static ThemeStyle& instance();
 
-    static void adopt_check_box(QWidget& check_box, const CheckBoxLook& look);
+    // The box is `side` pixels wide with `radius` rounding; 0 and -1 take the theme's.
+    static void adopt_check_box(QWidget& check_box, int side = 0, int radius = -1);
     static void adopt_dropdown(QWidget& dropdown);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -35,6 +35,18 @@ class ThemeStyle : public QProxyStyle {
 
   private:
     ThemeStyle();
+
+    // CHECKBOX_STYLES and DROPDOWN_STYLES as colours.
+    struct CheckColors {
+        QColor fill, hover, border, checkmark;
+    };
+    struct DropdownColors {
+        QColor field, button, button_hover, arrow;
+    };
+    const CheckColors _check;
+    const DropdownColors _dropdown;
+    const int _check_border_width;
+    const int _dropdown_radius;
 
     void _draw_check_indicator(const QStyleOption& option, QPainter& painter,
                                const QWidget& widget) const;

@@ -765,7 +765,7 @@ class AppTest : public QObject {
         auto files = snapshot(rig.profiles_dir());
 
         answer_next_dialog(answer);
-        rig.click(rig.app->save_as_button);
+        rig.click(rig.profiles().save_as_button());
         QCOMPARE(rig.dropdown_names(), listed_after);
         QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
         if (listed_after.size() == 1) {
@@ -826,7 +826,7 @@ class AppTest : public QObject {
         auto files = snapshot(rig.profiles_dir());
 
         DialogAnswers answers({name, answer});
-        rig.click(rig.app->save_as_button);
+        rig.click(rig.profiles().save_as_button());
         QCOMPARE(answers.questions(), question.isEmpty() ? QStringList{} : QStringList{question});
         if (answer == "No") {
             QCOMPARE(snapshot(rig.profiles_dir()), files);
@@ -979,7 +979,7 @@ class AppTest : public QObject {
         rig.write(profile("A", {"a"}));
         SpammerApp& app = rig.open();
         auto files = snapshot(rig.profiles_dir());
-        QTimer::singleShot(0, [&] { rig.click(app.save_as_button); });
+        QTimer::singleShot(0, [&] { rig.click(rig.profiles().save_as_button()); });
         QTimer::singleShot(200, [] {
             if (QApplication::activeModalWidget() != nullptr) std::raise(SIGTERM);
         });

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "gui/components/compact_hotkeys_card.hpp"
+#include "gui/style_sheets.hpp"
 
 using dravolin::gui::CompactHotkeysCard;
 using nlohmann::ordered_json;
@@ -38,12 +39,17 @@ class CompactHotkeysCardTest : public QObject {
             };
         };
         card = std::make_unique<CompactHotkeysCard>(
-            nullptr,
-            CompactHotkeysCard::Callbacks{
-                record("on_toggle_capture_start"), record("on_hold_capture_start"),
-                record("on_focus_capture_start"), record("on_rclick_capture_start"),
-                record_flag("on_hold_enabled_change"), record_flag("on_focus_enabled_change"),
-                record_flag("on_rclick_enabled_change"), record("on_capture_cancel")});
+            nullptr, CompactHotkeysCard::Callbacks{
+                         .on_toggle_capture_start = record("on_toggle_capture_start"),
+                         .on_hold_capture_start = record("on_hold_capture_start"),
+                         .on_focus_capture_start = record("on_focus_capture_start"),
+                         .on_rclick_capture_start = record("on_rclick_capture_start"),
+                         .on_hold_enabled_change = record_flag("on_hold_enabled_change"),
+                         .on_focus_enabled_change = record_flag("on_focus_enabled_change"),
+                         .on_rclick_enabled_change = record_flag("on_rclick_enabled_change"),
+                         .on_capture_cancel = record("on_capture_cancel"),
+                     });
+        dravolin::gui::apply_window_style(*card);
         card->show();
         QVERIFY(QTest::qWaitForWindowExposed(card.get()));
     }
@@ -213,6 +219,7 @@ class CompactHotkeysCardTest : public QObject {
 
     void a_card_without_callbacks_takes_clicks() {
         CompactHotkeysCard bare;
+        dravolin::gui::apply_window_style(bare);
         bare.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bare));
         QTest::mouseClick(bare.key_button("focus_hold"), Qt::LeftButton);

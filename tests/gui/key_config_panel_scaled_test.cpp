@@ -11,6 +11,7 @@
 
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
+#include "gui/style_sheets.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::ListenerButton;
@@ -31,6 +32,7 @@ class KeyConfigPanelScaledTest : public QObject {
   private slots:
     void a_press_is_placed_in_device_pixels() {
         KeyConfigPanel panel(nullptr, {}, {}, listeners.factory());
+        dravolin::gui::apply_window_style(panel);
         panel.move(100, 100);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));

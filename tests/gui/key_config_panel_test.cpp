@@ -14,6 +14,7 @@
 
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
+#include "gui/style_sheets.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::KeyCode;
@@ -62,6 +63,7 @@ class KeyConfigPanelTest : public QObject {
         panel = std::make_unique<KeyConfigPanel>(
             nullptr, std::move(keys), [this](Keys list) { reports.push_back(std::move(list)); },
             listeners.factory());
+        dravolin::gui::apply_window_style(*panel);
         panel->resize(360, panel->sizeHint().height());
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));

@@ -17,6 +17,7 @@
 
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/left_panel.hpp"
+#include "gui/style_sheets.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::SpecialKey;
@@ -50,29 +51,32 @@ class LeftPanelTest : public QObject {
             return [this, name](bool value) { events.push_back(name + (" " + flag(value))); };
         };
         return LeftPanel::Callbacks{
-            record("on_toggle_capture_start"),
-            record("on_hold_capture_start"),
-            record("on_focus_capture_start"),
-            record("on_rclick_capture_start"),
-            record_flag("on_hold_enabled_change"),
-            record_flag("on_focus_enabled_change"),
-            record_flag("on_rclick_enabled_change"),
-            [this](Keys keys) {
-                std::string text = "on_keys_change";
-                for (const auto& key : keys) text += " " + key;
-                events.push_back(text);
-            },
-            [this](bool spacebar, bool left_click, bool right_click) {
-                events.push_back("on_quick_actions_change " + flag(spacebar) + " " +
-                                 flag(left_click) + " " + flag(right_click));
-            },
-            record("on_capture_cancel"),
+            .on_toggle_capture_start = record("on_toggle_capture_start"),
+            .on_hold_capture_start = record("on_hold_capture_start"),
+            .on_focus_capture_start = record("on_focus_capture_start"),
+            .on_rclick_capture_start = record("on_rclick_capture_start"),
+            .on_hold_enabled_change = record_flag("on_hold_enabled_change"),
+            .on_focus_enabled_change = record_flag("on_focus_enabled_change"),
+            .on_rclick_enabled_change = record_flag("on_rclick_enabled_change"),
+            .on_keys_change =
+                [this](Keys keys) {
+                    std::string text = "on_keys_change";
+                    for (const auto& key : keys) text += " " + key;
+                    events.push_back(text);
+                },
+            .on_quick_actions_change =
+                [this](bool spacebar, bool left_click, bool right_click) {
+                    events.push_back("on_quick_actions_change " + flag(spacebar) + " " +
+                                     flag(left_click) + " " + flag(right_click));
+                },
+            .on_capture_cancel = record("on_capture_cancel"),
         };
     }
 
     void make_column(LeftPanel::Callbacks callbacks) {
         events.clear();
         column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks), listeners.factory());
+        dravolin::gui::apply_window_style(*column);
         column->resize(375, 520);
         column->show();
         QVERIFY(QTest::qWaitForWindowExposed(column.get()));

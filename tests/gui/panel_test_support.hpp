@@ -13,12 +13,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "gui/style_sheets.hpp"
+
 namespace panel_test {
 
-// A top-level window holding `panel`, shown and active so that focus and hover behave as for
-// a person at the screen.
+// A top-level window holding `panel` under the window's style sheet, shown and active so that
+// focus and hover behave as for a person at the screen.
 inline std::unique_ptr<QWidget> show_in_window(QWidget* panel) {
     auto window = std::make_unique<QWidget>();
+    dravolin::gui::apply_window_style(*window);
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(panel);
     // The pointer starts away from the window: a hover left by an earlier test would show.

@@ -17,14 +17,19 @@ class ProfilesPanelTest : public QObject {
     Names selected;
     Names saved;
     Names deleted;
+    int saves_as = 0;
     std::unique_ptr<QWidget> window;
     ProfilesPanel* panel = nullptr;
 
     void build(Names profiles) {
         panel = new ProfilesPanel(
-            nullptr, std::move(profiles), [this](const std::string& n) { selected.push_back(n); },
-            [this](const std::string& n) { saved.push_back(n); },
-            [this](const std::string& n) { deleted.push_back(n); });
+            nullptr, std::move(profiles),
+            ProfilesPanel::Callbacks{
+                .on_profile_select = [this](const std::string& n) { selected.push_back(n); },
+                .on_save = [this](const std::string& n) { saved.push_back(n); },
+                .on_save_as = [this] { ++saves_as; },
+                .on_delete = [this](const std::string& n) { deleted.push_back(n); },
+            });
         window = panel_test::show_in_window(panel);
     }
 
@@ -60,6 +65,7 @@ class ProfilesPanelTest : public QObject {
         selected.clear();
         saved.clear();
         deleted.clear();
+        saves_as = 0;
     }
 
     void cleanup() { window.reset(); }
@@ -167,6 +173,22 @@ class ProfilesPanelTest : public QObject {
         window->resize(window->minimumSizeHint().width(), window->height());
         QTRY_VERIFY(panel->profile_dropdown()->width() < 150);
         QVERIFY(panel->profile_dropdown()->width() >= 90);
+    }
+
+    void save_as_sits_below_save_and_delete_and_asks_for_no_name() {
+        build({"Alpha", "Beta"});
+        QPushButton& save_as = *panel->save_as_button();
+        QCOMPARE(save_as.text(), QString("Save as..."));
+        // As wide as Save and Delete together, below them.
+        const QRect save = panel->save_button()->geometry();
+        const QRect remove = panel->delete_button()->geometry();
+        QCOMPARE(save_as.geometry().left(), save.left());
+        QCOMPARE(save_as.geometry().right(), remove.right());
+        QVERIFY(save_as.geometry().top() > save.bottom());
+        QCOMPARE(panel_test::pixel(save_as, QPoint(save_as.width() / 2, 4)), QColor("#151519"));
+        QTest::mouseClick(&save_as, Qt::LeftButton);
+        QCOMPARE(saves_as, 1);
+        QVERIFY(saved.empty() && deleted.empty() && selected.empty());
     }
 
     void buttons_and_list_take_their_looks() {

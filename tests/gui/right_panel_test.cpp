@@ -28,12 +28,20 @@ class RightPanelTest : public QObject {
             };
         };
         panel = new RightPanel(
-            nullptr, std::move(profiles), name_call("select"), name_call("save"),
-            name_call("delete"),
-            [this](const std::string& text, bool pause) {
-                calls << QString("focus %1 %2").arg(QString::fromStdString(text)).arg(pause);
-            },
-            [this] { calls << "start"; }, [this] { calls << "stop"; });
+            nullptr, std::move(profiles),
+            RightPanel::Callbacks{
+                .on_profile_select = name_call("select"),
+                .on_profile_save = name_call("save"),
+                .on_profile_save_as = [this] { calls << "save as"; },
+                .on_profile_delete = name_call("delete"),
+                .on_focus_timing_change =
+                    [this](const std::string& text, bool pause) {
+                        calls
+                            << QString("focus %1 %2").arg(QString::fromStdString(text)).arg(pause);
+                    },
+                .on_start = [this] { calls << "start"; },
+                .on_stop = [this] { calls << "stop"; },
+            });
         window = panel_test::show_in_window(panel);
         calls.clear();  // the window's first focus may land in the entry and leave it
     }

@@ -34,10 +34,6 @@ constexpr int KEY_TEXT_INSET = 4;
 constexpr int KEY_TEXT_LEAST_SIZE = 7;
 constexpr const char* KEY_NAME = "dravolin_key_name";
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 bool fits(const QFont& font, const QString& text, const QSize& room) {
     const QSize size = QFontMetrics(font).size(0, text);
     return size.width() <= room.width() && size.height() <= room.height();
@@ -69,15 +65,6 @@ void fit_name(QPushButton& button) {
 void show_name(QPushButton& button, const QString& name) {
     button.setProperty(KEY_NAME, name);
     fit_name(button);
-}
-
-ButtonLook key_button_look() {
-    return ButtonLook{color("bg_dark"),
-                      color("bg_hover"),
-                      color("accent_orange"),
-                      color("accent_orange"),
-                      1,
-                      theme_metric("corner_radius_small")};
 }
 
 // The key name that a config entry holds: "key" as a plain name or as an object with "name".
@@ -117,12 +104,8 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
            std::move(callbacks.on_rclick_enabled_change), true},
       }},
       _on_capture_cancel(std::move(callbacks.on_capture_cancel)) {
-    style_panel(*this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    add_padded(*grid, new SectionHeader(QStringLiteral("HOTKEYS")), 0, 0, Padding{15, 15, 15, 10},
-               Qt::AlignLeft, 1, static_cast<int>(_slots.size()));
+    QGridLayout* grid =
+        panel_grid_with_header(*this, QStringLiteral("HOTKEYS"), static_cast<int>(_slots.size()));
     for (int column = 0; column < static_cast<int>(_slots.size()); ++column) {
         grid->setColumnStretch(column, 1);
         add_padded(*grid, _build_slot(_slots[column]), 1, column, Padding{5, 0, 5, 15},
@@ -132,7 +115,6 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
 
 QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     auto* frame = new QFrame;
-    style_frame(*frame, TRANSPARENT_COLOR, 0);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -149,8 +131,8 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     slot.button->installEventFilter(this);
     // No focus: a Space pressed to be captured must not click the button again.
     slot.button->setFocusPolicy(Qt::NoFocus);
-    style_button(*slot.button, key_button_look(), theme_font("size_normal", "weight_bold"));
-    show_name(*slot.button, q(EMPTY_KEY));
+    style_button(*slot.button, "hotkey", theme_font("size_normal", "weight_bold"));
+    show_name(*slot.button, to_qstring(EMPTY_KEY));
     connect(slot.button, &QPushButton::clicked, this,
             [this, &slot] { _on_key_button_click(slot); });
     column->addWidget(slot.button);  // centred, at most its width
@@ -161,10 +143,8 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     if (slot.has_check_box) {
         slot.check_box = new QCheckBox;
         slot.check_box->setFixedSize(CHECK_BOX_SIDE, CHECK_BOX_SIDE);
-        CheckBoxLook look = check_box_look();
-        look.radius = CHECK_BOX_RADIUS;
-        look.indicator_size = CHECK_BOX_SIDE;
-        style_check_box(*slot.check_box, look, theme_font("size_normal"));
+        style_check_box(*slot.check_box, theme_font("size_normal"), CHECK_BOX_SIDE,
+                        CHECK_BOX_RADIUS);
         // clicked, not toggled: only the user's click reports.
         connect(slot.check_box, &QCheckBox::clicked, this,
                 [&slot](bool checked) { notify(slot.enabled_change, checked); });
@@ -182,14 +162,14 @@ void CompactHotkeysCard::_on_key_button_click(Slot& slot) {
     // One capture at a time: the one that waited moves to this slot.
     for (const Slot& other : _slots) _end_wait(other);
     slot.before_capture = shown_name(*slot.button);
-    show_name(*slot.button, q(CAPTURING_TEXT));
+    show_name(*slot.button, to_qstring(CAPTURING_TEXT));
     // The key pressed for the capture should reach no widget of this window.
     if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
     notify(slot.capture_start);
 }
 
 bool CompactHotkeysCard::_end_wait(const Slot& slot) {
-    if (shown_name(*slot.button) != q(CAPTURING_TEXT)) return false;
+    if (shown_name(*slot.button) != to_qstring(CAPTURING_TEXT)) return false;
     show_name(*slot.button, slot.before_capture);
     return true;
 }
@@ -208,7 +188,7 @@ const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type)
 }
 
 void CompactHotkeysCard::_show_key(const Slot& slot, const std::optional<std::string>& name) {
-    show_name(*slot.button, name && !name->empty() ? QString::fromStdString(*name) : q(EMPTY_KEY));
+    show_name(*slot.button, name && !name->empty() ? to_qstring(*name) : to_qstring(EMPTY_KEY));
 }
 
 // ---- keys ----
@@ -231,7 +211,8 @@ void CompactHotkeysCard::set_rclick_key(const std::optional<std::string>& name) 
 
 void CompactHotkeysCard::cancel_capture(const std::string& type) {
     const Slot* slot = _slot(type);
-    if (slot && shown_name(*slot->button) == q(CAPTURING_TEXT)) _show_key(*slot, std::nullopt);
+    if (slot && shown_name(*slot->button) == to_qstring(CAPTURING_TEXT))
+        _show_key(*slot, std::nullopt);
 }
 
 // ---- enabled flags ----
@@ -277,8 +258,8 @@ nlohmann::ordered_json CompactHotkeysCard::get_config() const {
     for (const auto& slot : _slots) {
         auto entry = nlohmann::ordered_json::object();
         const QString text = shown_name(*slot.button);
-        entry["key"] = text == q(EMPTY_KEY) ? nlohmann::ordered_json(nullptr)
-                                            : nlohmann::ordered_json(text.toStdString());
+        entry["key"] = text == to_qstring(EMPTY_KEY) ? nlohmann::ordered_json(nullptr)
+                                                     : nlohmann::ordered_json(text.toStdString());
         if (slot.check_box) entry["enabled"] = slot.check_box->isChecked();
         config[std::string(slot.type)] = std::move(entry);
     }

@@ -20,15 +20,12 @@ constexpr int BUTTON_WIDTH = 140;
 constexpr int BUTTON_HEIGHT = 40;
 constexpr int BUTTON_GAP = 15;
 constexpr int BUTTON_TEXT_INSET = 6;
-// The Start button's hover fill is a fixed brighter green, not a theme entry.
-constexpr const char* START_HOVER = "#2ecc71";
 // The default toggle key.
 constexpr const char* DEFAULT_HINT = "F6";
 
 QString button_text(const char* symbol_and_word, const std::optional<std::string>& key_name) {
-    QString text = QString::fromUtf8(symbol_and_word);
-    if (key_name && !key_name->empty())
-        text += QStringLiteral(" (%1)").arg(QString::fromStdString(*key_name));
+    QString text = to_qstring(symbol_and_word);
+    if (key_name && !key_name->empty()) text += QStringLiteral(" (%1)").arg(to_qstring(*key_name));
     return text;
 }
 
@@ -39,7 +36,7 @@ void show_hint(QPushButton& button, const char* symbol_and_word,
     const QString full = button_text(symbol_and_word, key_name);
     const bool fits =
         QFontMetrics(button.font()).horizontalAdvance(full) <= BUTTON_WIDTH - 2 * BUTTON_TEXT_INSET;
-    button.setText(fits ? full : QString::fromUtf8(symbol_and_word));
+    button.setText(fits ? full : to_qstring(symbol_and_word));
     button.setToolTip(fits ? QString() : full);
 }
 
@@ -67,15 +64,8 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
 
 void ControlsPanel::_build_buttons(QWidget& row) {
     const FontSpec font = theme_font("size_normal", "weight_bold");
-    const int radius = theme_metric("corner_radius_medium");
-    style_button(*_start_button,
-                 ButtonLook{color("accent_green"), START_HOVER, color("text_primary"), std::nullopt,
-                            0, radius},
-                 font);
-    style_button(*_stop_button,
-                 ButtonLook{color("accent_red"), color("accent_red_hover"), color("text_primary"),
-                            std::nullopt, 0, radius},
-                 font);
+    style_button(*_start_button, "start", font);
+    style_button(*_stop_button, "danger", font);
     auto* layout = new QHBoxLayout(&row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(BUTTON_GAP);
@@ -89,7 +79,7 @@ void ControlsPanel::_build_buttons(QWidget& row) {
 
 void ControlsPanel::set_status(const std::string& status,
                                const std::optional<std::string>& text_color) {
-    _status_label->setText(QStringLiteral("Status: %1").arg(QString::fromStdString(status)));
+    _status_label->setText(QStringLiteral("Status: %1").arg(to_qstring(status)));
     if (text_color && !text_color->empty()) {
         _status_color = *text_color;
         set_label_color(*_status_label, _status_color);

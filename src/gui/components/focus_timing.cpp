@@ -38,7 +38,7 @@ FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_wi
     _target_entry->installEventFilter(this);
     add_padded(*grid, _target_entry, 2, 0, {15, 0, 15, 10});
 
-    style_check_box(*_pause_checkbox, check_box_look(), theme_font("size_normal"));
+    style_check_box(*_pause_checkbox, theme_font("size_normal"));
     _pause_checkbox->setChecked(pause_on_unfocus);
     add_padded(*grid, _pause_checkbox, 3, 0, {15, 0, 15, 15}, Qt::AlignLeft);
 
@@ -72,7 +72,7 @@ void FocusTimingPanel::_notify_change() {
 }
 
 void FocusTimingPanel::set_target_windows(const std::string& windows) {
-    _target_entry->setText(QString::fromStdString(windows));
+    _target_entry->setText(to_qstring(windows));
 }
 
 void FocusTimingPanel::set_pause_on_unfocus(bool enabled) {

@@ -38,28 +38,6 @@ constexpr int REMOVE_BUTTON_SIDE = 20;
 constexpr int KEYS_FRAME_MIN_HEIGHT = 20;
 constexpr int TAG_PADDING = 3;  // around each tag, on every side
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-ButtonLook capture_button_look(bool capturing) {
-    return ButtonLook{color(capturing ? "accent_orange" : "bg_hover"),
-                      color("accent_orange"),
-                      color("text_primary"),
-                      std::nullopt,
-                      0,
-                      BUTTON_STYLES().table("primary").number("corner_radius")};
-}
-
-ButtonLook remove_button_look() {
-    return ButtonLook{std::string(TRANSPARENT_COLOR),
-                      color("accent_red"),
-                      color("text_muted"),
-                      std::nullopt,
-                      0,
-                      theme_metric("corner_radius_small")};
-}
-
 }  // namespace
 
 KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<std::string> keys,
@@ -94,7 +72,7 @@ void KeyConfigPanel::_build() {
     add_padded(*grid, _build_input_row(), 1, 0, Padding{10, 0, 10, 5});
 
     _keys_frame = new QFrame;
-    style_frame(*_keys_frame, color("bg_input"), theme_metric("corner_radius_small"));
+    style_frame(*_keys_frame, "keys_area");
     _keys_frame->setMinimumHeight(KEYS_FRAME_MIN_HEIGHT);
     _tags_layout = new FlowLayout(_keys_frame, 2 * TAG_PADDING);
     _tags_layout->setContentsMargins(TAG_PADDING, TAG_PADDING, TAG_PADDING, TAG_PADDING);
@@ -103,7 +81,6 @@ void KeyConfigPanel::_build() {
 
 QWidget* KeyConfigPanel::_build_input_row() {
     auto* row = new QFrame;
-    style_frame(*row, TRANSPARENT_COLOR, 0);
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -120,13 +97,14 @@ QWidget* KeyConfigPanel::_build_input_row() {
     _add_button = new QPushButton(QStringLiteral("+"));
     _add_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
     _add_button->setFocusPolicy(Qt::NoFocus);
-    style_button(*_add_button, button_look("primary"), theme_font("size_normal", "weight_bold"));
+    style_button(*_add_button, "primary", theme_font("size_normal", "weight_bold"));
     add_padded(*grid, _add_button, 0, 1, Padding{0, 0, 3, 0});
 
     _capture_button = new QPushButton;
     _capture_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
     _capture_button->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(_capture_button, 0, 2);
+    style_button(*_capture_button, "capture", theme_font("size_normal"));
     _show_capture_state();
 
     connect(_key_entry, &QLineEdit::returnPressed, this, [this] { _add_key(); });
@@ -149,9 +127,9 @@ void KeyConfigPanel::_populate_keys() {
 
 void KeyConfigPanel::_add_key_widget(const std::string& name) {
     auto* tag = new QFrame(_keys_frame);
-    style_frame(*tag, color("bg_hover"), theme_metric("corner_radius_small"));
+    style_frame(*tag, "key_tag");
 
-    auto* label = new QLabel(q(to_upper_unicode(name)));
+    auto* label = new QLabel(to_qstring(to_upper_unicode(name)));
     style_label(*label, color("text_primary"), theme_font("size_small", "weight_bold"));
     label->setToolTip(label->text());
     // A name wider than the whole tag area is cut at its edge instead of widening the column.
@@ -160,7 +138,7 @@ void KeyConfigPanel::_add_key_widget(const std::string& name) {
     auto* remove = new QPushButton(REMOVE_TEXT);
     remove->setFixedSize(REMOVE_BUTTON_SIDE, REMOVE_BUTTON_SIDE);
     remove->setFocusPolicy(Qt::NoFocus);
-    style_button(*remove, remove_button_look(), theme_font("size_normal"));
+    style_button(*remove, "remove", theme_font("size_normal"));
     connect(remove, &QPushButton::clicked, this, [this, tag] { _remove_key(tag); });
 
     auto* row = new QHBoxLayout(tag);
@@ -274,7 +252,7 @@ void KeyConfigPanel::_stop_capture() {
 void KeyConfigPanel::_show_capture_state() {
     const bool capturing = _capturing;
     _capture_button->setText(capturing ? CAPTURING_TEXT : IDLE_TEXT);
-    style_button(*_capture_button, capture_button_look(capturing), theme_font("size_normal"));
+    set_button_look(*_capture_button, capturing ? "capture_waiting" : "capture");
     _key_entry->setPlaceholderText(capturing ? CAPTURING_PLACEHOLDER : IDLE_PLACEHOLDER);
 }
 

@@ -24,16 +24,14 @@ CompactHotkeysCard* make_hotkeys_card(QWidget* parent, LeftPanel::Callbacks& cal
 
 LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory capture_listeners)
     : TitledColumn(QStringLiteral("KEY CONFIGURATION"), parent) {
-    _hotkeys_card =
-        add_row({5, 5, 5, 10}, [&](QWidget* row) { return make_hotkeys_card(row, callbacks); });
-    _key_config_panel = add_row({5, 5, 5, 5}, [&](QWidget* row) {
-        return new KeyConfigPanel(row, {}, std::move(callbacks.on_keys_change),
-                                  std::move(capture_listeners));
-    });
-    _quick_actions_panel = add_row({5, 5, 5, 10}, [&](QWidget* row) {
-        return new QuickActionsPanel(row, false, false, false,
-                                     std::move(callbacks.on_quick_actions_change));
-    });
+    _hotkeys_card = make_hotkeys_card(content(), callbacks);
+    _key_config_panel = new KeyConfigPanel(content(), {}, std::move(callbacks.on_keys_change),
+                                           std::move(capture_listeners));
+    _quick_actions_panel = new QuickActionsPanel(content(), false, false, false,
+                                                 std::move(callbacks.on_quick_actions_change));
+    add_row(_hotkeys_card, {5, 5, 5, 10});
+    add_row(_key_config_panel, {5, 5, 5, 5});
+    add_row(_quick_actions_panel, {5, 5, 5, 10});
 }
 
 void LeftPanel::set_hotkeys_config(const nlohmann::ordered_json& config) {

@@ -30,16 +30,17 @@ std::vector<std::string> or_default(std::vector<std::string> profiles) {
 }  // namespace
 
 ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
-                             NameCallback on_profile_select, NameCallback on_save,
-                             NameCallback on_delete)
+                             Callbacks callbacks)
     : QFrame(parent),
-      on_profile_select(std::move(on_profile_select)),
-      on_save(std::move(on_save)),
-      on_delete(std::move(on_delete)),
+      on_profile_select(std::move(callbacks.on_profile_select)),
+      on_save(std::move(callbacks.on_save)),
+      on_save_as(std::move(callbacks.on_save_as)),
+      on_delete(std::move(callbacks.on_delete)),
       _profiles(or_default(std::move(profiles))),
       _profile_dropdown(new QComboBox),
       _save_button(new QPushButton(QStringLiteral("Save"))),
-      _delete_button(new QPushButton(QStringLiteral("Delete"))) {
+      _delete_button(new QPushButton(QStringLiteral("Delete"))),
+      _save_as_button(new QPushButton(QStringLiteral("Save as..."))) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("PROFILES"), 3);
 
     style_dropdown(*_profile_dropdown, theme_font("size_normal"));
@@ -52,24 +53,30 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15});
     // `activated` is the user's pick, also of the name already shown.
     connect(_profile_dropdown, &QComboBox::activated, this, [this](int index) {
-        notify(this->on_profile_select, _profile_dropdown->itemText(index).toStdString());
+        notify(on_profile_select, _profile_dropdown->itemText(index).toStdString());
     });
 
     _build_buttons();
     add_padded(*grid, _save_button, 1, 1, {5, 0, 5, 15});
     add_padded(*grid, _delete_button, 1, 2, {0, 0, 15, 15});
+    // Below Save and Delete, as wide as both: the row has no room for a third button beside
+    // them at the window's size.
+    add_padded(*grid, _save_as_button, 2, 1, {5, 0, 15, 15}, {}, 1, 2);
 }
 
 void ProfilesPanel::_build_buttons() {
     const FontSpec font = theme_font("size_normal", "weight_bold");
-    style_button(*_save_button, button_look("primary"), font);
-    style_button(*_delete_button, button_look("danger"), font);
+    style_button(*_save_button, "primary", font);
+    style_button(*_delete_button, "danger", font);
+    style_button(*_save_as_button, "secondary", font);
     for (QPushButton* button : {_save_button, _delete_button})
         button->setFixedSize(BUTTON_WIDTH, ROW_HEIGHT);
+    _save_as_button->setFixedHeight(ROW_HEIGHT);
     connect(_save_button, &QPushButton::clicked, this,
             [this] { notify(on_save, get_current_profile()); });
     connect(_delete_button, &QPushButton::clicked, this,
             [this] { notify(on_delete, get_current_profile()); });
+    connect(_save_as_button, &QPushButton::clicked, this, [this] { notify(on_save_as); });
 }
 
 void ProfilesPanel::set_profiles(std::vector<std::string> profiles) {
@@ -108,13 +115,12 @@ bool ProfilesPanel::_offers(const std::string& name) const {
 
 void ProfilesPanel::_refresh_choices(const std::string& shown) {
     _profile_dropdown->clear();
-    for (const std::string& name : _profiles)
-        _profile_dropdown->addItem(QString::fromStdString(name));
+    for (const std::string& name : _profiles) _profile_dropdown->addItem(to_qstring(name));
     _show(shown);
 }
 
 void ProfilesPanel::_show(const std::string& name) {
-    const QString text = QString::fromStdString(name);
+    const QString text = to_qstring(name);
     const int index = _profile_dropdown->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     _profile_dropdown->setPlaceholderText(index < 0 ? text : QString());
     _profile_dropdown->setCurrentIndex(index);

@@ -11,27 +11,38 @@ class QPushButton;
 
 namespace dravolin::gui {
 
-// The saved profiles' names in a drop-down, with Save and Delete for the name shown. It
-// reads and writes no file: the controller does, through the callbacks.
+// The saved profiles' names in a drop-down, with Save and Delete for the name shown and Save as
+// for a new name. It reads and writes no file and asks for no name: the controller does, through
+// the callbacks.
 class ProfilesPanel : public QFrame {
     Q_OBJECT
 
   public:
     using NameCallback = std::function<void(const std::string&)>;
+    using Callback = std::function<void()>;
+
+    // Each may be empty; an empty one is skipped.
+    struct Callbacks {
+        NameCallback on_profile_select;  // the user picked a name, also the one shown
+        NameCallback on_save;            // with the name shown
+        Callback on_save_as;
+        NameCallback on_delete;  // with the name shown
+    };
 
     // An empty list offers "Default" alone.
     explicit ProfilesPanel(QWidget* parent = nullptr, std::vector<std::string> profiles = {},
-                           NameCallback on_profile_select = {}, NameCallback on_save = {},
-                           NameCallback on_delete = {});
+                           Callbacks callbacks = {});
 
     NameCallback on_profile_select;
     NameCallback on_save;
+    Callback on_save_as;
     NameCallback on_delete;
 
     const std::vector<std::string>& profiles() const { return _profiles; }
     QComboBox* profile_dropdown() const { return _profile_dropdown; }
     QPushButton* save_button() const { return _save_button; }
     QPushButton* delete_button() const { return _delete_button; }
+    QPushButton* save_as_button() const { return _save_as_button; }
 
     // Replaces the choices; the shown name stays, even when it is no longer among them.
     void set_profiles(std::vector<std::string> profiles);
@@ -54,6 +65,7 @@ class ProfilesPanel : public QFrame {
     QComboBox* _profile_dropdown;
     QPushButton* _save_button;
     QPushButton* _delete_button;
+    QPushButton* _save_as_button;
 };
 
 }  // namespace dravolin::gui

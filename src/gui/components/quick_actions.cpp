@@ -44,7 +44,7 @@ QuickActionsPanel::QuickActionsPanel(QWidget* parent, bool spacebar_enabled,
 
 QCheckBox* QuickActionsPanel::_add_check_box(const QString& text, bool checked) {
     auto* check_box = new QCheckBox(text);
-    style_check_box(*check_box, check_box_look(), theme_font("size_normal"));
+    style_check_box(*check_box, theme_font("size_normal"));
     check_box->setChecked(checked);
     // `clicked` comes from the user only, after the flag has flipped; setChecked sends none.
     connect(check_box, &QCheckBox::clicked, this, [this] {

@@ -2,23 +2,23 @@
 
 namespace dravolin::gui {
 
-RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles,
-                       ProfilesPanel::NameCallback on_profile_select,
-                       ProfilesPanel::NameCallback on_profile_save,
-                       ProfilesPanel::NameCallback on_profile_delete,
-                       FocusTimingPanel::ChangeCallback on_focus_timing_change,
-                       ControlsPanel::Callback on_start, ControlsPanel::Callback on_stop)
-    : TitledColumn(QStringLiteral("SETTINGS & CONTROLS"), parent) {
-    _profiles_panel = add_row({5, 5, 5, 10}, [&](QWidget* row) {
-        return new ProfilesPanel(row, std::move(profiles), std::move(on_profile_select),
-                                 std::move(on_profile_save), std::move(on_profile_delete));
-    });
-    _focus_timing_panel = add_row({5, 5, 5, 5}, [&](QWidget* row) {
-        return new FocusTimingPanel(row, {}, true, std::move(on_focus_timing_change));
-    });
-    _controls_panel = add_row({5, 5, 5, 10}, [&](QWidget* row) {
-        return new ControlsPanel(row, std::move(on_start), std::move(on_stop));
-    });
+RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles, Callbacks callbacks)
+    : TitledColumn(QStringLiteral("SETTINGS & CONTROLS"), parent),
+      _profiles_panel(
+          new ProfilesPanel(content(), std::move(profiles),
+                            ProfilesPanel::Callbacks{
+                                .on_profile_select = std::move(callbacks.on_profile_select),
+                                .on_save = std::move(callbacks.on_profile_save),
+                                .on_save_as = std::move(callbacks.on_profile_save_as),
+                                .on_delete = std::move(callbacks.on_profile_delete),
+                            })),
+      _focus_timing_panel(
+          new FocusTimingPanel(content(), {}, true, std::move(callbacks.on_focus_timing_change))),
+      _controls_panel(new ControlsPanel(content(), std::move(callbacks.on_start),
+                                        std::move(callbacks.on_stop))) {
+    add_row(_profiles_panel, {5, 5, 5, 10});
+    add_row(_focus_timing_panel, {5, 5, 5, 5});
+    add_row(_controls_panel, {5, 5, 5, 10});
 }
 
 void RightPanel::set_profiles(std::vector<std::string> profiles) {

@@ -18,13 +18,20 @@ class RightPanel : public TitledColumn {
     Q_OBJECT
 
   public:
+    // The controller's handlers, each optional, handed on to the panels (the profile ones as
+    // the profiles panel's, the focus one as the focus panel's on_change).
+    struct Callbacks {
+        ProfilesPanel::NameCallback on_profile_select;
+        ProfilesPanel::NameCallback on_profile_save;
+        ProfilesPanel::Callback on_profile_save_as;
+        ProfilesPanel::NameCallback on_profile_delete;
+        FocusTimingPanel::ChangeCallback on_focus_timing_change;
+        ControlsPanel::Callback on_start;
+        ControlsPanel::Callback on_stop;
+    };
+
     explicit RightPanel(QWidget* parent = nullptr, std::vector<std::string> profiles = {},
-                        ProfilesPanel::NameCallback on_profile_select = {},
-                        ProfilesPanel::NameCallback on_profile_save = {},
-                        ProfilesPanel::NameCallback on_profile_delete = {},
-                        FocusTimingPanel::ChangeCallback on_focus_timing_change = {},
-                        ControlsPanel::Callback on_start = {},
-                        ControlsPanel::Callback on_stop = {});
+                        Callbacks callbacks = {});
 
     ProfilesPanel* profiles_panel() const { return _profiles_panel; }
     FocusTimingPanel* focus_timing_panel() const { return _focus_timing_panel; }

@@ -17,9 +17,8 @@ SectionHeaderMetrics SectionHeaderMetrics::small() {
 SectionHeader::SectionHeader(const QString& text, QWidget* parent,
                              const SectionHeaderMetrics& metrics)
     : QFrame(parent), _bar(new QFrame(this)), _label(new QLabel(text, this)) {
-    style_frame(*this, TRANSPARENT_COLOR, 0);
     _bar->setFixedSize(metrics.bar_width, metrics.bar_height);
-    style_frame(*_bar, color("section_bar"), 0);
+    style_frame(*_bar, "section_bar");
     const TextStyle style = get_section_header_style();
     style_label(*_label, style.text_color, theme_font(metrics.size_key, "weight_bold"));
 
@@ -37,10 +36,8 @@ QGridLayout* panel_grid_with_header(QFrame& panel, const QString& title, int col
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
-    // Built inside its holder: a header moved there afterwards would be styled a second time.
-    QWidget* holder = padding_holder({15, 15, 15, 10}, &panel);
-    fill_holder(holder, new SectionHeader(title, holder), Qt::AlignLeft);
-    grid->addWidget(holder, 0, 0, 1, columns);
+    add_padded(*grid, new SectionHeader(title, &panel), 0, 0, {15, 15, 15, 10}, Qt::AlignLeft, 1,
+               columns);
     return grid;
 }
 

@@ -21,6 +21,7 @@ constexpr int EDGE = 3;
 TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     : QFrame(parent),
       _title_label(new QLabel(title, this)),
+      _title_row(padded(_title_label, TITLE_PADDING)),
       _scroll_area(new QScrollArea(this)),
       _content(new QWidget),
       _rows(new QVBoxLayout(_content)) {
@@ -48,14 +49,14 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(EDGE, 0, EDGE, EDGE);
     layout->setSpacing(0);
-    layout->addWidget(padded(_title_label, TITLE_PADDING, {}, this));
+    layout->addLayout(_title_row);
     layout->addWidget(_scroll_area, 1);
 }
 
 QSize TitledColumn::sizeHint() const {
     // Tall enough to show every row without scrolling; a layout may give less.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
-    const int title_height = _title_label->parentWidget()->sizeHint().height();
+    const int title_height = _title_row->sizeHint().height();
     // Rows that wrap (the key tags) are as tall as the column's present width makes them.
     const int content_width = width() - margins.left() - margins.right();
     const int content_height = _content->hasHeightForWidth()
@@ -66,13 +67,7 @@ QSize TitledColumn::sizeHint() const {
 }
 
 void TitledColumn::add_row(QWidget* widget, Padding padding) {
-    fill_holder(new_row(padding), widget);
-}
-
-QWidget* TitledColumn::new_row(Padding padding) {
-    QWidget* holder = padding_holder(padding, _content);
-    _rows->insertWidget(_rows->count() - 1, holder);
-    return holder;
+    _rows->insertLayout(_rows->count() - 1, padded(widget, padding));
 }
 
 }  // namespace dravolin::gui

@@ -6,6 +6,7 @@
 #include "gui/padding.hpp"
 
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -30,22 +31,10 @@ class TitledColumn : public QFrame {
 
     // Appends `widget` as the next row, stretched across the width, with outer `padding`.
     void add_row(QWidget* widget, Padding padding);
-    // The same for the widget that `make(holder)` builds with the row's holder as its parent:
-    // built in place, it is not moved afterwards (a move re-applies the style sheets of its
-    // whole subtree). Returns that widget.
-    template <typename Make>
-    auto add_row(Padding padding, Make make) {
-        QWidget* holder = new_row(padding);
-        auto* widget = make(holder);
-        fill_holder(holder, widget);
-        return widget;
-    }
 
   private:
-    // Appends an empty row holder with outer `padding`.
-    QWidget* new_row(Padding padding);
-
     QLabel* _title_label;
+    QLayout* _title_row;
     QScrollArea* _scroll_area;
     QWidget* _content;
     QVBoxLayout* _rows;
