@@ -42,14 +42,8 @@ if(CMAKE_CROSSCOMPILING AND DRAVOLIN_WINDOWS_QT)
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 endif()
 if(NOT CMAKE_CROSSCOMPILING OR DRAVOLIN_WINDOWS_QT)
-    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-    # The single-instance guard's local sockets; the cached static Windows Qt is built without
-    # the Network module for now, and its program then runs unguarded.
-    if(CMAKE_CROSSCOMPILING)
-        find_package(Qt6 QUIET COMPONENTS Network)
-    else()
-        find_package(Qt6 REQUIRED COMPONENTS Network)
-    endif()
+    # Network: the single-instance guard's local sockets.
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Network Test)
     set(DRAVOLIN_HAVE_GUI ON)
 else()
     set(DRAVOLIN_HAVE_GUI OFF)

@@ -13,19 +13,49 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+~-].*//')
 [ -n "$version" ] || { echo "build-windows-qt: qt6-base-dev is not installed" >&2; exit 1; }
 
-# Debian's host Qt provides moc, rcc, uic and the CMake host tool packages.
+# Debian's host Qt provides moc, rcc, uic and the CMake host tool packages. Only what the program
+# links is built: Core, Gui, Widgets, Network (the single-instance guard's local socket) and Test,
+# the windows platform plugin and the styles; features no widget of the program uses are left out,
+# which shortens the build and keeps their code out of the exe. -Os and one section per function
+# let the program's link (--gc-sections) drop what it does not reach.
 configure_options=(
-    -static -static-runtime -release -nomake examples -nomake tests
+    -static -static-runtime -release -optimize-size -nomake examples -nomake tests
     -no-opengl -no-dbus -no-icu -no-glib
-    -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-doubleconversion
-    -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
-    -no-feature-xml -no-feature-vulkan
+    -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-harfbuzz -qt-doubleconversion
+    # Windows draws text with DirectWrite and GDI; FreeType would only feed the offscreen plugin.
+    -no-freetype
+    -no-feature-sql -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+    -no-feature-vulkan
     # Debian's source has no tablet library; turning off all of direct2d breaks the
     # Windows platform plugin's link, so only its 1.1 variant goes.
     -no-feature-tabletevent -no-feature-direct2d1_1
     -no-feature-zstd -no-feature-sha3-fast
+    # No built-in copy of the MIME database: nothing in the program asks for a file's type.
+    -no-feature-mimetype-database
+    # Network for local sockets only: no TLS, no network-information or TUIO plugins.
+    -no-feature-ssl -no-feature-schannel -no-feature-networklistmanager -no-feature-tuiotouch
+    -no-feature-jalalicalendar -no-feature-islamiccivilcalendar -no-feature-hijricalendar
+    -no-feature-sharedmemory -no-feature-systemsemaphore
+    -no-feature-transposeproxymodel -no-feature-concatenatetablesproxymodel
+    -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader
+    -no-feature-textmarkdownwriter -no-feature-movie -no-feature-systemtrayicon
+    -no-feature-sessionmanager -no-feature-undocommand
+    -no-feature-gif -no-feature-ico -no-feature-imageformat_ppm -no-feature-imageformat_xbm
+    # Widgets. The Windows Vista style refers to tab bars, tree and table views, group boxes,
+    # radio buttons and message boxes without a configuration guard, and the profile name dialog
+    # (QInputDialog) needs the text edit, the spin boxes and the stacked widget: those stay.
+    -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-dial -no-feature-lcdnumber
+    -no-feature-mdiarea -no-feature-splashscreen -no-feature-textbrowser -no-feature-fontcombobox
+    -no-feature-fontdialog -no-feature-colordialog -no-feature-filedialog -no-feature-wizard
+    -no-feature-errormessage -no-feature-progressdialog -no-feature-graphicsview
+    -no-feature-dockwidget -no-feature-toolbox -no-feature-keysequenceedit
+    -no-feature-undoview -no-feature-columnview -no-feature-tablewidget -no-feature-treewidget
+    -no-feature-listwidget -no-feature-datawidgetmapper -no-feature-fscompleter
+    -no-feature-scroller -no-feature-syntaxhighlighter -no-feature-commandlinkbutton
+    -no-feature-splitter -no-feature-whatsthis -no-feature-itemmodeltester
 )
-options_hash=$(printf '%s\n' "${configure_options[@]}" | sha256sum | cut -c1-12)
+section_flags="-ffunction-sections -fdata-sections"
+options_hash=$(printf '%s\n' "${configure_options[@]}" "$section_flags" | sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/dravolin-spammer
 prefix=$cache/qt-$version-mingw64-static-$options_hash
 
@@ -85,7 +115,8 @@ src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 cd "$work/build"
 step configure.log "$src/configure" -prefix "$prefix" -qt-host-path /usr "${configure_options[@]}" \
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_C_FLAGS="$section_flags" -DCMAKE_CXX_FLAGS="$section_flags"
 step build.log cmake --build . --parallel "$(nproc)"
 step install.log cmake --install .
 touch "$prefix/.complete"

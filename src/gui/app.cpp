@@ -23,9 +23,7 @@
 #include "gui/components/right_panel.hpp"
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
-#ifdef DRAVOLIN_SINGLE_INSTANCE
 #include "gui/single_instance.hpp"
-#endif
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -550,15 +548,11 @@ int run_app() {
     static char name[] = "dravolin_spammer";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-#ifdef DRAVOLIN_SINGLE_INSTANCE
     // Before the window and its listeners: a second program would bind every hotkey again.
     SingleInstance instance;
     if (!instance.claim()) return instance.defer_to_running();
     SpammerApp window;
     instance.show_on_request(window);
-#else
-    SpammerApp window;
-#endif
     return exec_main_window(window);
 }
 

@@ -1,10 +1,12 @@
 #include "gui/single_instance.hpp"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 #ifdef _WIN32
@@ -13,6 +15,7 @@
 #endif
 
 #include "core/log.hpp"
+#include "core/platform/foreground_handoff.hpp"
 
 namespace dravolin::gui {
 
@@ -64,7 +67,7 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::claim() {
-    if (_lock.tryLock(0)) {
+    if (_lock.tryLock(0) || _take_lock_left_under_own_id()) {
         _listen();
         return true;
     }
@@ -73,6 +76,18 @@ bool SingleInstance::claim() {
              QDir::toNativeSeparators(_folder).toStdString() +
              "; a second start will not be noticed");
     return true;
+}
+
+bool SingleInstance::_take_lock_left_under_own_id() {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (_lock.error() != QLockFile::LockFailedError ||
+        !_lock.getLockInfo(&pid, &host, &application))
+        return false;
+    if (pid != QCoreApplication::applicationPid() || host != QSysInfo::machineHostName())
+        return false;
+    return _lock.removeStaleLockFile() && _lock.tryLock(0);
 }
 
 void SingleInstance::_listen() {
@@ -96,6 +111,7 @@ void SingleInstance::_on_new_connection() {
 }
 
 bool SingleInstance::_ask_running_to_show() const {
+    let_other_process_take_foreground();
     QDeadlineTimer deadline(ASK_PATIENCE_MS);
     while (true) {
         QLocalSocket socket;

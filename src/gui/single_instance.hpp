@@ -45,6 +45,9 @@ class SingleInstance : public QObject {
     // Asks the running program, which may be between taking its lock and listening, to show its
     // window; true when the request was delivered.
     bool _ask_running_to_show() const;
+    // Takes a lock that names this very process: a run before it had the same id (Wine hands
+    // out the same ids on every start) and ended without removing it. True when taken.
+    bool _take_lock_left_under_own_id();
     void _listen();
     void _on_new_connection();
 

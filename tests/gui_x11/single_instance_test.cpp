@@ -4,9 +4,12 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "gui/single_instance.hpp"
 #include "gui_x11/program_run.hpp"
 #include "utils/profile_data.hpp"
 #include "utils/profile_json.hpp"
@@ -148,6 +151,29 @@ class SingleInstanceTest : public QObject {
         QVERIFY(next.exited_cleanly());
         // A clean end leaves no lock.
         QVERIFY(!QDir(killed.runtime_folder()).exists("dravolin-spammer.lock"));
+    }
+
+    // Wine gives a program the same process id on every start: a lock left by a run killed
+    // there names the next run itself, and must not make it defer to nobody.
+    void a_lock_naming_this_very_process_is_taken_over() {
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath("dravolin-spammer.lock");
+        QByteArray contents;
+        {
+            QLockFile left(path);
+            QVERIFY(left.tryLock(0));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            contents = file.readAll();
+        }
+        // The file as the killed run left it, and nobody holding it.
+        QFile leftover(path);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write(contents);
+        leftover.close();
+        dravolin::gui::SingleInstance instance(folder.path());
+        QVERIFY(instance.claim());
+        QVERIFY(QDir(folder.path()).exists("dravolin-spammer.lock"));
     }
 };
 

@@ -7,11 +7,11 @@
 # through the window manager's path. A held F9 with the X server's auto-repeat on starts once.
 # Pictures of the stopped and the running look go to OUT_DIR.
 set -euo pipefail
-exe=$1 recorder=$2 screen_grab=$3 x_close_window=$4 run_wine=$5 prefix=$6 out=$7
+exe=$1 recorder=$2 screen_grab=$3 x_close_window=$4 run_wine=$5 prefix=$6 out=$7 foreground_title=$8
 
 fail() {
     echo "FAIL: $*"
-    for log in app.log recorder.log; do
+    for log in app.log second.log recorder.log; do
         [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
     done
     exit 1
@@ -41,6 +41,10 @@ wait_for_exit() {
 # The prefix is made once, under a lock, by the tree's Wine runner; a trivial program makes sure.
 "$run_wine" "$prefix" cmd /c exit >/dev/null 2>&1 || true
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# A run killed by an earlier failed test leaves its single-instance lock in the prefix's temporary
+# folder; each test starts as on a freshly booted PC.
+rm -f "$prefix"/drive_c/users/*/Temp/dravolin-spammer.lock
 
 work=$(mktemp -d)
 app_pid= recorder_pid=
@@ -118,6 +122,25 @@ sleep 2  # the first paint
 mkdir -p "$out"
 wine "$screen_grab" "$out/stopped.png" || fail "no picture of the stopped look"
 # The grab's own process leaves the foreground to the program's window when it ends.
+bring_recorder_to_front
+
+# A second start while it runs: it ends with status 0 within a second or so, having brought the
+# running window to the front, and binds no hotkey (F9 below starts spamming once).
+started=$(date +%s%N)
+second_status=0
+timeout 30 wine dravolin_spammer.exe >second.log 2>&1 || second_status=$?
+echo "second start ended after $((($(date +%s%N) - started) / 1000000)) ms"
+[ $second_status -eq 0 ] || fail "the second start ended with status $second_status"
+grep -qF "[SpammerApp] Already running; showing its window" second.log ||
+    fail "the second start did not defer to the running one: $(cat second.log)"
+! grep -qF "[HotkeyCaptureManager]" second.log || fail "the second start started listeners"
+# Without a window manager Wine moves no X focus for a window that brings itself to the front:
+# Windows' own view of the front is asked instead.
+deadline=$((SECONDS + 10))
+until [ "$(wine "$foreground_title" 2>/dev/null | tr -d '\r')" = "DRAVOLIN SPAMMER" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the running window did not come to the front"
+    sleep 0.2
+done
 bring_recorder_to_front
 
 xdotool key F9
