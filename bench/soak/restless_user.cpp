@@ -28,6 +28,8 @@ constexpr auto STOP_PATIENCE = milliseconds(4000);
 constexpr auto BURST_PATIENCE = milliseconds(30000);
 constexpr auto RUN_PATIENCE = milliseconds(2500);
 constexpr auto WINDOW_PATIENCE = milliseconds(3000);
+// Past the engine's longest hold.
+constexpr auto RELEASE_PATIENCE = milliseconds(500);
 constexpr auto FILE_PATIENCE = milliseconds(3000);
 
 void sleep_ms(int ms) {
@@ -249,24 +251,35 @@ void RestlessUser::_dismiss_stray_prompt() {
     if (!prompt) return;
     _parts.log.fault("a window \"" + _parts.desktop.title(*prompt) +
                      "\" opened that the user did not ask for");
-    _parts.desktop.activate(*prompt);
-    _parts.hands.focus(*prompt);
+    _to_prompt(*prompt);
     _parts.hands.tap(XK_Escape);
     if (!_parts.program.wait_until_no_other_window(WINDOW_PATIENCE))
         _parts.log.fault("the unasked window stays after Escape");
 }
 
+// The program sends nothing more once its window is in front, but a button it was holding
+// then still holds the one pointer's grab, which would take the user's click: a person's
+// click comes later than that.
 void RestlessUser::_to_program() {
     _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
-    _parts.hands.focus(window);
+    if (!_parts.watch.wait_until_released(RELEASE_PATIENCE))
+        _parts.log.note("the program holds a key or button with its window in front");
 }
 
+// The manager gives a new prompt the focus itself; a user clicks it when it did not.
+void RestlessUser::_to_prompt(Window prompt) {
+    if (!_parts.desktop.activate(prompt)) _parts.log.note("the prompt did not come to the front");
+}
+
+// The mouse back on the game before it comes to the front: the program's clicks go where the
+// pointer is, and they start as soon as its own window is no longer in front.
 void RestlessUser::_to_target() {
+    const auto [x, y] = _parts.desktop.target_spot();
+    _parts.hands.move_to(x, y);
     if (!_parts.desktop.activate(_parts.desktop.target()))
         _parts.log.note("the xterm did not come to the front");
-    _parts.hands.focus(_parts.desktop.target());
 }
 
 void RestlessUser::_click(Point point) {
@@ -524,13 +537,13 @@ bool RestlessUser::_save_as() {
         _to_target();
         return true;
     }
-    _parts.hands.focus(*dialog);
+    _to_prompt(*dialog);
     _parts.hands.type(name);
     _parts.hands.tap(XK_Return);
     _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
     auto question = _parts.program.wait_for_other_window(milliseconds(1500));
     if (question) {
-        _parts.hands.focus(*question);
+        _to_prompt(*question);
         _parts.hands.tap(yes ? XK_y : XK_n);
         _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
     }

@@ -88,6 +88,7 @@ class RestlessUser {
 
     void _to_program();
     void _dismiss_stray_prompt();
+    void _to_prompt(Window prompt);
     void _to_target();
     void _click(Point point);
     void _select(const std::string& name);
