@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -99,7 +100,8 @@ class RestlessUser {
     void _expect_quiet(const std::string& after);
     void _expect_running(const std::string& after);
     bool _presses_something() const;
-    bool _may_pause() const;
+    std::optional<bool> _may_press() const;
+    bool _expect_presses(const std::string& after);
     void _check_profiles(const std::string& after);
 
     SoakParts _parts;
