@@ -1,6 +1,6 @@
 #pragma once
 
-// What the program pressed, from the recorder's events of the core devices, in server time:
+// What the program pressed, from the recorder's events of the core XTest devices, in server time:
 // every press with its release, the longest time a key or button stayed down, and what is
 // still down.
 

@@ -20,7 +20,7 @@ void InjectionWatch::read() {
     _read += events.size();
     for (const auto& event : events) {
         _server_time = event.time;
-        if (_hands.is_own_device(event.device)) continue;
+        if (_hands.is_own(event)) continue;
         const long stuck = _tally.stuck_holds();
         _tally.add(event);
         if (_tally.stuck_holds() > stuck) {
@@ -40,6 +40,16 @@ bool InjectionWatch::wait_until_quiet(std::chrono::milliseconds timeout) {
         const bool keys_up = _tally.unmatched_downs() == 0;
         if (keys_up && now - _last_press >= QUIET_SPAN) return true;
         if (now >= deadline) return false;
+        std::this_thread::sleep_for(POLL);
+    }
+}
+
+bool InjectionWatch::wait_until_released(std::chrono::milliseconds timeout) {
+    const auto deadline = Recorder::Clock::now() + timeout;
+    while (true) {
+        read();
+        if (_tally.unmatched_downs() == 0) return true;
+        if (Recorder::Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(POLL);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reads the recorder as the soak goes: the program's events (those of the core devices, not
+// Reads the recorder as the soak goes: the program's events (those of the core XTest devices, not
 // the soak user's) go into the tally, and the time of the program's latest press tells whether
 // it is pressing anything at the moment.
 
@@ -26,6 +26,9 @@ class InjectionWatch {
     // Waits until the program has pressed nothing for a while; false when it kept pressing
     // until `timeout`.
     bool wait_until_quiet(std::chrono::milliseconds timeout);
+    // Waits until the program holds no key or button down; false when one still is at
+    // `timeout`.
+    bool wait_until_released(std::chrono::milliseconds timeout);
     // Waits for a press of the program after now; false when none came within `timeout`.
     bool wait_for_press(std::chrono::milliseconds timeout);
     // The server time of the latest event seen, of anyone.

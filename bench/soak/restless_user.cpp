@@ -18,7 +18,14 @@ const std::vector<std::string> SLOT_TYPES = {"toggle", "hold", "focus_hold", "ri
 const std::vector<std::string> HOTKEY_POOL = {"F2", "F3", "F4",  "F5",  "F6",      "F7",
                                               "F8", "F9", "F10", "F11", "MOUSE_4", "MOUSE_5"};
 const std::string LETTERS = "qwertasdfgzxcv";
-const std::vector<std::string> TARGET_TEXTS = {"", "soak target", "nomatch", "soak, other"};
+// What the user types as target windows, and whether it names the xterm ("soak target"): a
+// title that contains one of the comma-separated pieces is a target; no text names every window.
+struct TargetText {
+    std::string text;
+    bool names_the_xterm;
+};
+const std::vector<TargetText> TARGET_TEXTS = {
+    {"", true}, {"soak target", true}, {"nomatch", false}, {"soak, other", true}};
 // "alpha." and "..." share a file with "alpha" and "Default": the store's file name rule.
 const std::vector<std::string> SAVE_AS_NAMES = {"alpha",   "beta",   "delta",
                                                 "omega 2", "alpha.", "..."};
@@ -27,7 +34,11 @@ constexpr auto STOP_PATIENCE = milliseconds(4000);
 // A hundred toggles each wait for the worker to end its action: the window works them off.
 constexpr auto BURST_PATIENCE = milliseconds(30000);
 constexpr auto RUN_PATIENCE = milliseconds(2500);
+// Many passes of the engine: a run that presses with no target in front shows within it.
+constexpr auto GATED_SPAN = milliseconds(800);
 constexpr auto WINDOW_PATIENCE = milliseconds(3000);
+// Past the engine's longest hold.
+constexpr auto RELEASE_PATIENCE = milliseconds(500);
 constexpr auto FILE_PATIENCE = milliseconds(3000);
 
 void sleep_ms(int ms) {
@@ -179,9 +190,7 @@ bool RestlessUser::_hold(const std::string& type) {
     const bool starts = slot.enabled && !_toggled_on;
     // What a focus hold presses is its own key; a side button is not among the engine's.
     const bool presses = type == "right_click_hold" || type == "focus_hold" || _presses_something();
-    if (starts && presses && !_may_pause() && !_parts.watch.wait_for_press(RUN_PATIENCE)) {
-        _parts.log.fault(type + " on " + *slot.key_name + " held: nothing pressed");
-    }
+    if (starts && presses) _expect_presses(type + " on " + *slot.key_name + " held");
     _pause_ms(100, 1500);
     _hotkey(*slot.key_name, false);
     if (_toggled_on) {
@@ -249,24 +258,35 @@ void RestlessUser::_dismiss_stray_prompt() {
     if (!prompt) return;
     _parts.log.fault("a window \"" + _parts.desktop.title(*prompt) +
                      "\" opened that the user did not ask for");
-    _parts.desktop.activate(*prompt);
-    _parts.hands.focus(*prompt);
+    _to_prompt(*prompt);
     _parts.hands.tap(XK_Escape);
     if (!_parts.program.wait_until_no_other_window(WINDOW_PATIENCE))
         _parts.log.fault("the unasked window stays after Escape");
 }
 
+// The program sends nothing more once its window is in front, but a button it was holding
+// then still holds the one pointer's grab, which would take the user's click: a person's
+// click comes later than that.
 void RestlessUser::_to_program() {
     _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
-    _parts.hands.focus(window);
+    if (!_parts.watch.wait_until_released(RELEASE_PATIENCE))
+        _parts.log.note("the program holds a key or button with its window in front");
 }
 
+// The manager gives a new prompt the focus itself; a user clicks it when it did not.
+void RestlessUser::_to_prompt(Window prompt) {
+    if (!_parts.desktop.activate(prompt)) _parts.log.note("the prompt did not come to the front");
+}
+
+// The mouse back on the game before it comes to the front: the program's clicks go where the
+// pointer is, and they start as soon as its own window is no longer in front.
 void RestlessUser::_to_target() {
+    const auto [x, y] = _parts.desktop.target_spot();
+    _parts.hands.move_to(x, y);
     if (!_parts.desktop.activate(_parts.desktop.target()))
         _parts.log.note("the xterm did not come to the front");
-    _parts.hands.focus(_parts.desktop.target());
 }
 
 void RestlessUser::_click(Point point) {
@@ -451,7 +471,7 @@ bool RestlessUser::_switch_pause() {
 
 bool RestlessUser::_type_target_windows() {
     const std::string text =
-        TARGET_TEXTS[static_cast<std::size_t>(_draw(int(TARGET_TEXTS.size())))];
+        TARGET_TEXTS[static_cast<std::size_t>(_draw(int(TARGET_TEXTS.size())))].text;
     _stop_spamming();
     _to_program();
     _click(_layout.target_entry());
@@ -524,13 +544,13 @@ bool RestlessUser::_save_as() {
         _to_target();
         return true;
     }
-    _parts.hands.focus(*dialog);
+    _to_prompt(*dialog);
     _parts.hands.type(name);
     _parts.hands.tap(XK_Return);
     _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
     auto question = _parts.program.wait_for_other_window(milliseconds(1500));
     if (question) {
-        _parts.hands.focus(*question);
+        _to_prompt(*question);
         _parts.hands.tap(yes ? XK_y : XK_n);
         _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
     }
@@ -566,10 +586,34 @@ bool RestlessUser::_presses_something() const {
            shown.right_click_enabled;
 }
 
-// With target windows and the pause flag, the engine may pause while the xterm is in front.
-bool RestlessUser::_may_pause() const {
+// Whether the engine may press into the window in front: never into the program's own; with
+// the pause flag on and target windows typed, only into one of them. Nothing is known of a text
+// the user did not type (the files' word taken after a mismatch).
+std::optional<bool> RestlessUser::_may_press() const {
+    const auto front = _parts.desktop.active_window();
+    if (front == _parts.program.window()) return false;
     const ProfileData& shown = _parts.model.shown();
-    return shown.pause_on_unfocus && !shown.target_windows.empty();
+    if (!shown.pause_on_unfocus || shown.target_windows.empty()) return true;
+    const auto typed = std::find_if(TARGET_TEXTS.begin(), TARGET_TEXTS.end(),
+                                    [&](const auto& t) { return t.text == shown.target_windows; });
+    if (typed == TARGET_TEXTS.end()) return std::nullopt;
+    return typed->names_the_xterm && front == _parts.desktop.target();
+}
+
+// A run presses, unless the window in front holds it back; then it presses nothing at all.
+bool RestlessUser::_expect_presses(const std::string& after) {
+    const auto may_press = _may_press();
+    if (!may_press) return true;
+    if (!*may_press) {
+        _parts.log.note("nothing may be pressed into the window in front");
+        if (_parts.watch.wait_for_press(GATED_SPAN))
+            _parts.log.fault("pressed after " + after +
+                             ", with no window in front it may press into");
+        return true;
+    }
+    if (_parts.watch.wait_for_press(RUN_PATIENCE)) return true;
+    _parts.log.fault("nothing pressed 2.5 s after " + after);
+    return false;
 }
 
 void RestlessUser::_expect_quiet(const std::string& after) {
@@ -579,10 +623,7 @@ void RestlessUser::_expect_quiet(const std::string& after) {
 }
 
 void RestlessUser::_expect_running(const std::string& after) {
-    if (!_presses_something() || _may_pause()) return;
-    if (_parts.watch.wait_for_press(RUN_PATIENCE)) return;
-    _parts.log.fault("nothing pressed 2.5 s after " + after);
-    _toggled_on = false;
+    if (_presses_something() && !_expect_presses(after)) _toggled_on = false;
 }
 
 void RestlessUser::_check_profiles(const std::string& after) {

@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -88,6 +89,7 @@ class RestlessUser {
 
     void _to_program();
     void _dismiss_stray_prompt();
+    void _to_prompt(Window prompt);
     void _to_target();
     void _click(Point point);
     void _select(const std::string& name);
@@ -98,7 +100,8 @@ class RestlessUser {
     void _expect_quiet(const std::string& after);
     void _expect_running(const std::string& after);
     bool _presses_something() const;
-    bool _may_pause() const;
+    std::optional<bool> _may_press() const;
+    bool _expect_presses(const std::string& after);
     void _check_profiles(const std::string& after);
 
     SoakParts _parts;

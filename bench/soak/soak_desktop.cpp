@@ -161,6 +161,11 @@ std::pair<int, int> SoakDesktop::origin(Window window) const {
     return {x, y};
 }
 
+std::pair<int, int> SoakDesktop::target_spot() const {
+    auto [x, y] = origin(_target);
+    return {x + 200, y + 300};
+}
+
 unsigned long SoakDesktop::pixel(int x, int y) const {
     return row(x, y, 1).front();
 }

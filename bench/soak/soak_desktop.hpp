@@ -41,6 +41,8 @@ class SoakDesktop {
     std::string title(Window window) const;
     // The top-left corner of a window's inside, in root coordinates.
     std::pair<int, int> origin(Window window) const;
+    // Where a player's mouse rests: inside the xterm, away from its edges.
+    std::pair<int, int> target_spot() const;
     // 0xRRGGBB of the screen at root coordinates.
     unsigned long pixel(int x, int y) const;
     // The colours of `width` pixels from (x, y) rightwards.

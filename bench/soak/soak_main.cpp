@@ -103,13 +103,6 @@ void write_profiles(ProfileModel& model) {
     model.write_initial(gamma);
 }
 
-// The program's own clicks land where the core pointer is: on the xterm, never on its window.
-void park_core_pointer(Display* display, const SoakDesktop& desktop) {
-    auto [x, y] = desktop.origin(desktop.target());
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + 200, y + 300);
-    XSync(display, False);
-}
-
 bool window_has_layout_size(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) &&
@@ -178,7 +171,7 @@ class Soak {
 
 bool Soak::set_up(std::string& why) {
     if (!_recorder.ok()) why = "no XInput2 on the display";
-    if (!_hands.ok()) why = "the display gives the soak no input devices of its own";
+    if (!_hands.ok()) why = "the display has no keyboard and mouse beside its XTest pair";
     if (!why.empty() || !_desktop.start(why)) return false;
     write_profiles(_model);
     if (!_program.start(_display)) {
@@ -194,7 +187,9 @@ bool Soak::set_up(std::string& why) {
         return false;
     }
     _model.program_started();
-    park_core_pointer(_display, _desktop);
+    // The program's own clicks land where the pointer is: on the xterm, as on a player's game.
+    const auto [x, y] = _desktop.target_spot();
+    _hands.move_to(x, y);
     _desktop.activate(_desktop.target());
     _user.emplace(SoakParts{_desktop, _hands, _program, _model, _watch, _log}, _options.seed,
                   _options.without);

@@ -12,58 +12,82 @@ namespace dravolin::soak {
 
 namespace {
 
-const std::string MASTER_NAME = "dravolin soak user";
 // A click as quick as a person's, long enough for a toolkit to see press and release apart.
 constexpr auto CLICK_HOLD = std::chrono::milliseconds(30);
 constexpr auto TAP_HOLD = std::chrono::milliseconds(20);
 
+bool is_xtest(const std::string& name) {
+    return name.find("XTEST") != std::string::npos;
+}
+
+unsigned button_count(const XIDeviceInfo& device) {
+    for (int i = 0; i < device.num_classes; ++i) {
+        if (device.classes[i]->type == XIButtonClass)
+            return static_cast<unsigned>(
+                reinterpret_cast<const XIButtonClassInfo*>(device.classes[i])->num_buttons);
+    }
+    return 0;
+}
+
 }  // namespace
 
 SoakUserHands::SoakUserHands(Display* display) : _display(display) {
-    XIAddMasterInfo add{XIAddMaster, const_cast<char*>(MASTER_NAME.c_str()), True, True};
-    if (XIChangeHierarchy(_display, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1) !=
-        Success) {
-        return;
-    }
-    XSync(_display, False);
-    _find_devices(MASTER_NAME);
+    _find_devices();
 }
 
 SoakUserHands::~SoakUserHands() {
     if (_keys != nullptr) XCloseDevice(_display, _keys);
     if (_buttons != nullptr) XCloseDevice(_display, _buttons);
-    _remove_master();
 }
 
-void SoakUserHands::_find_devices(const std::string& name) {
+// The slaves of the core pair (the first master pointer and its keyboard, as the server takes
+// them for a client's core requests) that are no XTest devices: the program injects through
+// those.
+void SoakUserHands::_find_devices() {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(_display, XIAllDevices, &count);
+    int core_pointer = -1;
+    int core_keyboard = -1;
+    for (int i = 0; i < count && core_pointer < 0; ++i) {
+        if (devices[i].use != XIMasterPointer) continue;
+        core_pointer = devices[i].deviceid;
+        core_keyboard = devices[i].attachment;
+    }
     for (int i = 0; i < count; ++i) {
-        const std::string device = devices[i].name;
-        const int id = devices[i].deviceid;
-        if (device == name + " pointer") _master_pointer = id;
-        if (device == name + " keyboard") _master_keyboard = id;
-        if (device == name + " XTEST keyboard") _keys = XOpenDevice(_display, id);
-        if (device == name + " XTEST pointer") _buttons = XOpenDevice(_display, id);
+        const XIDeviceInfo& device = devices[i];
+        if (is_xtest(device.name)) continue;
+        if (_keys == nullptr && device.use == XISlaveKeyboard &&
+            device.attachment == core_keyboard) {
+            _keyboard_id = device.deviceid;
+            _keys = XOpenDevice(_display, static_cast<XID>(device.deviceid));
+        }
+        if (_buttons == nullptr && device.use == XISlavePointer &&
+            device.attachment == core_pointer) {
+            _mouse_id = device.deviceid;
+            _mouse_buttons = button_count(device);
+            _buttons = XOpenDevice(_display, static_cast<XID>(device.deviceid));
+        }
     }
     XIFreeDeviceInfo(devices);
 }
 
-void SoakUserHands::_remove_master() {
-    if (_master_pointer < 0) return;
-    XIRemoveMasterInfo remove{XIRemoveMaster, _master_pointer, XIFloating, 0, 0};
-    XIChangeHierarchy(_display, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+void SoakUserHands::move_to(int x, int y) {
+    XWarpPointer(_display, None, DefaultRootWindow(_display), 0, 0, 0, 0, x, y);
     XSync(_display, False);
 }
 
-void SoakUserHands::move_to(int x, int y) {
-    XIWarpPointer(_display, _master_pointer, None, DefaultRootWindow(_display), 0, 0, 0, 0, x, y);
-    XSync(_display, False);
+bool SoakUserHands::is_own(const test_support::RawEventRecorder::Event& event) const {
+    if (event.source == _keyboard_id || event.source == _mouse_id) return true;
+    return event.is_button && event.detail > _mouse_buttons;
 }
 
 void SoakUserHands::button(unsigned number, bool press) {
-    XTestFakeDeviceButtonEvent(_display, _buttons, number, press ? True : False, nullptr, 0,
-                               CurrentTime);
+    if (number <= _mouse_buttons) {
+        XTestFakeDeviceButtonEvent(_display, _buttons, number, press ? True : False, nullptr, 0,
+                                   CurrentTime);
+    } else {
+        XTestFakeButtonEvent(_display, number, press ? True : False, CurrentTime);
+    }
     XSync(_display, False);
 }
 
@@ -97,11 +121,6 @@ void SoakUserHands::type(const std::string& text) {
         if (c == ',') keysym = XK_comma;
         tap(keysym);
     }
-}
-
-void SoakUserHands::focus(Window window) {
-    XISetFocus(_display, _master_keyboard, window, CurrentTime);
-    XSync(_display, False);
 }
 
 }  // namespace dravolin::soak

@@ -1,29 +1,33 @@
 #pragma once
 
-// The soak's hands on the X display: a master pointer and keyboard of their own (XInput2's
-// multi-pointer X), so the recorder tells every press of this user apart from the program's,
-// which goes through the core devices. Presses go through the new master's XTest slaves.
+// The soak's hands on the X display: the keyboard and mouse the display has beside its XTest
+// pair (Xvfb's own), pressed through XTest. They are slaves of the core pointer and keyboard,
+// as a person's are: the soak types into the window the window manager has focused and clicks
+// where the one pointer is, as the program's keys and clicks do, while the recorder still tells
+// every press of this user apart from the program's, which come from the core XTest devices.
+// Xvfb's mouse has three buttons: the side buttons go through the core XTest pointer, which is
+// no confusion, as the program presses only the left, middle and right buttons.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 
 #include <string>
 
+#include "../../tests/x11/raw_event_recorder.hpp"
+
 namespace dravolin::soak {
 
 class SoakUserHands {
   public:
-    // Adds the master devices; ok() says whether the server allowed it.
+    // Opens the devices; ok() says whether the display has them.
     explicit SoakUserHands(Display* display);
     ~SoakUserHands();
     SoakUserHands(const SoakUserHands&) = delete;
     SoakUserHands& operator=(const SoakUserHands&) = delete;
 
     bool ok() const { return _keys != nullptr && _buttons != nullptr; }
-    // The master pointer's and keyboard's ids, as the recorder's events name them.
-    bool is_own_device(int device) const {
-        return device == _master_pointer || device == _master_keyboard;
-    }
+    // Whether a press or release the recorder saw is this user's.
+    bool is_own(const test_support::RawEventRecorder::Event& event) const;
 
     void move_to(int x, int y);
     void button(unsigned number, bool press);
@@ -32,16 +36,14 @@ class SoakUserHands {
     void tap(KeySym keysym);
     // Lower-case letters, digits, blanks, "-", "." and ",": one tap each, no Shift.
     void type(const std::string& text);
-    // Where this keyboard's presses go: a window manager focuses only the core keyboard.
-    void focus(Window window);
 
   private:
-    void _find_devices(const std::string& name);
-    void _remove_master();
+    void _find_devices();
 
     Display* _display;
-    int _master_pointer = -1;
-    int _master_keyboard = -1;
+    int _keyboard_id = -1;
+    int _mouse_id = -1;
+    unsigned _mouse_buttons = 0;
     XDevice* _keys = nullptr;
     XDevice* _buttons = nullptr;
 };

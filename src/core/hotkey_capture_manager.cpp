@@ -228,10 +228,13 @@ void HotkeyCaptureManager::_on_key_release(const ListenerKey& key) {
     _on_release(CapturedKey::from_listener_key(key));
 }
 
+// Only the left button clicks the controls that start and cancel a capture: a side button
+// pressed while the pointer still rests on the slot just clicked is the key meant.
 void HotkeyCaptureManager::_on_mouse_click(int x, int y, ListenerButton button, bool pressed) {
     CapturedKey captured = CapturedKey::from_mouse_button(button);
     if (pressed) {
-        _on_press(captured, std::pair(x, y));
+        const bool clicks = button == ListenerButton::left;
+        _on_press(captured, clicks ? std::optional(std::pair(x, y)) : std::nullopt);
     } else {
         _on_release(captured);
     }

@@ -76,8 +76,8 @@ class HotkeyCaptureManager {
     bool is_enabled(const std::string& type) const;
     bool is_active(const std::string& type) const;
 
-    // Mouse presses inside `ignored` are not captured: they belong to the controls that start
-    // and cancel a capture.
+    // Left-button presses inside `ignored` are not captured: they click the controls that start
+    // and cancel a capture. Other buttons click nothing there and are captured.
     void start_capture(const std::string& type, std::vector<ScreenArea> ignored = {});
     void cancel_capture();
     bool is_capturing() const;

@@ -118,6 +118,14 @@ TEST_F(HotkeyManagerTest, CaptureSkipsPressesInItsIgnoredAreas) {
     manager.start_capture(HOLD);
     fakes.click(ListenerButton::middle, true, 120, 210);
     EXPECT_EQ(manager.get_hotkey(HOLD), named("MOUSE_MIDDLE"));
+
+    // Only the left button clicks the controls: any other pressed over them is captured.
+    for (auto [button, name] : {std::pair(ListenerButton::x2, "MOUSE_5"),
+                                std::pair(ListenerButton::right, "MOUSE_RIGHT")}) {
+        manager.start_capture(HOLD, {{100, 200, 70, 35}});
+        fakes.click(button, true, 120, 210);
+        EXPECT_EQ(manager.get_hotkey(HOLD), named(name)) << name;
+    }
 }
 
 TEST_F(HotkeyManagerTest, HoldStartsOnceAndEndsOnce) {

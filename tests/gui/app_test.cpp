@@ -883,6 +883,28 @@ class AppTest : public QObject {
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
     }
 
+    // The slot just clicked stays under the pointer: a side button pressed there is the key
+    // meant, as it clicks no button, and the next key keeps its own use.
+    void a_side_button_pressed_on_the_slot_just_clicked_is_captured() {
+        Rig rig;
+        rig.write(profile("A", {"a"}, {{"toggle", "F6"}}));
+        rig.open();
+        QPushButton* slot = rig.card().key_button("focus_hold");
+        const QPoint at = device_pixel_screen_rect(*slot)->center();
+        rig.click(slot);
+        on_listener_thread([&] { rig.listeners.click(ListenerButton::x2, true, at.x(), at.y()); });
+        on_listener_thread([&] { rig.listeners.click(ListenerButton::x2, false, at.x(), at.y()); });
+        QVERIFY(
+            QTest::qWaitFor([&] { return rig.slot_text("focus_hold") == "MOUSE_5"; }, PATIENCE_MS));
+        QCOMPARE(bound(rig, "focus_hold"), std::optional<std::string>("MOUSE_5"));
+        rig.press(F6);
+        rig.release(F6);
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
+        QCOMPARE(rig.slot_text("focus_hold"), QString("MOUSE_5"));
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+    }
+
     // With its own window, or one out of its reach, in front the program sends nothing and
     // says why.
     void in_front_of_a_window_it_must_not_reach_the_run_pauses_and_says_why() {

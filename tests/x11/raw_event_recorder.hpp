@@ -30,6 +30,7 @@ class RawEventRecorder {
         Clock::time_point received;
         int device = 0;          // the master device: tells apart two users of the display
         unsigned long time = 0;  // the server's time in ms, free of this client's delays
+        int source = 0;          // the slave device: tells apart two hands on one master
     };
 
     RawEventRecorder() : _display(XOpenDisplay(nullptr)) {
@@ -116,7 +117,8 @@ class RawEventRecorder {
         bool press = type == XI_RawKeyPress || type == XI_RawButtonPress;
         Event recorded{is_button,     static_cast<unsigned>(raw->detail),
                        press,         received,
-                       raw->deviceid, raw->time};
+                       raw->deviceid, raw->time,
+                       raw->sourceid};
         XFreeEventData(_display, cookie);
         {
             std::lock_guard lock(_mutex);
