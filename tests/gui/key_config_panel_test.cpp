@@ -278,6 +278,21 @@ class KeyConfigPanelTest : public QObject {
         QVERIFY(reports.empty());
     }
 
+    // The pointer still rests on the button just clicked: another button pressed there is the
+    // key the user means.
+    void a_side_or_right_press_on_the_capture_button_is_captured() {
+        for (auto [button, name] : {std::pair{ListenerButton::x2, "mouse_5"},
+                                    std::pair{ListenerButton::right, "mouse_right"}}) {
+            make_panel();
+            start_capture();
+            const QPoint on_button = screen_center(panel->capture_button());
+            on_listener_thread(
+                [&] { listeners.click(button, true, on_button.x(), on_button.y()); });
+            QTRY_VERIFY(!panel->is_capturing());
+            QCOMPARE(panel->get_keys(), Keys{name});
+        }
+    }
+
     void a_press_left_over_from_an_ended_capture_is_not_taken_by_the_next() {
         make_panel();
         start_capture();

@@ -265,8 +265,10 @@ void KeyConfigPanel::_on_key_capture(std::uint64_t capture, const ListenerKey& k
 void KeyConfigPanel::_on_mouse_capture(std::uint64_t capture, int x, int y, ListenerButton button,
                                        bool pressed) {
     if (!_capturing || !pressed) return;
-    _post_captured(capture, to_lower_unicode(CapturedKey::from_mouse_button(button).name),
-                   QPoint(x, y));
+    // Only a left press on the capture button clicks it; any other button there is the key.
+    const std::optional<QPoint> at =
+        button == ListenerButton::left ? std::optional(QPoint(x, y)) : std::nullopt;
+    _post_captured(capture, to_lower_unicode(CapturedKey::from_mouse_button(button).name), at);
 }
 
 // Posted calls die with the panel: Qt drops the events of a destroyed receiver.
