@@ -36,6 +36,17 @@ endif()
 # Qt that scripts/build-windows-qt.sh makes (its prefix in DRAVOLIN_WINDOWS_QT).
 set(DRAVOLIN_WINDOWS_QT "" CACHE PATH "Install prefix of the static Qt for the Windows build")
 if(CMAKE_CROSSCOMPILING AND DRAVOLIN_WINDOWS_QT)
+    # A tree configured before with another Qt (built with other options) forgets where that
+    # one's packages were found.
+    string(FIND "${Qt6_DIR}" "${DRAVOLIN_WINDOWS_QT}/" _qt_at)
+    if(DEFINED CACHE{Qt6_DIR} AND NOT _qt_at EQUAL 0)
+        get_cmake_property(_cached CACHE_VARIABLES)
+        foreach(_variable IN LISTS _cached)
+            if(_variable MATCHES "^Qt6.*_DIR$")
+                unset(${_variable} CACHE)
+            endif()
+        endforeach()
+    endif()
     list(APPEND CMAKE_FIND_ROOT_PATH ${DRAVOLIN_WINDOWS_QT})
     list(APPEND CMAKE_PREFIX_PATH ${DRAVOLIN_WINDOWS_QT})
     set(QT_HOST_PATH /usr CACHE PATH "")

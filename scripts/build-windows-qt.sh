@@ -68,7 +68,7 @@ work=$cache/qt-build-$version-$options_hash
 rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/build"
 started=$SECONDS
-echo "build-windows-qt: building a static Qt $version for Windows (about 20 minutes on two cores)" >&2
+echo "build-windows-qt: building a static Qt $version for Windows (about 40 minutes on two cores)" >&2
 
 # Runs one step with its output in $work/LOG; on failure prints the log's end and stops.
 step() {
