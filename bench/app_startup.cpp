@@ -1,5 +1,6 @@
-// Start-up time, resident memory and idle CPU of the program, against a bare Qt main window
-// built beside it and measured in the same run. X11 only: run under Xvfb
+// Start-up time, resident memory and idle CPU of the program, against two yardsticks built beside
+// it and measured in the same run: a bare Qt main window, and the same window showing one line of
+// text (the font set-up any window with text pays). X11 only: run under Xvfb
 // (xvfb-run -a -s "-screen 0 1280x1024x24" bench/app_startup [runs]) or on a desktop's display.
 // Start-up is from just before the process is spawned to the MapNotify of its top-level window:
 // without a window manager the server exposes the window in that same step.
@@ -58,10 +59,10 @@ constexpr auto MAP_TIMEOUT = std::chrono::seconds(15);
 struct Program {
     const char* label;
     fs::path path;  // a copy in a directory of its own: the program keeps its profiles beside it
-    std::vector<double> startup_ms;
-    std::vector<double>
-        startup_cpu_ms;  // CPU the process used until then: the load barely moves it
-    std::vector<double> rss_mb;
+    std::vector<std::string> arguments = {};
+    std::vector<double> startup_ms = {};
+    std::vector<double> startup_cpu_ms = {};  // CPU the process used until then
+    std::vector<double> rss_mb = {};
     double idle_cpu_ms_per_s = 0;
     bool under_wine = false;
 };
@@ -112,7 +113,10 @@ pid_t spawn(const Program& program) {
     envp.push_back(nullptr);
     std::string wine = "wine";
     std::string path = program.path.string();
-    std::vector<char*> argv{path.data(), nullptr};
+    std::vector<std::string> arguments = program.arguments;
+    std::vector<char*> argv{path.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     if (program.under_wine) argv.insert(argv.begin(), wine.data());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -199,15 +203,53 @@ void print(const Program& program) {
         program.idle_cpu_ms_per_s);
 }
 
-void print_ratio(const Program& app, const Program& bare) {
-    std::printf("ratio        startup_p50=%.2f startup_cpu_p50=%.2f rss=%.2f\n",
-                percentile(app.startup_ms, 0.5) / percentile(bare.startup_ms, 0.5),
-                percentile(app.startup_cpu_ms, 0.5) / percentile(bare.startup_cpu_ms, 0.5),
-                percentile(app.rss_mb, 0.5) / percentile(bare.rss_mb, 0.5));
+void print_ratio(const char* label, const Program& app, const Program& yardstick) {
+    std::printf("%-12s startup_p50=%.2f startup_cpu_p50=%.2f rss=%.2f\n", label,
+                percentile(app.startup_ms, 0.5) / percentile(yardstick.startup_ms, 0.5),
+                percentile(app.startup_cpu_ms, 0.5) / percentile(yardstick.startup_cpu_ms, 0.5),
+                percentile(app.rss_mb, 0.5) / percentile(yardstick.rss_mb, 0.5));
 }
 
-// The Windows exe and the bare window under Wine, after one start each that brings Wine's server
-// and services up.
+// One start of each to warm the caches (the program writes its default profile then), then the
+// programs take turns so that all see the same machine; last, a start of each for its idle CPU.
+// Prints the figures and the program's ratios to the two yardsticks.
+bool measure(Display* display, Program& app, Program& bare, Program& bare_text, int runs) {
+    Program* programs[] = {&app, &bare, &bare_text};
+    bool ok = true;
+    for (Program* program : programs) ok = ok && run_once(display, *program, false, false);
+    for (int i = 0; i < runs && ok; ++i) {
+        for (Program* program : programs) ok = ok && run_once(display, *program, true, false);
+    }
+    for (Program* program : programs) ok = ok && run_once(display, *program, false, true);
+    for (Program* program : programs) print(*program);
+    print_ratio("ratio", app, bare);
+    print_ratio("ratio_text", app, bare_text);
+    std::fflush(stdout);
+    return ok;
+}
+
+// The program and the two yardsticks, each run from a copy in a directory of its own.
+struct Contestants {
+    Program app, bare, bare_text;
+
+    Contestants(const char* prefix, const fs::path& program, const fs::path& bare_window,
+                bool under_wine)
+        : app{.label = prefix, .path = copy_to_own_directory(program), .under_wine = under_wine},
+          bare{.label = under_wine ? "wine_bare" : "bare_window",
+               .path = copy_to_own_directory(bare_window),
+               .under_wine = under_wine},
+          bare_text{.label = under_wine ? "wine_text" : "bare_text",
+                    .path = bare.path,
+                    .arguments = {"--text"},
+                    .under_wine = under_wine} {}
+    ~Contestants() {
+        fs::remove_all(app.path.parent_path());
+        fs::remove_all(bare.path.parent_path());
+    }
+};
+
+// The Windows exe and the bare windows under Wine, after one start each that brings Wine's
+// server and services up.
 bool measure_windows_programs(Display* display, int runs) {
     const auto programs = windows_programs();
     if (!programs) {
@@ -220,21 +262,11 @@ bool measure_windows_programs(Display* display, int runs) {
     // Wine makes and drops short-lived X windows while it starts; one can vanish between the
     // listing and the look at it, which must not end the bench.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    Program app{"wine", copy_to_own_directory(programs->first), {}, {}, {}, 0, true};
-    Program bare{"wine_bare", copy_to_own_directory(programs->second), {}, {}, {}, 0, true};
-    bool ok = run_once(display, app, false, false) && run_once(display, bare, false, false);
-    for (int i = 0; i < runs && ok; ++i) {
-        ok &= run_once(display, app, true, false) && run_once(display, bare, true, false);
-    }
-    ok &= run_once(display, app, false, true) && run_once(display, bare, false, true);
-    print(app);
-    print(bare);
-    print_ratio(app, bare);
+    Contestants wine("wine", programs->first, programs->second, true);
+    bool ok = measure(display, wine.app, wine.bare, wine.bare_text, runs);
     std::printf("windows_exe  size_mb=%.1f (with debugging information; the package strips it)\n",
                 static_cast<double>(fs::file_size(programs->first)) / 1048576.0);
     std::fflush(stdout);
-    fs::remove_all(app.path.parent_path());
-    fs::remove_all(bare.path.parent_path());
     return ok;
 }
 
@@ -252,26 +284,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    Program app{"program", copy_to_own_directory(DRAVOLIN_SPAMMER_PATH), {}, {}, {}, 0};
-    Program bare{"bare_window", copy_to_own_directory(DRAVOLIN_BARE_WINDOW_PATH), {}, {}, {}, 0};
-    bool ok = true;
-    // One start each to warm the caches (the program writes its default profile then), then
-    // the two alternate so that both see the same machine.
-    ok &= run_once(display, app, false, false) && run_once(display, bare, false, false);
-    for (int i = 0; i < runs && ok; ++i) {
-        ok &= run_once(display, app, true, false) && run_once(display, bare, true, false);
-    }
-    ok &= run_once(display, app, false, true) && run_once(display, bare, false, true);
     std::printf("app_startup runs=%d (idle CPU over %lld s, stopped, listeners running)\n", runs,
                 static_cast<long long>(IDLE_SPAN.count()));
-    print(app);
-    print(bare);
-    print_ratio(app, bare);
-    std::fflush(stdout);
+    bool ok = true;
+    {
+        Contestants native("program", DRAVOLIN_SPAMMER_PATH, DRAVOLIN_BARE_WINDOW_PATH, false);
+        ok = measure(display, native.app, native.bare, native.bare_text, runs);
+    }
     ok &= measure_windows_programs(display, runs);
     XCloseDisplay(display);
-    fs::remove_all(app.path.parent_path());
-    fs::remove_all(bare.path.parent_path());
     return ok ? 0 : 1;
 }
 

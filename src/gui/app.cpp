@@ -44,6 +44,10 @@ std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
     return CapturedKey::from_name(*slot.key_name);
 }
 
+std::optional<std::string> name_of(const std::optional<CapturedKey>& key) {
+    return key ? std::optional(key->name) : std::nullopt;
+}
+
 // What the status line says of a pause. In front of its own window the program sends nothing:
 // it says so, as "window unfocused" would puzzle a user who has just clicked Start.
 std::string pause_text(PauseReason reason) {
@@ -262,10 +266,7 @@ ProfileData SpammerApp::_get_current_settings() const {
 
 // The card shows the keys as the manager binds them: a name that does not parse shows no key.
 void SpammerApp::_show_hotkeys(const HotkeysConfig& hotkeys) {
-    auto shown = [](const HotkeyConfig& slot) -> std::optional<std::string> {
-        auto key = slot_key(slot);
-        return key ? std::optional(key->name) : std::nullopt;
-    };
+    auto shown = [](const HotkeyConfig& slot) { return name_of(slot_key(slot)); };
     CompactHotkeysCard& card = *left_panel->hotkeys_card();
     card.set_toggle_key(shown(hotkeys.toggle));
     card.set_hold_key(shown(hotkeys.hold));
@@ -280,9 +281,8 @@ void SpammerApp::_show_hotkeys(const HotkeysConfig& hotkeys) {
 // keeps the key bound to it, so the binding survives a save.
 HotkeysConfig SpammerApp::_current_hotkeys() const {
     const CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    auto bound_name = [this](std::string_view type) -> std::optional<std::string> {
-        auto key = hotkey_manager.get_hotkey(type_name(type));
-        return key ? std::optional(key->name) : std::nullopt;
+    auto bound_name = [this](std::string_view type) {
+        return name_of(hotkey_manager.get_hotkey(type_name(type)));
     };
     HotkeysConfig hotkeys;
     hotkeys.toggle = {bound_name(Manager::TOGGLE), true};
