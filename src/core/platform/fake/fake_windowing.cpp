@@ -29,6 +29,16 @@ bool FakeWindowing::foreground_is_elevated() {
     return _foreground_elevated;
 }
 
+std::optional<bool> FakeWindowing::pointer_window_is_own() {
+    std::lock_guard lock(_mutex);
+    return _pointer_own;
+}
+
+void FakeWindowing::set_pointer_own(std::optional<bool> own) {
+    std::lock_guard lock(_mutex);
+    _pointer_own = own;
+}
+
 void FakeWindowing::set_foreground_elevated(bool elevated) {
     std::lock_guard lock(_mutex);
     _foreground_elevated = elevated;

@@ -24,12 +24,15 @@ class FakeWindowing : public WindowingBackend {
     std::vector<WindowEntry> visible_windows() override;
     std::optional<bool> foreground_is_own() override;
     bool foreground_is_elevated() override;
+    std::optional<bool> pointer_window_is_own() override;
 
     void set_foreground_title(std::string title);
     void set_windows(std::vector<Window> windows);
     // Nothing (the default) when the owner of the foreground window cannot be told.
     void set_foreground_own(std::optional<bool> own);
     void set_foreground_elevated(bool elevated);
+    // Nothing (the default) when the owner of the window under the pointer cannot be told.
+    void set_pointer_own(std::optional<bool> own);
     std::size_t foreground_queries() const;
 
   private:
@@ -38,6 +41,7 @@ class FakeWindowing : public WindowingBackend {
     std::vector<Window> _windows;
     std::optional<bool> _foreground_own;
     bool _foreground_elevated = false;
+    std::optional<bool> _pointer_own;
     std::size_t _foreground_queries = 0;
 };
 

@@ -62,6 +62,20 @@ std::optional<bool> Win32Windowing::foreground_is_own() {
     return process == GetCurrentProcessId();
 }
 
+// A click lands on the window under the pointer, whichever window is in front.
+std::optional<bool> Win32Windowing::pointer_window_is_own() {
+    POINT pointer{};
+    if (!GetCursorPos(&pointer)) return std::nullopt;
+    HWND window = WindowFromPoint(pointer);
+    if (window == nullptr) return std::nullopt;
+    HWND top = GetAncestor(window, GA_ROOT);
+    DWORD process = 0;
+    if (top == nullptr || GetWindowThreadProcessId(top, &process) == 0 || process == 0) {
+        return std::nullopt;
+    }
+    return process == GetCurrentProcessId();
+}
+
 namespace {
 
 // The integrity level (the mandatory label's last sub-authority) of a process's token; nothing

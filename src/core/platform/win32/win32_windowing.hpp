@@ -16,6 +16,7 @@ class Win32Windowing : public WindowingBackend {
     std::vector<WindowEntry> visible_windows() override;
     std::optional<bool> foreground_is_own() override;
     bool foreground_is_elevated() override;
+    std::optional<bool> pointer_window_is_own() override;
 };
 
 }  // namespace dravolin

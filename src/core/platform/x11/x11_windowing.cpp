@@ -160,6 +160,10 @@ std::optional<bool> X11Windowing::foreground_is_own() {
     return static_cast<pid_t>(pid.front()) == getpid();
 }
 
+std::optional<bool> X11Windowing::pointer_window_is_own() {
+    return std::nullopt;
+}
+
 std::unique_ptr<WindowingBackend> create_platform_windowing() {
     return X11Windowing::open();
 }

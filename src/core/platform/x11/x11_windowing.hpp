@@ -32,6 +32,7 @@ class X11Windowing : public WindowingBackend {
     std::optional<bool> foreground_is_own() override;
     // X11 has no integrity levels: a client reaches every window.
     bool foreground_is_elevated() override { return false; }
+    std::optional<bool> pointer_window_is_own() override;
 
   private:
     struct Atoms {
