@@ -53,9 +53,7 @@ ForegroundReading X11Windowing::foreground() {
 }
 
 std::optional<bool> X11Windowing::pointer_window_is_own() {
-    auto window = _desktop->pointer_window();
-    if (!window) return std::nullopt;
-    return _desktop->is_own(*window);
+    return _desktop->pointer_window_is_own();
 }
 
 std::unique_ptr<WindowingBackend> create_platform_windowing() {

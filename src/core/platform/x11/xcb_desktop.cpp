@@ -157,15 +157,34 @@ std::optional<xcb_window_t> XcbDesktop::focus_window() {
     return _top_level(focus->focus);
 }
 
-std::optional<xcb_window_t> XcbDesktop::pointer_window() {
+std::optional<xcb_window_t> XcbDesktop::_child_under_pointer(xcb_window_t window) {
     if (is_broken()) return std::nullopt;
     Freed<xcb_generic_error_t> error;
     Freed<xcb_query_pointer_reply_t> pointer{xcb_query_pointer_reply(
-        _connection, xcb_query_pointer(_connection, _root), &error.pointer)};
+        _connection, xcb_query_pointer(_connection, window), &error.pointer)};
     if (!pointer || !pointer->same_screen || pointer->child == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
     return pointer->child;
+}
+
+std::optional<xcb_window_t> XcbDesktop::pointer_window() {
+    return _child_under_pointer(_root);
+}
+
+// Down through the window manager's frame to the window under the pointer, then up to the
+// first that names its process: a few round trips, where searching a frame's many decoration
+// windows for the client would take dozens.
+std::optional<bool> XcbDesktop::pointer_window_is_own() {
+    std::vector<xcb_window_t> path;
+    for (auto window = pointer_window(); window && path.size() < 8;
+         window = _child_under_pointer(*window)) {
+        path.push_back(*window);
+    }
+    for (auto window = path.rbegin(); window != path.rend(); ++window) {
+        if (auto own = _names_this_process(*window)) return own;
+    }
+    return std::nullopt;
 }
 
 // A window manager puts each client into a frame of its own; the client is the window below it
@@ -199,14 +218,15 @@ std::string XcbDesktop::title(xcb_window_t window) {
 // _NET_WM_PID names a process on the machine in WM_CLIENT_MACHINE: a client of another host
 // with the same number is not this process.
 std::optional<bool> XcbDesktop::is_own(xcb_window_t window) {
+    if (auto own = _names_this_process(window)) return own;
+    xcb_window_t client = _client_of(window);
+    if (client == window) return std::nullopt;
+    return _names_this_process(client);
+}
+
+std::optional<bool> XcbDesktop::_names_this_process(xcb_window_t window) {
     auto pid = _cardinals(window, _atoms.wm_pid);
-    if (pid.empty()) {
-        xcb_window_t client = _client_of(window);
-        if (client == window) return std::nullopt;
-        pid = _cardinals(client, _atoms.wm_pid);
-        if (pid.empty()) return std::nullopt;
-        window = client;
-    }
+    if (pid.empty()) return std::nullopt;
     if (auto machine = _property(window, XCB_ATOM_WM_CLIENT_MACHINE);
         machine && machine->format == 8 && !_host.empty()) {
         std::string host(machine->bytes.begin(), machine->bytes.end());

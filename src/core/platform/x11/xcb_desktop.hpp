@@ -38,8 +38,11 @@ class XcbDesktop {
     // The top-level window that has the keyboard focus, as the server itself tells it: with
     // the focus on PointerRoot the keys go to the window under the pointer.
     std::optional<xcb_window_t> focus_window();
-    // The top-level window under the pointer, where a click lands.
+    // The top-level window under the pointer.
     std::optional<xcb_window_t> pointer_window();
+    // Whether the window a click would land on is this process's: the deepest window under the
+    // pointer, or the nearest of its ancestors that names its process; nothing when none does.
+    std::optional<bool> pointer_window_is_own();
 
     std::string title(xcb_window_t window);
     // Whether the window (or the client inside a window manager's frame) is this process's;
@@ -74,6 +77,9 @@ class XcbDesktop {
     std::optional<xcb_window_t> _parent(xcb_window_t window);
     std::optional<xcb_window_t> _top_level(xcb_window_t window);
     xcb_window_t _client_of(xcb_window_t window);
+    std::optional<xcb_window_t> _child_under_pointer(xcb_window_t window);
+    // Whether the window names this process in _NET_WM_PID; nothing when it names none.
+    std::optional<bool> _names_this_process(xcb_window_t window);
 
     xcb_connection_t* _connection;
     xcb_window_t _root;
