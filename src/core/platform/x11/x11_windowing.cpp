@@ -49,7 +49,21 @@ std::vector<WindowEntry> X11Windowing::visible_windows() {
 
 ForegroundReading X11Windowing::foreground() {
     if (_watch) return _watch->reading();
-    return _desktop->reading(_desktop->focus_window());
+    return _focus_reading();
+}
+
+// Without a window manager's word the focus is asked for at every look; while the same window
+// keeps it, its client and owner are kept and only its title is read again.
+ForegroundReading X11Windowing::_focus_reading() {
+    auto window = _desktop->focus_window();
+    if (!window) return {};
+    std::lock_guard lock(_focus_mutex);
+    if (window != _focused) {
+        _focused = window;
+        _focused_client = _desktop->client_of(*window);
+        _focused_own = _desktop->is_own(_focused_client);
+    }
+    return {_desktop->title(_focused_client), _focused_own, false};
 }
 
 std::optional<bool> X11Windowing::pointer_window_is_own() {

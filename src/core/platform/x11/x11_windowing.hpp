@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +35,15 @@ class X11Windowing : public WindowingBackend {
   private:
     X11Windowing(std::unique_ptr<XcbDesktop> desktop, std::unique_ptr<ForegroundWatch> watch);
     std::optional<xcb_window_t> _front_window();
+    ForegroundReading _focus_reading();
 
     std::unique_ptr<XcbDesktop> _desktop;
     std::unique_ptr<ForegroundWatch> _watch;  // nullptr without an EWMH window manager
+    // The window that had the input focus at the last look, its client and owner.
+    std::mutex _focus_mutex;
+    std::optional<xcb_window_t> _focused;
+    xcb_window_t _focused_client = XCB_WINDOW_NONE;
+    std::optional<bool> _focused_own;
 };
 
 }  // namespace dravolin

@@ -189,7 +189,7 @@ std::optional<bool> XcbDesktop::pointer_window_is_own() {
 
 // A window manager puts each client into a frame of its own; the client is the window below it
 // that carries WM_STATE. Without a window manager the top-level window is the client.
-xcb_window_t XcbDesktop::_client_of(xcb_window_t window) {
+xcb_window_t XcbDesktop::client_of(xcb_window_t window) {
     std::vector<xcb_window_t> level{window};
     for (int depth = 0; depth <= CLIENT_SEARCH_DEPTH && !level.empty(); ++depth) {
         std::vector<xcb_window_t> below;
@@ -219,7 +219,7 @@ std::string XcbDesktop::title(xcb_window_t window) {
 // with the same number is not this process.
 std::optional<bool> XcbDesktop::is_own(xcb_window_t window) {
     if (auto own = _names_this_process(window)) return own;
-    xcb_window_t client = _client_of(window);
+    xcb_window_t client = client_of(window);
     if (client == window) return std::nullopt;
     return _names_this_process(client);
 }
@@ -238,7 +238,7 @@ std::optional<bool> XcbDesktop::_names_this_process(xcb_window_t window) {
 
 ForegroundReading XcbDesktop::reading(std::optional<xcb_window_t> window) {
     if (!window) return {};
-    xcb_window_t client = _client_of(*window);
+    xcb_window_t client = client_of(*window);
     return {title(client), is_own(client), false};
 }
 

@@ -44,6 +44,9 @@ class XcbDesktop {
     // pointer, or the nearest of its ancestors that names its process; nothing when none does.
     std::optional<bool> pointer_window_is_own();
 
+    // The client window inside a window manager's frame (the one with WM_STATE); the window
+    // itself when there is none.
+    xcb_window_t client_of(xcb_window_t window);
     std::string title(xcb_window_t window);
     // Whether the window (or the client inside a window manager's frame) is this process's;
     // nothing when it names no process.
@@ -76,7 +79,6 @@ class XcbDesktop {
     std::vector<xcb_window_t> _children(xcb_window_t window);
     std::optional<xcb_window_t> _parent(xcb_window_t window);
     std::optional<xcb_window_t> _top_level(xcb_window_t window);
-    xcb_window_t _client_of(xcb_window_t window);
     std::optional<xcb_window_t> _child_under_pointer(xcb_window_t window);
     // Whether the window names this process in _NET_WM_PID; nothing when it names none.
     std::optional<bool> _names_this_process(xcb_window_t window);
