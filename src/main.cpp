@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/platform/power_throttling.hpp"
 #include "gui/app.hpp"
 #include "gui/startup_checks.hpp"
 
@@ -39,5 +40,7 @@ void check_dependencies() {
 int main() {
     print_banner();
     check_dependencies();
+    // Best effort and silent: systems that refuse it (older Windows, Wine) do not throttle.
+    dravolin::opt_out_of_power_throttling();
     return dravolin::gui::run_app();
 }

@@ -16,85 +16,15 @@
 
 #include "core/platform/win32/win32_windowing.hpp"
 #include "core/spammer.hpp"
+#include "desktop_windows.hpp"
 
 using dravolin::Spammer;
 using dravolin::SpammerConfig;
+using dravolin::test_windows::Notepad;
+using dravolin::test_windows::pump_until;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs `condition` until it holds, pumping this thread's messages; false after `timeout`.
-template <typename Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// Notepad with one file open; closed (or ended) when the test is over.
-class Notepad {
-  public:
-    explicit Notepad(const std::filesystem::path& file) {
-        std::wstring command = L"notepad.exe \"" + file.wstring() + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            file.parent_path().c_str(), &startup, &_process)) {
-            return;
-        }
-        WaitForInputIdle(_process.hProcess, 10000);
-        wait_until([this] { return (window = _find_window()) != nullptr; }, 20s);
-    }
-
-    ~Notepad() {
-        if (_process.hProcess == nullptr) return;
-        if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(_process.hProcess, 5000) != WAIT_OBJECT_0) {
-            TerminateProcess(_process.hProcess, 1);
-        }
-        CloseHandle(_process.hThread);
-        CloseHandle(_process.hProcess);
-    }
-    Notepad(const Notepad&) = delete;
-    Notepad& operator=(const Notepad&) = delete;
-
-    bool bring_to_front() const {
-        return wait_until(
-            [this] {
-                SetForegroundWindow(window);
-                return GetForegroundWindow() == window;
-            },
-            10s);
-    }
-
-    HWND window = nullptr;
-
-  private:
-    HWND _find_window() const {
-        struct Search {
-            DWORD process_id;
-            HWND found;
-        } search{_process.dwProcessId, nullptr};
-        EnumWindows(
-            [](HWND candidate, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(candidate, &owner);
-                if (owner != search->process_id || !IsWindowVisible(candidate)) return TRUE;
-                search->found = candidate;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    PROCESS_INFORMATION _process{};
-};
 
 // Ctrl+S as a user types it (virtual keys, no marker): Notepad saves the open file in place.
 void press_save() {
@@ -132,7 +62,7 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
 
     Notepad notepad(file);
     ASSERT_NE(notepad.window, nullptr) << "Notepad's window never appeared";
-    ASSERT_TRUE(notepad.bring_to_front());
+    ASSERT_TRUE(dravolin::test_windows::bring_to_front(notepad.window));
     // Another process's window: the engine may type into it.
     EXPECT_EQ(dravolin::Win32Windowing().foreground_is_own(), std::optional<bool>(false));
     EXPECT_FALSE(dravolin::Win32Windowing().foreground_is_elevated());  // not an administrator's
@@ -152,7 +82,7 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
     config.pause_on_unfocus = true;
     spammer.set_config(config);
     spammer.start();
-    const bool enough = wait_until(
+    const bool enough = pump_until(
         [&] {
             std::lock_guard lock(mutex);
             return pressed["a"] >= 8 && pressed["k"] >= 8 && pressed["space"] >= 8;
@@ -163,7 +93,7 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
 
     press_save();
     std::string text;
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(pump_until(
         [&] {
             text = read_saved_text(file);
             return !text.empty();

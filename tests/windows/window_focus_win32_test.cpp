@@ -10,9 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "desktop_windows.hpp"
+
 using dravolin::WindowEntry;
 using dravolin::WindowFocusManager;
 using dravolin::WindowHandle;
+using dravolin::test_windows::bring_to_front;
+using dravolin::test_windows::ProbeWindow;
 
 namespace {
 
@@ -21,53 +25,17 @@ namespace {
 const wchar_t* const TITLE_WIDE = L"DRAVOLIN Focus Probe \u03A9MEGA \u0416\u0423\u041A 7f3a";
 const char* const TITLE_UTF8 = "DRAVOLIN Focus Probe \xCE\xA9MEGA \xD0\x96\xD0\xA3\xD0\x9A 7f3a";
 
-// A real top-level window of this thread, shown and brought to the foreground.
-class ProbeWindow {
-  public:
-    ProbeWindow() {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof(window_class);
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = instance;
-        window_class.lpszClassName = L"DravolinFocusProbe";
-        RegisterClassExW(&window_class);
-        handle = CreateWindowExW(0, L"DravolinFocusProbe", TITLE_WIDE, WS_OVERLAPPEDWINDOW, 100,
-                                 100, 400, 300, nullptr, nullptr, instance, nullptr);
-        if (handle == nullptr) return;
-        ShowWindow(handle, SW_SHOW);
-        SetForegroundWindow(handle);
-    }
-    ~ProbeWindow() {
-        if (handle != nullptr) DestroyWindow(handle);
-    }
-    ProbeWindow(const ProbeWindow&) = delete;
-    ProbeWindow& operator=(const ProbeWindow&) = delete;
-
-    // Pumps messages until the window is in the foreground; false after a generous wait.
-    bool wait_until_foreground() const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (GetForegroundWindow() != handle) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            SetForegroundWindow(handle);
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
-        return true;
-    }
-
-    WindowHandle id() const { return reinterpret_cast<WindowHandle>(handle); }
-
-    HWND handle = nullptr;
-};
+// The probe's handle as the manager reports it.
+WindowHandle id_of(const ProbeWindow& window) {
+    return reinterpret_cast<WindowHandle>(window.handle);
+}
 
 }  // namespace
 
 TEST(WindowFocusWin32, SeesARealForegroundWindow) {
-    ProbeWindow window;
+    ProbeWindow window(TITLE_WIDE);
     ASSERT_NE(window.handle, nullptr);
-    ASSERT_TRUE(window.wait_until_foreground());
+    ASSERT_TRUE(bring_to_front(window.handle));
 
     WindowFocusManager manager;
     ASSERT_TRUE(manager.is_available());
@@ -93,17 +61,17 @@ TEST(WindowFocusWin32, SeesARealForegroundWindow) {
 }
 
 TEST(WindowFocusWin32, FindsAndListsARealWindow) {
-    ProbeWindow window;
+    ProbeWindow window(TITLE_WIDE);
     ASSERT_NE(window.handle, nullptr);
-    ASSERT_TRUE(window.wait_until_foreground());
+    ASSERT_TRUE(bring_to_front(window.handle));
 
     WindowFocusManager manager;
     EXPECT_EQ(manager.find_window_by_title("\xCF\x89mega \xD0\xB6\xD1\x83\xD0\xBA 7F3A"),
-              window.id());
+              id_of(window));
     EXPECT_EQ(manager.find_window_by_title("no window has this title 9c1e"), std::nullopt);
 
     auto windows = manager.get_all_visible_windows();
-    WindowEntry probe{window.id(), TITLE_UTF8};
+    WindowEntry probe{id_of(window), TITLE_UTF8};
     EXPECT_NE(std::find(windows.begin(), windows.end(), probe), windows.end());
     for (const auto& entry : windows) EXPECT_FALSE(entry.second.empty());
 
@@ -117,9 +85,9 @@ TEST(WindowFocusWin32, FindsAndListsARealWindow) {
 // thread runs the engine's gate, as when the GUI thread waits in stop() for the worker: the
 // title is still read, promptly.
 TEST(WindowFocusWin32, ReadsItsOwnWindowsTitleWhileItsThreadWaits) {
-    ProbeWindow window;
+    ProbeWindow window(TITLE_WIDE);
     ASSERT_NE(window.handle, nullptr);
-    ASSERT_TRUE(window.wait_until_foreground());
+    ASSERT_TRUE(bring_to_front(window.handle));
     WindowFocusManager manager;
     manager.set_target_windows("focus probe");
 

@@ -5,35 +5,18 @@
 #include <optional>
 #include <vector>
 
-#include "core/platform/win32/utf16.hpp"
+#include "core/platform/win32/foreground_watch.hpp"
+#include "core/platform/win32/window_reading.hpp"
 
 namespace dravolin {
 
 namespace {
 
-// "" when the window has no title or a call fails (the window may close at any moment).
-// InternalGetWindowText reads the title the system keeps for every window. GetWindowText would
-// send WM_GETTEXT to a window of this process and wait for its thread: the engine's worker
-// would then hang in the foreground test while the GUI thread waits in stop() for the worker.
-std::string window_title(HWND window) {
-    constexpr int LONGEST = 32768;
-    for (int capacity = 256;; capacity *= 4) {
-        std::wstring buffer(static_cast<std::size_t>(capacity), L'\0');
-        int copied = InternalGetWindowText(window, buffer.data(), capacity);
-        if (copied <= 0) return {};
-        // A title that filled the buffer may have been cut: read it again with more room.
-        if (copied < capacity - 1 || capacity >= LONGEST) {
-            buffer.resize(static_cast<std::size_t>(copied));
-            return win32::utf16_to_utf8(buffer).value_or(std::string());
-        }
-    }
-}
-
 BOOL CALLBACK collect_visible(HWND window, LPARAM param) {
     auto* windows = reinterpret_cast<std::vector<WindowEntry>*>(param);
     if (!IsWindowVisible(window)) return TRUE;
     try {
-        windows->emplace_back(reinterpret_cast<WindowHandle>(window), window_title(window));
+        windows->emplace_back(reinterpret_cast<WindowHandle>(window), win32::window_title(window));
     } catch (...) {
         return FALSE;  // out of memory: keep what was gathered, never unwind through user32
     }
@@ -42,10 +25,14 @@ BOOL CALLBACK collect_visible(HWND window, LPARAM param) {
 
 }  // namespace
 
+Win32Windowing::Win32Windowing() = default;
+
+Win32Windowing::~Win32Windowing() = default;
+
 std::string Win32Windowing::foreground_window_title() {
     HWND window = GetForegroundWindow();
     if (window == nullptr) return {};
-    return window_title(window);
+    return win32::window_title(window);
 }
 
 std::vector<WindowEntry> Win32Windowing::visible_windows() {
@@ -57,9 +44,18 @@ std::vector<WindowEntry> Win32Windowing::visible_windows() {
 std::optional<bool> Win32Windowing::foreground_is_own() {
     HWND window = GetForegroundWindow();
     if (window == nullptr) return std::nullopt;
-    DWORD process = 0;
-    if (GetWindowThreadProcessId(window, &process) == 0 || process == 0) return std::nullopt;
-    return process == GetCurrentProcessId();
+    return win32::window_is_own(window);
+}
+
+bool Win32Windowing::foreground_is_elevated() {
+    HWND window = GetForegroundWindow();
+    return window != nullptr && win32::window_is_elevated(window);
+}
+
+// The watch's thread starts with the first look, not with every backend made.
+ForegroundReading Win32Windowing::foreground() {
+    std::call_once(_watch_started, [this] { _watch = std::make_unique<win32::ForegroundWatch>(); });
+    return _watch->reading();
 }
 
 // A click lands on the window under the pointer, whichever window is in front.
@@ -69,55 +65,8 @@ std::optional<bool> Win32Windowing::pointer_window_is_own() {
     HWND window = WindowFromPoint(pointer);
     if (window == nullptr) return std::nullopt;
     HWND top = GetAncestor(window, GA_ROOT);
-    DWORD process = 0;
-    if (top == nullptr || GetWindowThreadProcessId(top, &process) == 0 || process == 0) {
-        return std::nullopt;
-    }
-    return process == GetCurrentProcessId();
-}
-
-namespace {
-
-// The integrity level (the mandatory label's last sub-authority) of a process's token; nothing
-// when it cannot be read, with `denied` set when the system refused access.
-std::optional<DWORD> integrity_level(HANDLE process, bool& denied) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) {
-        denied = GetLastError() == ERROR_ACCESS_DENIED;
-        return std::nullopt;
-    }
-    std::optional<DWORD> level;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size > 0 && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
-        PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
-        if (IsValidSid(sid) && *GetSidSubAuthorityCount(sid) > 0) {
-            level = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1);
-        }
-    }
-    CloseHandle(token);
-    return level;
-}
-
-}  // namespace
-
-// User Interface Privilege Isolation: input sent to a window of a higher integrity level is
-// dropped without an error. A process this one may not even query runs above it.
-bool Win32Windowing::foreground_is_elevated() {
-    HWND window = GetForegroundWindow();
-    DWORD process_id = 0;
-    if (window == nullptr || GetWindowThreadProcessId(window, &process_id) == 0) return false;
-    if (process_id == GetCurrentProcessId()) return false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
-    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
-    bool denied = false;
-    std::optional<DWORD> theirs = integrity_level(process, denied);
-    CloseHandle(process);
-    if (!theirs) return denied;
-    bool ignored = false;
-    std::optional<DWORD> ours = integrity_level(GetCurrentProcess(), ignored);
-    return ours && *theirs > *ours;
+    if (top == nullptr) return std::nullopt;
+    return win32::window_is_own(top);
 }
 
 std::unique_ptr<WindowingBackend> create_platform_windowing() {
