@@ -18,20 +18,15 @@ void print_banner() {
     dravolin::log_line("");
 }
 
-// Ends the process with status 1, before any window exists, when a required facility is
-// missing. The scan-code backend and the windowing API of Windows are built into the program,
-// so their checks never warn.
+// Ends the process with status 1, before any window exists, when the program cannot run here,
+// naming the cause. The scan-code backend and the windowing API of Windows are built into the
+// program, so their checks never warn.
 void check_dependencies() {
     namespace gui = dravolin::gui;
-    std::vector<std::string> missing;
-    if (!gui::toolkit_available()) missing.emplace_back(gui::TOOLKIT_FACILITY);
-    if (!gui::listeners_available()) missing.emplace_back(gui::LISTENERS_FACILITY);
     if (auto warning = gui::wayland_warning()) dravolin::log_line(*warning);
-    if (missing.empty()) return;
-    dravolin::log_line("ERROR: Missing required dependencies:");
-    for (const std::string& name : missing) dravolin::log_line("  - " + name);
-    dravolin::log_line("");
-    dravolin::log_line("Install with: " + gui::install_command());
+    const std::vector<std::string> error = gui::startup_error();
+    if (error.empty()) return;
+    for (const std::string& line : error) dravolin::log_line(line);
     std::exit(1);
 }
 

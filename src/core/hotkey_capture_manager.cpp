@@ -56,6 +56,12 @@ void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
     mouse.reset();
 }
 
+bool clicks_in(const std::vector<ScreenArea>& areas, std::optional<std::pair<int, int>> at) {
+    return at && std::any_of(areas.begin(), areas.end(), [&](const ScreenArea& area) {
+               return area.contains(at->first, at->second);
+           });
+}
+
 std::optional<bool> read_enabled(const nlohmann::ordered_json& entry) {
     auto it = entry.find("enabled");
     if (it == entry.end()) return true;
@@ -218,6 +224,18 @@ std::optional<std::string> HotkeyCaptureManager::get_capture_target() const {
     return _capture_target;
 }
 
+void HotkeyCaptureManager::skip_next_press(std::vector<ScreenArea> ignored) {
+    std::lock_guard lock(_lock);
+    _skipping = true;
+    _skip_ignored = std::move(ignored);
+}
+
+void HotkeyCaptureManager::cancel_skip() {
+    std::lock_guard lock(_lock);
+    _skipping = false;
+    _skip_ignored.clear();
+}
+
 // ---- listener events ----
 
 void HotkeyCaptureManager::_on_key_press(const ListenerKey& key) {
@@ -257,25 +275,30 @@ void HotkeyCaptureManager::_on_release(const CapturedKey& released) {
     _check_hotkey_release(released);
 }
 
+bool HotkeyCaptureManager::_take_skip(std::optional<std::pair<int, int>> at) {
+    if (!_skipping || clicks_in(_skip_ignored, at)) return false;
+    _skipping = false;
+    _skip_ignored.clear();
+    return true;
+}
+
 void HotkeyCaptureManager::_on_press(const CapturedKey& pressed,
                                      std::optional<std::pair<int, int>> at) {
     std::unique_lock lock(_lock);
     // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
-    // the hotkeys; a capture takes the next press report, whatever it is.
+    // the hotkeys; a capture takes the next press report, whatever it is. Noted as down, a
+    // skipped key's repeats stay quiet too, and its release finds no hold of its own to end.
     const bool repeat = _note_down(pressed);
-    if (_capturing && at &&
-        std::any_of(_capture_ignored.begin(), _capture_ignored.end(),
-                    [&](const ScreenArea& area) { return area.contains(at->first, at->second); })) {
+    const bool skipped = _take_skip(at);
+    if (_capturing) {
+        if (clicks_in(_capture_ignored, at)) return;
+        lock.unlock();
+        _handle_capture(pressed);
         return;
     }
-    if (!_capturing) {
-        if (repeat) return;
-        // The lock stays held while the press callbacks run.
-        _check_hotkey_press(pressed);
-        return;
-    }
-    lock.unlock();
-    _handle_capture(pressed);
+    if (repeat || skipped) return;
+    // The lock stays held while the press callbacks run.
+    _check_hotkey_press(pressed);
 }
 
 void HotkeyCaptureManager::_handle_capture(const CapturedKey& captured) {
@@ -453,6 +476,8 @@ void HotkeyCaptureManager::stop() {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
         _down.clear();  // releases made while nobody listened are never reported
+        _skipping = false;
+        _skip_ignored.clear();
     }
     log_line(LOG_TAG + "Listeners stopped");
 }

@@ -83,6 +83,13 @@ class HotkeyCaptureManager {
     bool is_capturing() const;
     std::optional<std::string> get_capture_target() const;
 
+    // Another capture (the key list's) takes the next press: the next press reported here,
+    // except a left press inside `ignored`, fires no hotkey, and so neither does its release.
+    // The press ends the skip itself: both captures' listeners see it, in either order.
+    void skip_next_press(std::vector<ScreenArea> ignored = {});
+    // That other capture ended without a press.
+    void cancel_skip();
+
     // Starts both listeners. false when one of them could not start (it logged why); nothing
     // runs then. Exceptions from creating a listener reach the caller.
     bool start();
@@ -111,6 +118,8 @@ class HotkeyCaptureManager {
     void _on_release(const CapturedKey& released);
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
     bool _note_down(const CapturedKey& pressed);
+    // Whether the skip takes this press; ends it then.
+    bool _take_skip(std::optional<std::pair<int, int>> at);
     void _handle_capture(const CapturedKey& captured);
     void _check_hotkey_press(const CapturedKey& pressed);
     void _check_hotkey_release(const CapturedKey& released);
@@ -127,6 +136,8 @@ class HotkeyCaptureManager {
     bool _capturing = false;
     std::optional<std::string> _capture_target;
     std::vector<ScreenArea> _capture_ignored;
+    bool _skipping = false;
+    std::vector<ScreenArea> _skip_ignored;
     // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
     std::vector<CapturedKey> _down;
     std::vector<Callback> _toggle_callbacks;

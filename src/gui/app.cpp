@@ -48,6 +48,10 @@ std::optional<std::string> name_of(const std::optional<CapturedKey>& key) {
     return key ? std::optional(key->name) : std::nullopt;
 }
 
+ScreenArea screen_area(const QRect& area) {
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
 // What the status line says of a pause. In front of its own window the program sends nothing:
 // it says so, as "window unfocused" would puzzle a user who has just clicked Start.
 std::string pause_text(PauseReason reason) {
@@ -174,6 +178,14 @@ void SpammerApp::_create_widgets() {
             .on_keys_change = [this](const std::vector<std::string>&) { _on_keys_change(); },
             .on_quick_actions_change = [this](bool, bool, bool) { _on_quick_actions_change(); },
             .on_capture_cancel = [this] { hotkey_manager.cancel_capture(); },
+            // The key list's capture takes the press: it toggles nothing, nor does its release.
+            .on_key_capture_start =
+                [this](std::optional<QRect> button) {
+                    std::vector<ScreenArea> ignored;
+                    if (button) ignored.push_back(screen_area(*button));
+                    hotkey_manager.skip_next_press(std::move(ignored));
+                },
+            .on_key_capture_cancel = [this] { hotkey_manager.cancel_skip(); },
         },
         _key_list_listeners);
     right_panel = new RightPanel(
@@ -430,7 +442,7 @@ void SpammerApp::_update_hotkey_hint() {
 void SpammerApp::_on_capture_start(std::string_view type) {
     std::vector<ScreenArea> ignored;
     for (const QRect& area : left_panel->hotkeys_card()->key_button_screen_areas()) {
-        ignored.push_back({area.x(), area.y(), area.width(), area.height()});
+        ignored.push_back(screen_area(area));
     }
     hotkey_manager.start_capture(type_name(type), std::move(ignored));
 }

@@ -6,11 +6,11 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include "core/platform/injection.hpp"
-#include "core/platform/listeners.hpp"
-
 #ifndef _WIN32
 #include <xcb/xcb.h>
+
+#include "core/platform/injection.hpp"
+#include "core/platform/listeners.hpp"
 #endif
 
 namespace dravolin::gui {
@@ -23,34 +23,49 @@ std::string_view environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// The same connection Qt's xcb platform makes, to the display that DISPLAY names. It stays open
+// for the life of the process: an X server that resets when its last client leaves (Xvfb's
+// default) would otherwise refuse the next checks and Qt's own connection.
+bool display_opens() {
+    static xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    return xcb_connection_has_error(connection) == 0;
+}
+
+// The extensions that the listeners (XInput2) and the injection (XTest) need and the display
+// lacks.
+std::vector<std::string> lacking_extensions() {
+    std::vector<std::string> lacking;
+    if (!platform_listeners_available()) lacking.emplace_back("XInput2");
+    if (create_platform_injection() == nullptr) lacking.emplace_back("XTest");
+    return lacking;
+}
+
 }  // namespace
 #endif
 
-bool toolkit_available() {
+std::vector<std::string> startup_error() {
 #ifdef _WIN32
-    return true;
+    return {};
 #else
-    // The same connection Qt's xcb platform makes, to the display that DISPLAY names. It stays
-    // open for the life of the process: an X server that resets when its last client leaves
-    // (Xvfb's default) would otherwise refuse the next checks and Qt's own connection.
-    static xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    return xcb_connection_has_error(connection) == 0;
-#endif
-}
-
-bool listeners_available() {
-#ifdef _WIN32
-    return platform_listeners_available();
-#else
-    return platform_listeners_available() && create_platform_injection() != nullptr;
-#endif
-}
-
-std::string install_command() {
-#ifdef _WIN32
-    return "reinstall DRAVOLIN SPAMMER (the program carries its own libraries)";
-#else
-    return "sudo apt-get install libqt6widgets6 libqt6gui6 libxcb1 libxi6 libxtst6";
+    const std::string display(environment("DISPLAY"));
+    if (display.empty()) {
+        return {"ERROR: No X display: DISPLAY is not set.",
+                "  This program is an X11 client: start it in an X11 desktop session (or under",
+                "  XWayland), or set DISPLAY to the display to use, for example DISPLAY=:0."};
+    }
+    if (!display_opens()) {
+        return {"ERROR: Cannot open the X display \"" + display + "\".",
+                "  No X server answers at that name, or it refused this program: check DISPLAY,",
+                "  that the X server runs, and that it admits this user (xauth, xhost)."};
+    }
+    const std::vector<std::string> lacking = lacking_extensions();
+    if (lacking.empty()) return {};
+    const std::string names = lacking.size() == 1
+                                  ? lacking[0] + " extension"
+                                  : lacking[0] + " and " + lacking[1] + " extensions";
+    return {"ERROR: The X display \"" + display + "\" lacks the " + names + ".",
+            "  The hotkeys are read through XInput2 and keys are pressed through XTest. This is a",
+            "  setting of the X server, not a missing package: start the server with it enabled."};
 #endif
 }
 

@@ -2,24 +2,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravolin::gui {
 
-// Display names of the two facilities the program cannot run without.
-inline constexpr const char* TOOLKIT_FACILITY = "Qt 6 Widgets with an X11 display (xcb)";
-inline constexpr const char* LISTENERS_FACILITY = "X11 input extensions XInput2 and XTest";
-
-// Whether the widget toolkit can open its display. Qt ends the process when its platform cannot
-// connect, so this is asked before any Qt object exists. The probe's connection is kept open.
-// Always true on Windows.
-bool toolkit_available();
-
-// Whether the global listeners and the portable injection can work here (XInput2 and XTest on
-// the display); on Windows the hooks and SendInput are always there.
-bool listeners_available();
-
-// The command that installs the runtime packages of the required facilities.
-std::string install_command();
+// Why the program cannot run here, as the lines of the start-up error block: the first begins
+// with "ERROR: " and names the cause (no display named, a display that does not open, an X
+// server without XInput2 or XTest); empty when it can run. Asked before any Qt object exists, as
+// Qt ends the process when its platform cannot connect. A missing library stops the program
+// before this, in the system's loader, which names it. Always empty on Windows, where the hooks
+// and SendInput are part of the system.
+std::vector<std::string> startup_error();
 
 // One "[WARNING] ..." line when the desktop session is Wayland: this program runs as an X11
 // client, so its hotkeys and its input reach X11 applications only. Nothing elsewhere.

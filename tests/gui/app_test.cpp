@@ -112,6 +112,21 @@ void on_listener_thread(const std::function<void()>& event) {
     std::thread(event).join();
 }
 
+// A key by the name a slot shows ("F6", "Q"), or an extra mouse button ("MOUSE_4"), pressed or
+// released on one hub's listeners.
+void feed(FakeListeners& hub, const QString& name, bool down) {
+    const std::map<QString, ListenerKey> keys{{"F6", F6}, {"F7", F7}, {"Q", Q}};
+    on_listener_thread([&] {
+        if (name == "MOUSE_4") {
+            hub.click(ListenerButton::x1, down);
+        } else if (down) {
+            hub.press(keys.at(name));
+        } else {
+            hub.release(keys.at(name));
+        }
+    });
+}
+
 // Lets the GUI thread run what was posted to it.
 void settle(int ms = 30) {
     QTest::qWait(ms);
@@ -137,7 +152,8 @@ class Rig {
 
     SpammerApp& open() {
         store.emplace(profiles_dir());
-        app = std::make_unique<SpammerApp>(&spammer, &manager, &*store, listeners.factory());
+        app =
+            std::make_unique<SpammerApp>(&spammer, &manager, &*store, key_list_listeners.factory());
         app->show();
         settle();
         return *app;
@@ -243,7 +259,8 @@ class Rig {
     FakeWindowing* windowing = nullptr;
     WindowFocusManager focus;
     Spammer spammer;
-    FakeListeners listeners;
+    FakeListeners listeners;           // the hotkey manager's
+    FakeListeners key_list_listeners;  // the key list's capture's, fed apart
     HotkeyCaptureManager manager;
     std::optional<ConfigManager> store;
     std::unique_ptr<SpammerApp> app;
@@ -903,6 +920,102 @@ class AppTest : public QObject {
         QCOMPARE(rig.slot_text("focus_hold"), QString("MOUSE_5"));
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+    }
+
+    // A press that a capture takes is the key captured, not a hotkey: nothing runs through the
+    // press and its release, and the key keeps its use afterwards. The key list's capture
+    // listens on listeners of its own, which may see the press before the hotkeys' or after.
+    void a_press_taken_by_a_capture_fires_no_hotkey_data() {
+        QTest::addColumn<QString>("capture");  // "key list", or the hotkey slot captured into
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<bool>("capture_sees_it_first");
+        auto row = [](const char* name, QString capture, QString pressed, bool first) {
+            QTest::newRow(name) << capture << pressed << first;
+        };
+        row("key list, toggle key, hotkeys see it first", "key list", "F6", false);
+        row("key list, toggle key, key list sees it first", "key list", "F6", true);
+        row("key list, hold key, hotkeys first", "key list", "F7", false);
+        row("key list, hold key, key list first", "key list", "F7", true);
+        row("key list, focus-hold key", "key list", "Q", false);
+        row("key list, right-click-hold button", "key list", "MOUSE_4", false);
+        row("key list, right-click-hold button, key list first", "key list", "MOUSE_4", true);
+        row("toggle slot, hold key", "toggle", "F7", false);
+        row("hold slot, toggle key", "hold", "F6", false);
+    }
+
+    void a_press_taken_by_a_capture_fires_no_hotkey() {
+        QFETCH(QString, capture);
+        QFETCH(QString, pressed);
+        QFETCH(bool, capture_sees_it_first);
+        Rig rig;
+        rig.write(with_target(profile("A", {"a"},
+                                      {{"toggle", "F6"},
+                                       {"hold", "F7"},
+                                       {"focus_hold", "Q"},
+                                       {"right_click_hold", "MOUSE_4"}})));
+        rig.open();
+        rig.windowing->set_foreground_title("Game");
+        const bool key_list = capture == "key list";
+        const std::string slot = capture.toStdString();
+        rig.click(key_list ? rig.key_list().capture_button() : rig.card().key_button(slot));
+        auto both_hubs = [&](bool down) {
+            FakeListeners* hubs[] = {&rig.listeners, &rig.key_list_listeners};
+            if (capture_sees_it_first) std::swap(hubs[0], hubs[1]);
+            for (FakeListeners* hub : hubs) {
+                feed(*hub, pressed, down);
+                settle();  // the first one's report is handled before the second sees the press
+            }
+        };
+
+        both_hubs(true);
+        const Strings listed{"a", pressed.toLower().toStdString()};
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return key_list ? rig.key_list().get_keys() == listed : !rig.manager.is_capturing();
+            },
+            PATIENCE_MS));
+        if (!key_list) QCOMPARE(rig.slot_text(slot), pressed);
+        settle(150);
+        QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
+        both_hubs(false);
+        settle(150);
+        QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
+        QCOMPARE(rig.shown_state(), std::string("STOPPED"));
+        QVERIFY(rig.pressed().empty());
+        if (!key_list) return;
+
+        // The next press of the key is its hotkey again.
+        feed(rig.listeners, pressed, true);
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
+        feed(rig.listeners, pressed, false);
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+        QCOMPARE(rig.key_list().get_keys(), listed);
+    }
+
+    // A key list capture abandoned by a second click on its button takes no press: the next
+    // press of a hotkey acts.
+    void an_abandoned_key_list_capture_leaves_the_hotkeys_acting() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        QPushButton* button = rig.key_list().capture_button();
+        rig.click(button);
+        QVERIFY(rig.key_list().is_capturing());
+        // The second click as a person makes it: its press reaches the global listeners too.
+        const QPoint at = device_pixel_screen_rect(*button)->center();
+        on_listener_thread(
+            [&] { rig.listeners.click(ListenerButton::left, true, at.x(), at.y()); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        on_listener_thread(
+            [&] { rig.listeners.click(ListenerButton::left, false, at.x(), at.y()); });
+        QVERIFY(!rig.key_list().is_capturing());
+        rig.press(F6);
+        rig.release(F6);
+        QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
     }
 
     // With its own window, or one out of its reach, in front the program sends nothing and

@@ -2,6 +2,7 @@
 // capture listeners come from a hub of fakes, fed from a thread of the test's own as a real
 // listener's thread would, so each capture ends with the posted add on the GUI thread.
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,12 +325,17 @@ class KeyConfigPanelTest : public QObject {
         QVERIFY(reports.empty());
     }
 
+    // ...and says the capture ended without a press, so that the hotkeys take the next one.
     void a_listener_that_cannot_start_leaves_the_panel_idle() {
         make_panel();
+        std::vector<std::string> told;
+        panel->on_capture_start = [&](std::optional<QRect>) { told.push_back("start"); };
+        panel->on_capture_cancel = [&] { told.push_back("cancel"); };
         listeners.fail_start(true);
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         listeners.fail_start(false);
         verify_idle();
+        QCOMPARE(told, (std::vector<std::string>{"start", "cancel"}));
     }
 };
 

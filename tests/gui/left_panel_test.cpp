@@ -1,6 +1,7 @@
 // The left column: the controller's callbacks reach the three panels' user actions, the
 // pass-through operations report nothing, and the content scrolls under a fixed title.
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -70,6 +71,12 @@ class LeftPanelTest : public QObject {
                                      flag(left_click) + " " + flag(right_click));
                 },
             .on_capture_cancel = record("on_capture_cancel"),
+            .on_key_capture_start =
+                [this](std::optional<QRect> button) {
+                    events.push_back(std::string("on_key_capture_start") +
+                                     (button ? " at the button" : ""));
+                },
+            .on_key_capture_cancel = record("on_key_capture_cancel"),
         };
     }
 
@@ -98,6 +105,8 @@ class LeftPanelTest : public QObject {
         QTest::mouseClick(keys->capture_button(), Qt::LeftButton);
         std::thread([this] { listeners.press(SpecialKey::f6); }).join();
         QTRY_VERIFY(!keys->is_capturing());
+        QTest::mouseClick(keys->capture_button(), Qt::LeftButton);  // a capture abandoned
+        QTest::mouseClick(keys->capture_button(), Qt::LeftButton);
         click_check_box(column->quick_actions_panel()->right_click_checkbox());
     }
 
@@ -108,11 +117,19 @@ class LeftPanelTest : public QObject {
         make_column(recording_callbacks());
         act_as_a_user();
         const std::vector<std::string> expected = {
-            "on_toggle_capture_start",       "on_hold_capture_start",
-            "on_focus_capture_start",        "on_rclick_capture_start",
-            "on_hold_enabled_change true",   "on_focus_enabled_change true",
-            "on_rclick_enabled_change true", "on_keys_change w",
-            "on_keys_change w f6",           "on_quick_actions_change false false true",
+            "on_toggle_capture_start",
+            "on_hold_capture_start",
+            "on_focus_capture_start",
+            "on_rclick_capture_start",
+            "on_hold_enabled_change true",
+            "on_focus_enabled_change true",
+            "on_rclick_enabled_change true",
+            "on_keys_change w",
+            "on_key_capture_start at the button",
+            "on_keys_change w f6",
+            "on_key_capture_start at the button",
+            "on_key_capture_cancel",
+            "on_quick_actions_change false false true",
         };
         QCOMPARE(events, expected);
     }

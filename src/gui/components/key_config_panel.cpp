@@ -203,7 +203,7 @@ void KeyConfigPanel::_notify_change() {
 
 void KeyConfigPanel::_toggle_capture() {
     if (_capturing) {
-        _stop_capture();
+        _cancel_capture();
     } else {
         _start_capture();
     }
@@ -217,6 +217,7 @@ void KeyConfigPanel::_start_capture() {
     // The key pressed for the capture should reach no widget of this window (no typing into the
     // entry, no click of a focused button).
     if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
+    notify(on_capture_start, device_pixel_screen_rect(*_capture_button));
     try {
         _keyboard_listener = _listener_factory.keyboard();
         bool started =
@@ -232,11 +233,17 @@ void KeyConfigPanel::_start_capture() {
                           }});
         }
         // A listener that cannot start has logged why; the capture ends at once.
-        if (!started) _stop_capture();
+        if (!started) _cancel_capture();
     } catch (const std::exception& error) {
         log_line(std::string("[KeyConfigPanel] Capture could not start: ") + error.what());
-        _stop_capture();
+        _cancel_capture();
     }
+}
+
+void KeyConfigPanel::_cancel_capture() {
+    if (!_capturing) return;
+    _stop_capture();
+    notify(on_capture_cancel);
 }
 
 void KeyConfigPanel::_stop_capture() {

@@ -31,6 +31,9 @@ class KeyConfigPanel : public QFrame {
 
   public:
     using KeysCallback = std::function<void(std::vector<std::string>)>;
+    // With the capture button's place on the screen in the listeners' pixels (nothing while it
+    // is hidden): a left press there clicks the button and is no capture.
+    using CaptureStartCallback = std::function<void(std::optional<QRect>)>;
 
     // listeners: the factory of the capture listeners; empty for the platform's own.
     explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<std::string> keys = {},
@@ -51,6 +54,10 @@ class KeyConfigPanel : public QFrame {
     std::vector<QFrame*> tags() const;
 
     KeysCallback on_keys_change;
+    // Told when a capture starts waiting, and when it ends without taking a press (the button
+    // clicked again, a listener that cannot start); not when a press ends it or the panel goes.
+    CaptureStartCallback on_capture_start;
+    std::function<void()> on_capture_cancel;
 
     QLineEdit* key_entry() const { return _key_entry; }
     QPushButton* add_button() const { return _add_button; }
@@ -69,6 +76,7 @@ class KeyConfigPanel : public QFrame {
 
     void _toggle_capture();
     void _start_capture();
+    void _cancel_capture();
     void _stop_capture();
     void _show_capture_state();
     // Listener threads: read only `_capturing`, then post to the GUI thread.

@@ -27,6 +27,8 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory captu
     _hotkeys_card = make_hotkeys_card(content(), callbacks);
     _key_config_panel = new KeyConfigPanel(content(), {}, std::move(callbacks.on_keys_change),
                                            std::move(capture_listeners));
+    _key_config_panel->on_capture_start = std::move(callbacks.on_key_capture_start);
+    _key_config_panel->on_capture_cancel = std::move(callbacks.on_key_capture_cancel);
     _quick_actions_panel = new QuickActionsPanel(content(), false, false, false,
                                                  std::move(callbacks.on_quick_actions_change));
     add_row(_hotkeys_card, {5, 5, 5, 10});
