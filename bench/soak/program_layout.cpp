@@ -71,8 +71,8 @@ Point ProgramLayout::quick_action(int index) const {
 }
 
 bool ProgramLayout::buttons_in_place() const {
-    const Point blank = at(200, 470);
-    const unsigned long panel = _desktop.pixel(blank.x, blank.y);
+    const Point spot = blank();
+    const unsigned long panel = _desktop.pixel(spot.x, spot.y);
     for (Point button : {start(), stop(), save(), remove(), at(305, 276)}) {
         if (_desktop.pixel(button.x, button.y) == panel) return false;
     }

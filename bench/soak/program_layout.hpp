@@ -46,6 +46,8 @@ class ProgramLayout {
     Point pause_check_box() const { return at(413, 350); }
     Point start() const { return at(481, 448); }
     Point stop() const { return at(636, 448); }
+    // A spot of the bare panel below the key frame, where a click does nothing.
+    Point blank() const { return at(200, 470); }
 
     // Whether the coloured buttons are where the offsets say: a window laid out otherwise
     // needs its offsets measured again.
