@@ -1,7 +1,8 @@
-// The cost of the engine's look at the window in front, with the platform's own windowing:
-// the own-window test the worker makes before every action, and the whole gate it makes once a
-// pass (own window, administrator's window, target title). On X11 it needs a display with an
-// EWMH window manager (openbox will do); without one detection is off and it says so.
+// The cost of the engine's look at the window in front before every press, with the platform's
+// own windowing: the whole gate (own window, administrator's window, target title) asked of the
+// system as three questions, and as the one reading the engine takes now; and the look at the
+// window under the pointer before every click. On X11 with an EWMH window manager (openbox will
+// do) the reading comes from the notifications followed; without one, from the input focus.
 //   foreground_gate [COUNT]
 #include <chrono>
 #include <cstdio>
@@ -31,12 +32,22 @@ int main(int argc, char** argv) {
     }
     focus.set_target_windows("no such window 7c2e, another");
     volatile bool sink = false;
-    double own = microseconds_per_call(count, [&] { sink = focus.is_own_window_focused(); });
-    double gate = microseconds_per_call(count, [&] {
+    // Before: three questions to the system for every look.
+    double asked = microseconds_per_call(count, [&] {
         sink = focus.is_own_window_focused() || focus.is_elevated_window_focused() ||
                focus.is_target_window_focused();
     });
-    std::printf("foreground \"%s\": own_window_test_us=%.1f whole_gate_us=%.1f (%d calls each)\n",
-                focus.get_foreground_window_title().c_str(), own, gate, count);
+    // Now: one reading, which a backend that follows the foreground answers from memory.
+    double read = microseconds_per_call(count, [&] {
+        auto front = focus.read_foreground();
+        sink =
+            front.is_own.value_or(false) || front.is_elevated || focus.is_target_title(front.title);
+    });
+    // Before every click: the window under the pointer.
+    double pointer = microseconds_per_call(count, [&] { sink = focus.is_pointer_on_own_window(); });
+    std::printf(
+        "foreground \"%s\": gate_asked_us=%.2f gate_read_us=%.2f pointer_test_us=%.1f (%d calls "
+        "each)\n",
+        focus.get_foreground_window_title().c_str(), asked, read, pointer, count);
     return 0;
 }

@@ -188,6 +188,13 @@ bool InputHandler::perform_action(MouseButton action, std::optional<double> dura
     return sent;
 }
 
+bool InputHandler::is_click(const std::string& action) {
+    std::string name = lower_trimmed(action);
+    if (mouse_action_button(name)) return true;
+    name = _resolve_alias(std::move(name));
+    return name == "mouse_4" || name == "mouse_5";
+}
+
 nlohmann::ordered_json InputHandler::get_backend_info() const {
     nlohmann::ordered_json info;
     info["backend"] = _backend;

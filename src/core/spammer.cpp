@@ -338,6 +338,11 @@ PauseReason Spammer::pause_reason() const {
     return _pause_reason;
 }
 
+bool Spammer::clicks_held_back() const {
+    std::lock_guard lock(_mutex);
+    return _clicks_held_back;
+}
+
 long long Spammer::action_count() const {
     std::lock_guard lock(_mutex);
     return _action_count;
@@ -374,6 +379,7 @@ void Spammer::_run_loop(const std::shared_ptr<Run>& run) {
     {
         std::lock_guard lock(_mutex);
         _action_count = 0;
+        _clicks_held_back = false;
         _session_start = wall_clock_seconds();
         humanizer.reset();
     }
@@ -441,17 +447,62 @@ void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
 // The window in front may receive the run's input unless it is this program's own window (its
 // buttons would be pressed by the keys sent), a window of a process above this one's integrity
 // level (the system would drop the input silently) or, with the pause flag on, none of the
-// targets.
+// targets. One reading of the window in front serves all three.
 std::optional<PauseReason> Spammer::_foreground_blocks_input() {
-    if (window_focus.is_own_window_focused()) return PauseReason::OWN_WINDOW_IN_FRONT;
-    if (window_focus.is_elevated_window_focused()) return PauseReason::ELEVATED_IN_FRONT;
+    ForegroundReading front = window_focus.read_foreground();
+    if (front.is_own.value_or(false)) return PauseReason::OWN_WINDOW_IN_FRONT;
+    if (front.is_elevated) return PauseReason::ELEVATED_IN_FRONT;
     bool gate;
     {
         std::lock_guard lock(_mutex);
         gate = _config.pause_on_unfocus;
     }
-    if (gate && !window_focus.is_target_window_focused()) return PauseReason::NO_TARGET_IN_FRONT;
+    if (gate && !window_focus.is_target_title(front.title)) return PauseReason::NO_TARGET_IN_FRONT;
     return std::nullopt;
+}
+
+// Looked at before every press, not once a pass: a player who switches to a chat window in the
+// middle of a pass must not get the rest of the pass typed into it. A pass cut here goes on
+// where it was once the window in front may have its input again; a pause requested while it
+// waited holds it until resumed.
+bool Spammer::_wait_for_gate(const Run& run) {
+    bool waited = false;
+    for (;;) {
+        std::optional<PauseReason> blocked = _foreground_blocks_input();
+        if (!blocked && (!waited || run.may_go_on.is_set())) {
+            if (waited) _on_gate(run, blocked);
+            return !run.stop.is_set();
+        }
+        if (blocked) _on_gate(run, blocked);
+        waited = true;
+        if (!run.may_go_on.is_set()) run.may_go_on.wait();
+        if (run.stop.wait_for(blocked ? POLL_SECONDS : 0.0)) return false;
+    }
+}
+
+// A click lands under the pointer, whichever window is in front: with the pointer on this
+// program's window it would press its buttons (Delete, a check box). Such a click is skipped;
+// the keys of the pass go on.
+bool Spammer::_click_held_back(const Run& run, const std::string& action) {
+    if (!InputHandler::is_click(action)) return false;
+    bool held_back = window_focus.is_pointer_on_own_window();
+    _set_clicks_held_back(run, held_back);
+    return held_back;
+}
+
+void Spammer::_set_clicks_held_back(const Run& run, bool held_back) {
+    Announcement announcement;
+    {
+        std::lock_guard lock(_mutex);
+        if (_clicks_held_back == held_back || run.stop.is_set()) return;
+        _clicks_held_back = held_back;
+        if (_state == SpammerState::RUNNING) {
+            announcement = Change{SpammerState::RUNNING, _next_ticket++};
+        }
+    }
+    log_line(held_back ? "[Spammer] Clicks held back: the pointer rests on this program's window"
+                       : "[Spammer] Clicks resumed: the pointer has left this program's window");
+    _announce(announcement);
 }
 
 // One pass; false when the stop flag was found set before an action.
@@ -468,6 +519,10 @@ bool Spammer::_run_pass(const Run& run) {
         std::lock_guard lock(_mutex);
         actions = _get_enabled_actions();
     }
+    // Clicks switched off while they were held back: nothing is held back any more.
+    if (std::none_of(actions.begin(), actions.end(), InputHandler::is_click)) {
+        _set_clicks_held_back(run, false);
+    }
     if (actions.empty()) {
         run.stop.wait_for(POLL_SECONDS);
         return true;
@@ -476,10 +531,9 @@ bool Spammer::_run_pass(const Run& run) {
     bool any_sent = false;
     for (const std::string& action : actions) {
         if (run.stop.is_set()) return false;
-        // This window came to the front during the pass (a click on it in the gap): the next
-        // pass pauses. Looked at just before each press but the first, which the gate above
-        // has just cleared, so no key of the pass reaches it.
-        if (&action != &actions.front() && window_focus.is_own_window_focused()) return true;
+        // The first press follows the look above at once.
+        if (&action != &actions.front() && !_wait_for_gate(run)) return false;
+        if (_click_held_back(run, action)) continue;
         // An action that sent nothing (a key the backend does not know) takes no time at all.
         auto released = _perform_action(action);
         if (!released) continue;

@@ -88,6 +88,9 @@ class Spammer {
     // Why the run is paused (meaningful while PAUSED). A change of reason while paused is
     // announced as PAUSED again.
     PauseReason pause_reason() const;
+    // Whether the run skips its clicks because the pointer rests on a window of this program
+    // (meaningful while RUNNING). A change is announced as RUNNING again.
+    bool clicks_held_back() const;
     long long action_count() const;
     nlohmann::ordered_json get_stats() const;
 
@@ -129,6 +132,12 @@ class Spammer {
     void _on_gate(const Run& run, std::optional<PauseReason> blocked);
     // Nothing when the window in front may receive the run's input, else why not.
     std::optional<PauseReason> _foreground_blocks_input();
+    // Holds the next press until the window in front may receive it, PAUSED meanwhile; false
+    // when the run was stopped while it waited.
+    bool _wait_for_gate(const Run& run);
+    // Whether a click would land on this program's own window; tells a change of that.
+    bool _click_held_back(const Run& run, const std::string& action);
+    void _set_clicks_held_back(const Run& run, bool held_back);
     bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
     void _run_loop(const std::shared_ptr<Run>& run);
     void _run_passes(const Run& run);
@@ -140,6 +149,7 @@ class Spammer {
     SpammerConfig _config;
     SpammerState _state = SpammerState::STOPPED;
     PauseReason _pause_reason = PauseReason::REQUESTED;
+    bool _clicks_held_back = false;
     std::shared_ptr<Run> _run;
     std::thread _thread;  // the latest worker; a new worker joins its predecessor first
     std::shared_ptr<const StateCallback> _on_state_change;

@@ -70,13 +70,27 @@ std::string WindowFocusManager::get_foreground_window_title() {
 }
 
 bool WindowFocusManager::is_target_window_focused() {
+    if (_targets()->empty() || !is_available()) return true;
+    return is_target_title(get_foreground_window_title());
+}
+
+bool WindowFocusManager::is_target_title(const std::string& title) const {
     TargetList targets = _targets();
     if (targets->empty() || !is_available()) return true;
-    std::string title = to_lower_unicode(get_foreground_window_title());
+    std::string lowered = to_lower_unicode(title);
     for (const std::string& target : *targets) {
-        if (title.find(target) != std::string::npos) return true;
+        if (lowered.find(target) != std::string::npos) return true;
     }
     return false;
+}
+
+ForegroundReading WindowFocusManager::read_foreground() {
+    if (!is_available()) return {};
+    return _windowing->foreground();
+}
+
+bool WindowFocusManager::is_pointer_on_own_window() {
+    return is_available() && _windowing->pointer_window_is_own().value_or(false);
 }
 
 bool WindowFocusManager::is_own_window_focused() {

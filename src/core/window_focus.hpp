@@ -32,6 +32,15 @@ class WindowFocusManager {
     bool is_own_window_focused();
     // Whether the window in front runs as administrator, out of this process's reach.
     bool is_elevated_window_focused();
+    // The window in front as one reading, cheap enough for a look before every press; nothing
+    // told (empty title, owner unknown) when detection is off.
+    ForegroundReading read_foreground();
+    // Whether a window with this title counts as a target: true with no targets or with
+    // detection off.
+    bool is_target_title(const std::string& title) const;
+    // Whether the window under the pointer is this process's (a click would land on it); false
+    // when that cannot be told.
+    bool is_pointer_on_own_window();
     std::optional<WindowHandle> find_window_by_title(const std::string& partial_title);
     std::vector<WindowEntry> get_all_visible_windows();
     bool is_available() const;

@@ -370,7 +370,9 @@ void SpammerApp::_on_stop() {
 void SpammerApp::_update_status_display(SpammerState state) {
     switch (state) {
         case SpammerState::RUNNING:
-            right_panel->set_running();
+            // The keys go on; only the clicks wait until the pointer leaves this window.
+            right_panel->set_running(
+                spammer.clicks_held_back() ? "clicks held back: pointer on this window" : "");
             break;
         case SpammerState::STOPPED:
             right_panel->set_stopped();

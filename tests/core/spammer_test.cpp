@@ -253,6 +253,75 @@ TEST(SpammerGate, OwnWindowInFrontPausesWhateverTheTargetsSay) {
     }
 }
 
+// The player switches to a chat window in the middle of a pass: the next press already waits,
+// PAUSED, and the pass goes on where it was once the game is back, each key once.
+TEST(SpammerGate, ASwitchAwayInAPassHoldsTheNextPressAndThePassGoesOnLater) {
+    Engine engine(fixed_hold(0.005));
+    engine.windowing->set_foreground_title("GameWin");
+    engine.spammer.set_window_settings("notepad, gamewin", true);
+    const Strings keys{"a", "b", "c", "d", "e", "f", "g", "h"};
+    engine.spammer.set_keys(keys);
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_until_calls(2));
+
+    engine.windowing->set_foreground_title("ChatWin");
+    std::size_t at_switch = engine.injection->calls().size();
+    ASSERT_TRUE(engine.wait_for_states(2));
+    dravolin::precise_sleep(0.3);
+    std::size_t after = engine.injection->calls().size();
+    EXPECT_LE(after, at_switch + 2) << "more than the press in progress went to the chat";
+    EXPECT_LT(after, keys.size() * 2) << "the pass was not cut";
+    EXPECT_EQ(engine.spammer.pause_reason(), dravolin::PauseReason::NO_TARGET_IN_FRONT);
+
+    engine.windowing->set_foreground_title("GameWin");
+    ASSERT_TRUE(engine.wait_until_calls(keys.size() * 2));
+    engine.spammer.stop();
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::PAUSED,
+                                       SpammerState::RUNNING, SpammerState::STOPPED}));
+    Calls calls = engine.injection->calls();
+    Strings first_pass;
+    for (std::size_t i = 0; i < keys.size() * 2; i += 2) first_pass.push_back(calls[i].name);
+    std::sort(first_pass.begin(), first_pass.end());
+    EXPECT_EQ(first_pass, keys) << "the cut pass did not go on where it was";
+    expect_presses_released_in_turn(calls);
+}
+
+// A click lands under the pointer, not in the window in front: with the pointer resting on
+// this program's window the clicks of the run (side buttons included) are skipped and the keys
+// go on; one line and one announcement when that begins and when it ends.
+TEST(SpammerClicks, ThePointerOnThisProgramsWindowHoldsBackItsClicksOnly) {
+    Engine engine(fixed_hold(0.002));
+    engine.windowing->set_foreground_title("GameWin");
+    engine.windowing->set_pointer_own(true);
+    engine.spammer.set_config({{"a", "mouse_4", "Mouse_Middle"}, false, true, true, "", true});
+    CapturedOutput output;
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("a", 4));
+    EXPECT_TRUE(engine.spammer.clicks_held_back());
+    for (const auto& call : engine.injection->calls()) {
+        EXPECT_EQ(call.name, "a") << "a click while the pointer rested on this window";
+    }
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::RUNNING}));
+
+    engine.windowing->set_pointer_own(false);
+    EXPECT_TRUE(engine.wait_for_downs("left", 1));
+    EXPECT_TRUE(engine.wait_for_downs("mouse_4", 1));
+    EXPECT_FALSE(engine.spammer.clicks_held_back());
+    engine.spammer.stop();
+    EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::RUNNING,
+                                       SpammerState::RUNNING, SpammerState::STOPPED}));
+    std::string lines = output.take();
+    EXPECT_EQ(occurrences(lines,
+                          "[Spammer] Clicks held back: the pointer rests on this "
+                          "program's window\n"),
+              1u);
+    EXPECT_EQ(occurrences(lines,
+                          "[Spammer] Clicks resumed: the pointer has left this program's "
+                          "window\n"),
+              1u);
+    expect_presses_released_in_turn(engine.injection->calls());
+}
+
 // The status names why the run is paused: a new reason while paused is announced again.
 TEST(SpammerGate, AChangeOfReasonWhilePausedIsAnnouncedAgain) {
     using dravolin::PauseReason;
@@ -510,6 +579,10 @@ class FailingWindowing : public FakeWindowing {
     std::string foreground_window_title() override {
         if (++_queries == 3) throw std::runtime_error("window query failed");
         return FakeWindowing::foreground_window_title();
+    }
+    dravolin::ForegroundReading foreground() override {
+        if (++_queries == 3) throw std::runtime_error("window query failed");
+        return FakeWindowing::foreground();
     }
 
   private:

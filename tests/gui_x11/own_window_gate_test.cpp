@@ -34,11 +34,12 @@ using dravolin::test_support::xdotool;
 namespace {
 
 QByteArray profile_text(const std::string& name, std::vector<std::string> keys,
-                        const std::string& targets) {
+                        const std::string& targets, bool left_click = false) {
     dravolin::ProfileData profile;
     profile.name = name;
     profile.keys = std::move(keys);
     profile.target_windows = targets;
+    profile.left_click_enabled = left_click;
     return QByteArray::fromStdString(dravolin::dump_profile_json(profile.to_dict()));
 }
 
@@ -101,6 +102,28 @@ class OwnWindowGateTest : public QObject {
         return count;
     }
 
+    std::size_t _button_presses() const {
+        std::size_t count = 0;
+        for (const auto& event : _recorder->events()) {
+            if (event.is_button && event.press) count += 1;
+        }
+        return count;
+    }
+
+    // Whether the pointer rests on a window of the program (or the frame around it).
+    bool _pointer_on_program(ProgramRun& run) {
+        Window root = None, child = None;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(_display, DefaultRootWindow(_display), &root, &child, &x, &y, &wx, &wy,
+                      &mask);
+        if (child == None) return false;
+        auto program = dravolin::test_support::find_program_window(
+            _display, static_cast<pid_t>(run.process().processId()), child, 1);
+        return program.has_value() || dravolin::test_support::window_pid(_display, child) ==
+                                          static_cast<pid_t>(run.process().processId());
+    }
+
     // A terminal titled `title` that only echoes what it is typed, brought to the front.
     void _open_terminal(const std::string& title) {
         pid_t pid = spawn({"xterm", "-T", title, "-e", "cat"});
@@ -118,30 +141,39 @@ class OwnWindowGateTest : public QObject {
         xdotool({"search", "--name", QString::fromStdString(title), "windowactivate", "--sync"});
     }
 
-    // The Start button, found by its green fill in the window's picture, clicked as a user does.
-    void _click_start(Window window) {
+    // A point inside the first button filled with the theme colour, found in the window's
+    // picture as a user finds it by its look, in screen coordinates.
+    std::optional<QPoint> _button_point(Window window, const char* fill, int width) {
         XWindowAttributes attributes;
-        QVERIFY(XGetWindowAttributes(_display, window, &attributes));
+        if (!XGetWindowAttributes(_display, window, &attributes)) return std::nullopt;
         XImage* image = XGetImage(_display, window, 0, 0, attributes.width, attributes.height,
                                   AllPlanes, ZPixmap);
-        QVERIFY(image != nullptr);
-        const QColor green(QString::fromStdString(dravolin::gui::color("accent_green")));
-        const unsigned long wanted = (green.red() << 16) | (green.green() << 8) | green.blue();
+        if (image == nullptr) return std::nullopt;
+        const QColor colour(QString::fromStdString(dravolin::gui::color(fill)));
+        const unsigned long wanted = (colour.red() << 16) | (colour.green() << 8) | colour.blue();
         std::optional<QPoint> centre;
         for (int y = 0; y < attributes.height && !centre; ++y) {
             int run = 0;
             for (int x = 0; x < attributes.width; ++x) {
                 run = (XGetPixel(image, x, y) & 0xffffff) == wanted ? run + 1 : 0;
-                if (run == 100) centre = QPoint(x - 50 + 20, y + 15);  // inside the button
+                if (run == width) centre = QPoint(x - width / 2 + 20, y + 12);  // inside it
             }
         }
         XDestroyImage(image);
-        QVERIFY2(centre, "no Start button in the window's picture");
+        if (!centre) return std::nullopt;
         Window child = None;
         int x = 0, y = 0;
         XTranslateCoordinates(_display, window, DefaultRootWindow(_display), centre->x(),
                               centre->y(), &x, &y, &child);
-        xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        return QPoint(x, y);
+    }
+
+    // The Start button, found by its green fill in the window's picture, clicked as a user does.
+    void _click_start(Window window) {
+        auto start = _button_point(window, "accent_green", 100);
+        QVERIFY2(start, "no Start button in the window's picture");
+        xdotool(
+            {"mousemove", QString::number(start->x()), QString::number(start->y()), "click", "1"});
         // The pointer leaves the window: the clicks the engine might send land elsewhere.
         xdotool({"mousemove", "1270", "1010"});
     }
@@ -152,6 +184,9 @@ class OwnWindowGateTest : public QObject {
         QVERIFY2(_recorder->ok(), "no X display with XInput2");
         _display = _recorder->display();
         for (KeySym key : {XK_space, XK_x, XK_Return, XK_Tab}) {
+            _spammed.insert(XKeysymToKeycode(_display, key));
+        }
+        for (KeySym key = XK_a; key <= XK_u; ++key) {
             _spammed.insert(XKeysymToKeycode(_display, key));
         }
         _window_manager = spawn({"openbox"});
@@ -226,6 +261,74 @@ class OwnWindowGateTest : public QObject {
         const std::size_t paused_at = _spammed_presses();
         QTest::qWait(1000);
         QCOMPARE(_spammed_presses(), paused_at);
+
+        xdotool({"key", "F6"});
+        dravolin::test_support::send_delete_window(_display, *run.window());
+        QVERIFY(run.wait_for_exit());
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+    }
+
+    // The engine's click lands under the pointer, whichever window is in front: resting on this
+    // program's Delete button it must not press it. The keys of the run go on into the
+    // terminal in front, and the clicks come back when the pointer leaves.
+    void a_click_never_lands_on_this_programs_window() {
+        ProgramRun run({{"Alpha.json", profile_text("Alpha", {"x"}, "", true)},
+                        {"Raid.json", profile_text("Raid", {"x"}, "")}});
+        QVERIFY(run.start(_display));
+        QTest::qWait(300);  // drawn
+        auto remove = _button_point(*run.window(), "accent_red", 40);
+        QVERIFY2(remove, "no Delete button in the window's picture");
+        _open_terminal("Game Terminal");
+        // Away from the program's buttons, as a player arranges the windows.
+        xdotool({"search", "--name", "Game Terminal", "windowmove", "--sync", "760", "640"});
+        xdotool({"mousemove", QString::number(remove->x()), QString::number(remove->y())});
+        QVERIFY2(_pointer_on_program(run), "the terminal covers the Delete button");
+        const auto files = run.profile_snapshot();
+        _recorder->clear();
+
+        xdotool({"key", "F6"});
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 6; }, PATIENCE_MS));
+        QCOMPARE(_button_presses(), std::size_t(0));
+        QVERIFY(run.output().contains("[Spammer] Clicks held back"));
+        QCOMPARE(run.profile_snapshot(), files);
+
+        xdotool({"mousemove", "1000", "800"});  // onto the terminal
+        QVERIFY(QTest::qWaitFor([&] { return _button_presses() >= 2; }, PATIENCE_MS));
+        QVERIFY(run.output().contains("[Spammer] Clicks resumed"));
+
+        xdotool({"key", "F6"});
+        dravolin::test_support::send_delete_window(_display, *run.window());
+        QVERIFY(run.wait_for_exit());
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        QCOMPARE(run.profile_snapshot(), files);
+    }
+
+    // The player switches from the game to a chat window in the middle of a pass of 21 keys:
+    // no more than the press in progress reaches the chat.
+    void a_switch_to_another_window_stops_the_keys_at_once() {
+        std::vector<std::string> keys;
+        for (char key = 'a'; key <= 'u'; ++key) keys.emplace_back(1, key);
+        ProgramRun run({{"Game.json", profile_text("Game", keys, "notepad, gamewin")}});
+        QVERIFY(run.start(_display));
+        _open_terminal("ChatWin");
+        _open_terminal("GameWin");
+        xdotool({"key", "F6"});
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 3; }, PATIENCE_MS));
+
+        for (int round = 0; round < 3; ++round) {
+            _activate("ChatWin");
+            const std::size_t at_switch = _spammed_presses();
+            QTest::qWait(1000);
+            QVERIFY2(
+                _spammed_presses() <= at_switch + 1,
+                qPrintable(
+                    QString("%1 presses after the switch").arg(_spammed_presses() - at_switch)));
+            _activate("GameWin");
+            QVERIFY(
+                QTest::qWaitFor([&] { return _spammed_presses() >= at_switch + 4; }, PATIENCE_MS));
+        }
 
         xdotool({"key", "F6"});
         dravolin::test_support::send_delete_window(_display, *run.window());

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,12 @@ class X11WindowingTest : public ::testing::Test {
         XFlush(display);
     }
 
+    static bool viewable(Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) &&
+               attributes.map_state == IsViewable;
+    }
+
     static bool lists(X11Windowing& windowing, Window window) {
         auto all = windowing.visible_windows();
         return std::any_of(all.begin(), all.end(),
@@ -144,14 +152,47 @@ class X11WindowingTest : public ::testing::Test {
     std::vector<Window> windows;
 };
 
-// First, while no window manager runs: there is no foreground window to read.
-TEST_F(X11WindowingTest, WithoutAWindowManagerDetectionIsOff) {
+// First, while no window manager runs: the X input focus names the window in front, and with
+// the focus on PointerRoot the window under the pointer, where the keys then go.
+TEST_F(X11WindowingTest, WithoutAWindowManagerTheInputFocusNamesTheWindowInFront) {
     ASSERT_FALSE(window_manager_runs()) << "a window manager already runs on the test display";
-    EXPECT_EQ(X11Windowing::open(), nullptr);
-    dravolin::WindowFocusManager focus(X11Windowing::open());
-    focus.set_target_windows("game");
+    auto opened = X11Windowing::open();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->follows_window_manager());
+    X11Windowing& windowing = *opened;
+    dravolin::WindowFocusManager focus(std::move(opened));
+    focus.set_target_windows("gamewin");
+    Window own = open_window({"DRAVOLIN SPAMMER", nullptr, getpid(), nullptr});
+    Window game = open_window({"GameWin", nullptr, getpid() + 1, nullptr});
+    XMoveWindow(display, game, 300, 10);
+    ASSERT_TRUE(wait_for([&] { return viewable(own) && viewable(game); }));
+
+    XSetInputFocus(display, game, RevertToParent, CurrentTime);
+    XSync(display, False);
     EXPECT_TRUE(focus.is_target_window_focused());
     EXPECT_FALSE(focus.is_own_window_focused());
+    EXPECT_EQ(windowing.foreground().title, "GameWin");
+
+    XSetInputFocus(display, own, RevertToParent, CurrentTime);
+    XSync(display, False);
+    EXPECT_FALSE(focus.is_target_window_focused());
+    EXPECT_TRUE(focus.is_own_window_focused());
+    EXPECT_EQ(windowing.foreground().is_own, true);
+
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XWarpPointer(display, None, game, 0, 0, 0, 0, 20, 20);
+    XSync(display, False);
+    EXPECT_EQ(windowing.foreground().title, "GameWin");
+    EXPECT_EQ(windowing.pointer_window_is_own(), false);
+    XWarpPointer(display, None, own, 0, 0, 0, 0, 20, 20);
+    XSync(display, False);
+    EXPECT_TRUE(focus.is_own_window_focused());
+    EXPECT_EQ(windowing.pointer_window_is_own(), true);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1000, 700);
+    XSync(display, False);
+    EXPECT_EQ(windowing.foreground().title, "");
+    EXPECT_FALSE(focus.is_target_window_focused()) << "no window has the keys";
+    EXPECT_EQ(windowing.pointer_window_is_own(), std::nullopt);
 }
 
 TEST_F(X11WindowingTest, ReadsTitleAndOwnerOfTheActiveWindow) {
@@ -228,6 +269,49 @@ TEST_F(X11WindowingTest, MinimisedWindowsAreNotVisibleAndAVanishedOneReadsAsUnti
     ASSERT_TRUE(wait_for([&] { return lists(*windowing, after); }));
     activate(after);
     EXPECT_TRUE(wait_for([&] { return windowing->foreground_window_title() == "After"; }));
+}
+
+// With a window manager the window in front is followed through its notifications: the
+// reading the engine takes before every press keeps up with activations and renamings. A click
+// lands on the window under the pointer, inside the window manager's frame.
+TEST_F(X11WindowingTest, TheReadingFollowsTheWindowManagerAndThePointerItsFrames) {
+    start_window_manager();
+    auto windowing = X11Windowing::open();
+    ASSERT_NE(windowing, nullptr);
+    ASSERT_TRUE(windowing->follows_window_manager());
+    Window other = open_window({"Alpha", nullptr, getpid() + 1, nullptr});
+    Window own = open_window({"Beta", nullptr, getpid(), nullptr});
+    Window anonymous = open_window({"Nobody", nullptr, 0, nullptr});
+    ASSERT_TRUE(wait_for([&] {
+        return lists(*windowing, other) && lists(*windowing, own) && lists(*windowing, anonymous);
+    }));
+
+    activate(other);
+    EXPECT_TRUE(wait_for([&] { return windowing->foreground().title == "Alpha"; }));
+    EXPECT_EQ(windowing->foreground().is_own, false);
+    activate(own);
+    EXPECT_TRUE(wait_for([&] { return windowing->foreground().title == "Beta"; }));
+    EXPECT_EQ(windowing->foreground().is_own, true);
+    const char renamed[] = "Beta \xe2\x80\x93 level 2";
+    XChangeProperty(display, own, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(renamed),
+                    static_cast<int>(std::strlen(renamed)));
+    XFlush(display);
+    EXPECT_TRUE(wait_for([&] { return windowing->foreground().title == renamed; }));
+
+    struct Case {
+        Window window;
+        std::optional<bool> own;
+    };
+    for (const Case& c : {Case{own, true}, Case{other, false}, Case{anonymous, std::nullopt}}) {
+        activate(c.window);  // raised, so that the pointer rests on it
+        ASSERT_TRUE(wait_for([&] { return viewable(c.window); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XWarpPointer(display, None, c.window, 0, 0, 0, 0, 30, 30);
+        XSync(display, False);
+        EXPECT_TRUE(wait_for([&] { return windowing->pointer_window_is_own() == c.own; }))
+            << "window " << c.window;
+    }
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ using WindowEntry = std::pair<WindowHandle, std::string>;
 
 // What the engine needs to know of the window in front, read together.
 struct ForegroundReading {
-    std::string title;             // UTF-8; "" when there is none or it has no title
-    std::optional<bool> is_own;    // whether it belongs to this process; nothing when untold
-    bool is_elevated = false;      // runs above this process's integrity level
+    std::string title;           // UTF-8; "" when there is none or it has no title
+    std::optional<bool> is_own;  // whether it belongs to this process; nothing when untold
+    bool is_elevated = false;    // runs above this process's integrity level
 };
 
 // Reads the desktop's top-level windows. Implementations never throw: a failing call yields an

@@ -86,8 +86,8 @@ void ControlsPanel::set_status(const std::string& status,
     }
 }
 
-void ControlsPanel::set_running() {
-    set_status("Running", color("status_running"));
+void ControlsPanel::set_running(const std::string& note) {
+    set_status(note.empty() ? "Running" : "Running (" + note + ")", color("status_running"));
     enable_buttons(false, true);
 }
 

@@ -31,7 +31,8 @@ class ControlsPanel : public QFrame {
 
     // "Status: {status}"; the colour changes only when one is given and not empty.
     void set_status(const std::string& status, const std::optional<std::string>& text_color = {});
-    void set_running();
+    // "Running", or "Running ({note})" when a note is given.
+    void set_running(const std::string& note = {});
     void set_stopped();
     // "Paused (window unfocused)", or the reason given.
     void set_paused(const std::string& reason = "window unfocused");

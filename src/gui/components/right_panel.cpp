@@ -45,8 +45,8 @@ std::pair<std::string, bool> RightPanel::get_focus_settings() const {
     return _focus_timing_panel->get_settings();
 }
 
-void RightPanel::set_running() {
-    _controls_panel->set_running();
+void RightPanel::set_running(const std::string& note) {
+    _controls_panel->set_running(note);
 }
 
 void RightPanel::set_stopped() {

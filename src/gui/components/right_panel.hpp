@@ -44,7 +44,7 @@ class RightPanel : public TitledColumn {
     void set_pause_on_unfocus(bool enabled);
     // (target-windows text, pause flag)
     std::pair<std::string, bool> get_focus_settings() const;
-    void set_running();
+    void set_running(const std::string& note = {});
     void set_stopped();
     void set_paused(const std::string& reason = "window unfocused");
     // The toggle hotkey's display name on the Start and Stop buttons; none: no key shown.

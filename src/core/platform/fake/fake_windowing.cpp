@@ -29,6 +29,11 @@ bool FakeWindowing::foreground_is_elevated() {
     return _foreground_elevated;
 }
 
+ForegroundReading FakeWindowing::foreground() {
+    std::lock_guard lock(_mutex);
+    return {_foreground_title, _foreground_own, _foreground_elevated};
+}
+
 std::optional<bool> FakeWindowing::pointer_window_is_own() {
     std::lock_guard lock(_mutex);
     return _pointer_own;

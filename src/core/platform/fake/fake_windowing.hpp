@@ -24,6 +24,8 @@ class FakeWindowing : public WindowingBackend {
     std::vector<WindowEntry> visible_windows() override;
     std::optional<bool> foreground_is_own() override;
     bool foreground_is_elevated() override;
+    // What a watching backend answers from memory: not counted as a foreground query.
+    ForegroundReading foreground() override;
     std::optional<bool> pointer_window_is_own() override;
 
     void set_foreground_title(std::string title);
@@ -33,6 +35,7 @@ class FakeWindowing : public WindowingBackend {
     void set_foreground_elevated(bool elevated);
     // Nothing (the default) when the owner of the window under the pointer cannot be told.
     void set_pointer_own(std::optional<bool> own);
+    // Direct questions for the foreground title.
     std::size_t foreground_queries() const;
 
   private:

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/platform/windowing.hpp"
+#include "core/platform/x11/xcb_desktop.hpp"
+
+namespace dravolin {
+
+// Follows the window in front through the window manager's own word, on a thread and a
+// connection of its own: PropertyNotify of _NET_ACTIVE_WINDOW on the root, and of the name and
+// owner properties on the active window. The engine's look before every press then reads what
+// was last heard instead of making round trips to the server.
+class ForegroundWatch {
+  public:
+    // nullptr when no display opens or no EWMH window manager names the active window.
+    static std::unique_ptr<ForegroundWatch> start(const char* display_name = nullptr);
+    ~ForegroundWatch();
+    ForegroundWatch(const ForegroundWatch&) = delete;
+    ForegroundWatch& operator=(const ForegroundWatch&) = delete;
+
+    ForegroundReading reading() const;
+
+  private:
+    explicit ForegroundWatch(std::unique_ptr<XcbDesktop> desktop);
+    void _run() noexcept;
+    // false when the connection broke or the watch was asked to end.
+    bool _wait_for_events();
+    void _on_event(const xcb_generic_event_t& event);
+    void _follow_active_window();
+    void _read_active_window();
+    void _publish(ForegroundReading reading);
+
+    std::unique_ptr<XcbDesktop> _desktop;
+    std::optional<xcb_window_t> _active;
+    int _wake[2] = {-1, -1};  // a pipe: a byte written ends the thread's wait
+    mutable std::mutex _mutex;
+    ForegroundReading _reading;
+    std::thread _thread;
+};
+
+}  // namespace dravolin
