@@ -203,8 +203,13 @@ bool RestlessUser::_hold(const std::string& type) {
     if (!slot.key_name) return false;
     _hotkey(*slot.key_name, true);
     const bool starts = slot.enabled && !_toggled_on;
-    // What a focus hold presses is its own key; a side button is not among the engine's.
-    const bool presses = type == "right_click_hold" || type == "focus_hold" || _presses_something();
+    // What a focus hold presses is its own key; a side button is not among the engine's. A side
+    // button held goes through the core XTest pointer, the device the program presses it with:
+    // its presses of that button are neither told apart from the user's nor sent while it is
+    // down.
+    const bool side_button = slot.key_name->rfind("MOUSE_", 0) == 0;
+    const bool presses =
+        type == "focus_hold" ? !side_button : type == "right_click_hold" || _presses_something();
     if (starts && presses) _expect_presses(type + " on " + *slot.key_name + " held");
     _pause_ms(100, 1500);
     _hotkey(*slot.key_name, false);

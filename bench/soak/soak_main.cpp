@@ -282,6 +282,8 @@ void keep_or_remove(const fs::path& folder, const SoakFigures& figures, long fau
         return;
     }
     const fs::path kept = fs::current_path() / ("soak-seed-" + std::to_string(figures.seed));
+    // The program's socket, if it ended without removing it, is no file to copy.
+    fs::remove_all(folder / "program" / "runtime");
     fs::remove_all(kept);
     fs::copy(folder, kept, fs::copy_options::recursive);
     fs::remove_all(kept / "program" / "dravolin_spammer");
