@@ -171,6 +171,12 @@ void RestlessUser::_hotkey(const std::string& name, bool press) {
     _parts.hands.key(XStringToKeysym(name.c_str()), press);
 }
 
+void RestlessUser::_tap_hotkey(const std::string& name) {
+    _hotkey(name, true);
+    sleep_ms(40);
+    _hotkey(name, false);
+}
+
 bool RestlessUser::_toggle() {
     const auto& key = _slot("toggle").key_name;
     if (!key) return false;
@@ -274,9 +280,7 @@ bool RestlessUser::_spamming_by_key() {
     if (_toggled_on) return true;
     const auto& key = _slot("toggle").key_name;
     if (!key) return false;
-    _hotkey(*key, true);
-    sleep_ms(40);
-    _hotkey(*key, false);
+    _tap_hotkey(*key);
     _toggled_on = true;
     _parts.log.note("toggle on");
     return true;
@@ -421,9 +425,7 @@ bool RestlessUser::_stop_spamming() {
     const bool by_key = _draw(2) == 0;
     if (_toggled_on) {
         if (by_key && _slot("toggle").key_name) {
-            _hotkey(*_slot("toggle").key_name, true);
-            sleep_ms(40);
-            _hotkey(*_slot("toggle").key_name, false);
+            _tap_hotkey(*_slot("toggle").key_name);
         } else {
             _click_stop();
         }
@@ -513,9 +515,7 @@ bool RestlessUser::_capture_hotkey() {
     _to_program();
     _click(_layout.slot(type));
     _pause_ms(150, 400);
-    _hotkey(key, true);
-    sleep_ms(40);
-    _hotkey(key, false);
+    _tap_hotkey(key);
     _slot(type).key_name = key;
     _parts.log.note("captured " + key + " for " + type);
     _pause_ms(100, 200);

@@ -73,6 +73,7 @@ class RestlessUser {
     bool _rest_on_window();
     bool _spamming_by_key();
     void _hotkey(const std::string& name, bool press);
+    void _tap_hotkey(const std::string& name);
     std::vector<std::string> _usable_holds() const;
     const HotkeyConfig& _slot(const std::string& type) const;
     HotkeyConfig& _slot(const std::string& type);
