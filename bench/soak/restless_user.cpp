@@ -310,6 +310,7 @@ bool RestlessUser::_switch_window() {
     _to_target();
     const unsigned long back = _parts.desktop.activated_at();
     _forbid_presses(switched + REACTION_MS, back, true, "with " + name + " in front");
+    ++_window_switches;
     _expect_running("the xterm back in front");
     return true;
 }
@@ -345,6 +346,7 @@ bool RestlessUser::_rest_on_window() {
     _parts.hands.move_to(x, y);
     const unsigned long left = _parts.desktop.server_time();
     _forbid_presses(rested + REACTION_MS, left, false, "with the mouse on " + where);
+    ++_rests_on_window;
     const bool keys = !shown.keys.empty() || shown.spacebar_enabled;
     if (keys && _parts.watch.presses_between(rested, left, false) == 0)
         _parts.log.fault("no key pressed in " + std::to_string(rest_ms) + " ms with the mouse on " +

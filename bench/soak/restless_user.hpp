@@ -48,6 +48,10 @@ class RestlessUser {
     long profile_mismatches() const { return _mismatches; }
     // Actions after which the program pressed where it may not.
     long gate_faults() const { return _gate_faults; }
+    // How often a window that is no target came to the front mid-pass, and the mouse rested on
+    // the program's window, with their checks made.
+    long window_switches() const { return _window_switches; }
+    long rests_on_window() const { return _rests_on_window; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
     // The profile folder against the model once more (after the program has ended).
@@ -121,6 +125,8 @@ class RestlessUser {
     long _actions = 0;
     long _mismatches = 0;
     long _gate_faults = 0;
+    long _window_switches = 0;
+    long _rests_on_window = 0;
     bool _toggled_on = false;
 };
 

@@ -269,9 +269,10 @@ void Soak::finish() {
     const auto& tally = _watch.tally();
     std::printf(
         "soak_detail presses_out_of_order=%ld holds_past_%ldms=%ld longest_hold_on=%s "
-        "faults=%ld\n",
+        "window_switches=%ld rests_on_window=%ld faults=%ld\n",
         tally.out_of_order(), InjectionTally::STUCK_MS, tally.stuck_holds(),
-        tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(), _log.faults());
+        tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(),
+        _user->window_switches(), _user->rests_on_window(), _log.faults());
 }
 
 // The folder of a run that failed or noted a fault (profiles, the program's console, the actions)
