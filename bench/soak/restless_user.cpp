@@ -378,6 +378,9 @@ void RestlessUser::_to_program() {
     _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
+    if (_parts.desktop.activate_asks() > 1)
+        _parts.log.note("the program's window came up when asked " +
+                        std::to_string(_parts.desktop.activate_asks()) + " times");
     if (!_parts.watch.wait_until_released(RELEASE_PATIENCE))
         _parts.log.note("the program holds a key or button with its window in front");
 }

@@ -23,6 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto PATIENCE = std::chrono::seconds(15);
+constexpr auto ACTIVATE_PATIENCE = std::chrono::seconds(3);
+constexpr auto ASK_AGAIN = std::chrono::milliseconds(300);
 
 std::optional<Window> window_property(Display* display, Window window, const char* name) {
     auto value = test_support::single_property(display, window, name, XA_WINDOW);
@@ -132,24 +134,37 @@ unsigned long SoakDesktop::server_time() {
     return _clock_read_at;
 }
 
-bool SoakDesktop::activate(Window window) {
-    _take_property_events();
-    if (active_window() == window) {
-        _activated_at = server_time();
-        return true;
-    }
+void SoakDesktop::_ask_to_activate(Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.message_type = _active_atom;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2;  // from a pager: the manager obeys without second thoughts
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(_display, DefaultRootWindow(_display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(_display);
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
+}
+
+// A click the program sends as the switch is made lands on the window under the pointer, which
+// the manager then brings back to the front: asked again, as a person clicks the task bar again.
+bool SoakDesktop::activate(Window window) {
+    _take_property_events();
+    if (active_window() == window) {
+        _activated_at = server_time();
+        _activate_asks = 0;
+        return true;
+    }
+    const auto deadline = Clock::now() + ACTIVATE_PATIENCE;
+    Clock::time_point asked{};
+    _activate_asks = 0;
     while (Clock::now() < deadline) {
+        if (Clock::now() - asked >= ASK_AGAIN) {
+            _ask_to_activate(window);
+            asked = Clock::now();
+            ++_activate_asks;
+        }
         // The change's notice comes before the reply that shows it.
         if (active_window() == window) {
             _take_property_events();

@@ -44,6 +44,8 @@ class SoakDesktop {
     // The server time at which the manager set _NET_ACTIVE_WINDOW to the window of the latest
     // activate(); the time of that call when it was in front already.
     unsigned long activated_at() const { return _activated_at; }
+    // How often the latest activate() asked the manager.
+    int activate_asks() const { return _activate_asks; }
     std::optional<Window> active_window() const;
     // The server's time now: after every request this client has made.
     unsigned long server_time();
@@ -65,6 +67,7 @@ class SoakDesktop {
     std::optional<Window> _find_by_pid(pid_t pid) const;
     std::optional<Window> _start_terminal(const char* title, const char* geometry, pid_t& pid);
     void _take_property_events();
+    void _ask_to_activate(Window window);
 
     Display* _display;
     pid_t _window_manager = -1;
@@ -77,6 +80,7 @@ class SoakDesktop {
     unsigned long _active_changed_at = 0;
     unsigned long _clock_read_at = 0;
     unsigned long _activated_at = 0;
+    int _activate_asks = 0;
 };
 
 }  // namespace dravolin::soak
