@@ -1,12 +1,14 @@
 #include "injection_tally.hpp"
 
+#include <cstdint>
+
 namespace dravolin::soak {
 
 namespace {
 
-// Server time is 32-bit milliseconds and wraps.
+// Server time is 32-bit milliseconds and wraps; negative when `to` is the earlier.
 long elapsed_ms(unsigned long from, unsigned long to) {
-    return static_cast<long>(static_cast<std::uint32_t>(to - from));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(to - from));
 }
 
 std::string describe(bool is_button, unsigned detail) {
@@ -39,6 +41,12 @@ void InjectionTally::_release(const Key& key, unsigned long time) {
         _longest_hold_ms = held;
         _longest_what = describe(key.first, key.second);
     }
+}
+
+long InjectionTally::unmatched_downs_at(unsigned long now) const {
+    long count = 0;
+    for (const auto& [key, since] : _down_since) count += elapsed_ms(since, now) > UNMATCHED_MS;
+    return count;
 }
 
 long InjectionTally::oldest_down_ms(unsigned long now) const {

@@ -19,8 +19,10 @@ class InjectionTally {
     void add(const Event& event);
 
     long presses() const { return _presses; }
-    // Downs without their up so far (at the end: keys left stuck).
+    // Downs without their up so far, a press in flight among them.
     long unmatched_downs() const { return static_cast<long>(_down_since.size()); }
+    // Downs whose up has not come within UNMATCHED_MS by server time `now`: keys left stuck.
+    long unmatched_downs_at(unsigned long now) const;
     long longest_hold_ms() const { return _longest_hold_ms; }
     long last_hold_ms() const { return _last_hold_ms; }
     // A press of a key that was already down, or a release of one that was not.
@@ -32,6 +34,8 @@ class InjectionTally {
     long oldest_down_ms(unsigned long now) const;
 
     static constexpr long STUCK_MS = 100;
+    // Far past the longest hold the engine draws, and past a busy server's delays.
+    static constexpr long UNMATCHED_MS = 1000;
 
   private:
     using Key = std::pair<bool, unsigned>;  // is_button, detail

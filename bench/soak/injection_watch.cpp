@@ -1,5 +1,7 @@
 #include "injection_watch.hpp"
 
+#include <cstdint>
+#include <cstdio>
 #include <thread>
 
 namespace dravolin::soak {
@@ -9,6 +11,12 @@ namespace {
 // Longer than the engine's longest pause between two actions, short of its micro-pauses.
 constexpr auto QUIET_SPAN = std::chrono::milliseconds(600);
 constexpr auto POLL = std::chrono::milliseconds(20);
+constexpr std::size_t PRESSES_KEPT = 4096;
+
+// Server time is 32-bit milliseconds and wraps.
+bool later(unsigned long time, unsigned long than) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(time - than)) > 0;
+}
 
 }  // namespace
 
@@ -28,8 +36,30 @@ void InjectionWatch::read() {
                        (event.is_button ? "button " : "keycode ") + std::to_string(event.detail) +
                        ", up at server time " + std::to_string(event.time));
         }
-        if (event.press) _last_press = event.received;
+        if (!event.press) continue;
+        _last_press = event.received;
+        _presses.push_back({event.is_button, event.time});
+        if (_presses.size() > PRESSES_KEPT) _presses.pop_front();
+        if (event.is_button) _log_click(event);
     }
+}
+
+void InjectionWatch::_log_click(const Recorder::Event& event) {
+    const auto [x, y] = _hands.pointer_at(event.received);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the program pressed button %u at %.3f s (server time %lu), pointer at %d,%d",
+                  event.detail, _log.seconds_at(event.received), event.time, x, y);
+    _log.note(text);
+}
+
+long InjectionWatch::presses_between(unsigned long from, unsigned long to, bool buttons) const {
+    long count = 0;
+    for (const Press& press : _presses) {
+        if (press.is_button == buttons && later(press.time, from) && !later(press.time, to))
+            ++count;
+    }
+    return count;
 }
 
 bool InjectionWatch::wait_until_quiet(std::chrono::milliseconds timeout) {

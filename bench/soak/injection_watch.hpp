@@ -2,9 +2,11 @@
 
 // Reads the recorder as the soak goes: the program's events (those of the core XTest devices, not
 // the soak user's) go into the tally, and the time of the program's latest press tells whether
-// it is pressing anything at the moment.
+// it is pressing anything at the moment. The program's button presses go into the log with where
+// the pointer was, as its clicks land there.
 
 #include <chrono>
+#include <deque>
 
 #include "injection_tally.hpp"
 #include "soak_log.hpp"
@@ -33,8 +35,17 @@ class InjectionWatch {
     bool wait_for_press(std::chrono::milliseconds timeout);
     // The server time of the latest event seen, of anyone.
     unsigned long server_time() const { return _server_time; }
+    // The program's presses of buttons (or of keys) after server time `from`, up to `to`,
+    // among those read so far.
+    long presses_between(unsigned long from, unsigned long to, bool buttons) const;
 
   private:
+    struct Press {
+        bool is_button;
+        unsigned long time;
+    };
+    void _log_click(const Recorder::Event& event);
+
     const Recorder& _recorder;
     const SoakUserHands& _hands;
     SoakLog& _log;
@@ -42,6 +53,8 @@ class InjectionWatch {
     InjectionTally _tally;
     Recorder::Clock::time_point _last_press{};
     unsigned long _server_time = 0;
+    // The latest presses, enough for the few seconds an action watches.
+    std::deque<Press> _presses;
 };
 
 }  // namespace dravolin::soak

@@ -15,6 +15,8 @@ constexpr int FRAME_RIGHT = 348;
 // From a tag's right edge to the middle of its ×.
 constexpr int REMOVE_FROM_RIGHT = 14;
 constexpr int QUICK_ACTIONS_Y = 399;
+// With no tag the key frame is this much shorter than with one row: the quick actions sit higher.
+constexpr int EMPTY_FRAME_SHORTER = 16;
 constexpr int QUICK_ACTION_X[] = {46, 141, 235};
 
 }  // namespace
@@ -67,12 +69,14 @@ std::vector<Point> ProgramLayout::tag_remove_buttons() const {
 }
 
 Point ProgramLayout::quick_action(int index) const {
-    return at(QUICK_ACTION_X[index], QUICK_ACTIONS_Y + (_tag_rows() - 1) * TAG_ROW_STEP);
+    const int lower =
+        tag_remove_buttons().empty() ? -EMPTY_FRAME_SHORTER : (_tag_rows() - 1) * TAG_ROW_STEP;
+    return at(QUICK_ACTION_X[index], QUICK_ACTIONS_Y + lower);
 }
 
 bool ProgramLayout::buttons_in_place() const {
-    const Point blank = at(200, 470);
-    const unsigned long panel = _desktop.pixel(blank.x, blank.y);
+    const Point spot = blank();
+    const unsigned long panel = _desktop.pixel(spot.x, spot.y);
     for (Point button : {start(), stop(), save(), remove(), at(305, 276)}) {
         if (_desktop.pixel(button.x, button.y) == panel) return false;
     }

@@ -36,7 +36,8 @@ class ProgramLayout {
     Point capture_button() const { return at(336, 276); }
     // The × of every tag shown, left to right.
     std::vector<Point> tag_remove_buttons() const;
-    // Spacebar, left click, right click: below the key frame, which grows a row at a time.
+    // Spacebar, left click, right click: below the key frame, which grows a row at a time and
+    // is shorter still with no key.
     Point quick_action(int index) const;
     Point profiles_dropdown() const { return at(450, 142); }
     Point save() const { return at(602, 142); }
@@ -46,6 +47,8 @@ class ProgramLayout {
     Point pause_check_box() const { return at(413, 350); }
     Point start() const { return at(481, 448); }
     Point stop() const { return at(636, 448); }
+    // A spot of the bare panel below the key frame, where a click does nothing.
+    Point blank() const { return at(200, 470); }
 
     // Whether the coloured buttons are where the offsets say: a window laid out otherwise
     // needs its offsets measured again.

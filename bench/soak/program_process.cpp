@@ -29,12 +29,18 @@ constexpr auto START_TIMEOUT = std::chrono::seconds(20);
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(10);
 const std::string LISTENERS_STARTED = "[HotkeyCaptureManager] Listeners started";
 
-// The program chooses X11 itself; a platform forced for the tests must not reach it.
-std::vector<std::string> program_environment() {
+// The program chooses X11 itself; a platform forced for the tests must not reach it. Its
+// single-instance lock and socket go to a runtime folder of its own: another copy running on the
+// machine, on another display, neither keeps this one from starting nor is shown by it.
+std::vector<std::string> program_environment(const fs::path& runtime) {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) variables.emplace_back(*entry);
+        const std::string variable = *entry;
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            variable.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            variables.push_back(variable);
     }
+    variables.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     return variables;
 }
 
@@ -56,7 +62,10 @@ bool ProgramProcess::start(Display* display) {
     _display = display;
     const fs::path copy = _folder / _executable.filename();
     fs::copy_file(_executable, copy, fs::copy_options::overwrite_existing);
-    std::vector<std::string> variables = program_environment();
+    const fs::path runtime = _folder / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> variables = program_environment(runtime);
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);

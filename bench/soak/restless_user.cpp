@@ -37,6 +37,11 @@ constexpr auto RUN_PATIENCE = milliseconds(2500);
 // Many passes of the engine: a run that presses with no target in front shows within it.
 constexpr auto GATED_SPAN = milliseconds(800);
 constexpr auto WINDOW_PATIENCE = milliseconds(3000);
+// From the server's change of the window in front or of the pointer's place to the engine's
+// last press that may still come from before it.
+constexpr unsigned long REACTION_MS = 30;
+// Longer than the engine's longest pause between two actions: a key pressed each pass shows.
+constexpr int REST_MIN_MS = 1000;
 // Past the engine's longest hold.
 constexpr auto RELEASE_PATIENCE = milliseconds(500);
 constexpr auto FILE_PATIENCE = milliseconds(3000);
@@ -51,7 +56,13 @@ RestlessUser::RestlessUser(SoakParts parts, unsigned long long seed, std::set<st
     : _parts(parts),
       _layout(parts.desktop, parts.program.window()),
       _random(seed),
-      _left_out(std::move(left_out)) {}
+      _left_out(std::move(left_out)) {
+    const auto [x, y] = _parts.desktop.origin(_parts.program.window());
+    const auto [target_x, target_y] = _parts.desktop.target_spot();
+    _parts.log.note("the program's window inside from " + std::to_string(x) + "," +
+                    std::to_string(y) + ", the mouse's rest on the xterm " +
+                    std::to_string(target_x) + "," + std::to_string(target_y));
+}
 
 const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
     static const std::vector<std::pair<std::string, int>> TABLE = {
@@ -61,6 +72,8 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"right_click_hold", 6},
         {"overlapping_holds", 6},
         {"burst", 1},
+        {"switch_window", 4},
+        {"rest_on_window", 4},
         {"start", 4},
         {"stop", 4},
         {"add_key", 3},
@@ -85,6 +98,8 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "hold" || name == "focus_hold" || name == "right_click_hold") return _hold(name);
     if (name == "overlapping_holds") return _overlapping_holds();
     if (name == "burst") return _burst();
+    if (name == "switch_window") return _switch_window();
+    if (name == "rest_on_window") return _rest_on_window();
     if (name == "start") return _start_button();
     if (name == "stop") return _stop_button();
     if (name == "add_key") return _add_typed_key();
@@ -156,6 +171,12 @@ void RestlessUser::_hotkey(const std::string& name, bool press) {
     _parts.hands.key(XStringToKeysym(name.c_str()), press);
 }
 
+void RestlessUser::_tap_hotkey(const std::string& name) {
+    _hotkey(name, true);
+    sleep_ms(40);
+    _hotkey(name, false);
+}
+
 bool RestlessUser::_toggle() {
     const auto& key = _slot("toggle").key_name;
     if (!key) return false;
@@ -188,8 +209,13 @@ bool RestlessUser::_hold(const std::string& type) {
     if (!slot.key_name) return false;
     _hotkey(*slot.key_name, true);
     const bool starts = slot.enabled && !_toggled_on;
-    // What a focus hold presses is its own key; a side button is not among the engine's.
-    const bool presses = type == "right_click_hold" || type == "focus_hold" || _presses_something();
+    // What a focus hold presses is its own key; a side button is not among the engine's. A side
+    // button held goes through the core XTest pointer, the device the program presses it with:
+    // its presses of that button are neither told apart from the user's nor sent while it is
+    // down.
+    const bool side_button = slot.key_name->rfind("MOUSE_", 0) == 0;
+    const bool presses =
+        type == "focus_hold" ? !side_button : type == "right_click_hold" || _presses_something();
     if (starts && presses) _expect_presses(type + " on " + *slot.key_name + " held");
     _pause_ms(100, 1500);
     _hotkey(*slot.key_name, false);
@@ -249,6 +275,87 @@ bool RestlessUser::_burst() {
     return true;
 }
 
+// Spamming on by the toggle key, as before a game; false when there is no toggle key.
+bool RestlessUser::_spamming_by_key() {
+    if (_toggled_on) return true;
+    const auto& key = _slot("toggle").key_name;
+    if (!key) return false;
+    _tap_hotkey(*key);
+    _toggled_on = true;
+    _parts.log.note("toggle on");
+    return true;
+}
+
+// Mid-pass, with the pause flag on and targets that name the xterm, a window that is none of
+// them comes to the front (the other terminal or the program's own): the engine must press
+// nothing once the manager has switched, and go on when the xterm is back.
+bool RestlessUser::_switch_window() {
+    if (!_only_the_xterm_targeted() || !_presses_something()) return false;
+    const bool to_program = _draw(2) == 0;
+    const int into_pass_ms = _between(0, 300);
+    const int away_ms = _between(400, 1500);
+    if (!_spamming_by_key()) return false;
+    if (!_expect_presses("spamming with the xterm in front")) {
+        _toggled_on = false;
+        return true;
+    }
+    sleep_ms(into_pass_ms);
+    const Window other = to_program ? _parts.program.window() : _parts.desktop.other();
+    const std::string name =
+        to_program ? "the program's window" : std::string("\"") + SoakDesktop::OTHER_TITLE + "\"";
+    if (!_parts.desktop.activate(other)) _parts.log.note(name + " did not come to the front");
+    const unsigned long switched = _parts.desktop.activated_at();
+    _parts.log.note(name + " in front at server time " + std::to_string(switched));
+    sleep_ms(away_ms);
+    _to_target();
+    const unsigned long back = _parts.desktop.activated_at();
+    _forbid_presses(switched + REACTION_MS, back, true, "with " + name + " in front");
+    ++_window_switches;
+    _expect_running("the xterm back in front");
+    return true;
+}
+
+// With a click among the actions and the xterm in front, the mouse rests on the program's
+// window, on a blank spot or on one of its click check boxes: the program must send no button
+// press there, and the keys go on.
+bool RestlessUser::_rest_on_window() {
+    const ProfileData& shown = _parts.model.shown();
+    if (!shown.left_click_enabled && !shown.right_click_enabled) return false;
+    if (_may_press() != true) return false;
+    const int spot = _draw(3);
+    const int rest_ms = _between(REST_MIN_MS, 2 * REST_MIN_MS);
+    if (!_spamming_by_key()) return false;
+    if (!_expect_presses("spamming with the xterm in front")) {
+        _toggled_on = false;
+        return true;
+    }
+    const Point point = spot == 0 ? _layout.blank() : _layout.quick_action(spot);
+    _parts.hands.move_to(point.x, point.y);
+    const unsigned long rested = _parts.desktop.server_time();
+    const std::string where = std::string(spot == 0 ? "a blank spot" : "a click check box") +
+                              " of the program's window (" + std::to_string(point.x) + "," +
+                              std::to_string(point.y) + ")";
+    if (!_parts.desktop.pointer_on(_parts.program.window())) {
+        _parts.log.note("another window covers " + where);
+        _to_target();
+        return true;
+    }
+    _parts.log.note("the mouse on " + where + " at server time " + std::to_string(rested));
+    sleep_ms(rest_ms);
+    const auto [x, y] = _parts.desktop.target_spot();
+    _parts.hands.move_to(x, y);
+    const unsigned long left = _parts.desktop.server_time();
+    _forbid_presses(rested + REACTION_MS, left, false, "with the mouse on " + where);
+    ++_rests_on_window;
+    const bool keys = !shown.keys.empty() || shown.spacebar_enabled;
+    if (keys && _parts.watch.presses_between(rested, left, false) == 0)
+        _parts.log.fault("no key pressed in " + std::to_string(rest_ms) + " ms with the mouse on " +
+                         where);
+    // A click that landed there brought the window to the front.
+    _to_target();
+    return true;
+}
+
 // ---- the window ---------------------------------------------------------------------------
 
 // A prompt the user did not ask for: the program typed into its own window. Escape, as a user
@@ -271,6 +378,9 @@ void RestlessUser::_to_program() {
     _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
+    if (_parts.desktop.activate_asks() > 1)
+        _parts.log.note("the program's window came up when asked " +
+                        std::to_string(_parts.desktop.activate_asks()) + " times");
     if (!_parts.watch.wait_until_released(RELEASE_PATIENCE))
         _parts.log.note("the program holds a key or button with its window in front");
 }
@@ -320,9 +430,7 @@ bool RestlessUser::_stop_spamming() {
     const bool by_key = _draw(2) == 0;
     if (_toggled_on) {
         if (by_key && _slot("toggle").key_name) {
-            _hotkey(*_slot("toggle").key_name, true);
-            sleep_ms(40);
-            _hotkey(*_slot("toggle").key_name, false);
+            _tap_hotkey(*_slot("toggle").key_name);
         } else {
             _click_stop();
         }
@@ -412,9 +520,7 @@ bool RestlessUser::_capture_hotkey() {
     _to_program();
     _click(_layout.slot(type));
     _pause_ms(150, 400);
-    _hotkey(key, true);
-    sleep_ms(40);
-    _hotkey(key, false);
+    _tap_hotkey(key);
     _slot(type).key_name = key;
     _parts.log.note("captured " + key + " for " + type);
     _pause_ms(100, 200);
@@ -451,11 +557,15 @@ bool RestlessUser::_switch_quick_action() {
     const int index = _draw(3);
     _stop_spamming();
     _to_program();
-    _click(_layout.quick_action(index));
+    const Point box = _layout.quick_action(index);
+    _click(box);
     ProfileData& shown = _parts.model.shown();
     bool* flags[] = {&shown.spacebar_enabled, &shown.left_click_enabled,
                      &shown.right_click_enabled};
     *flags[index] = !*flags[index];
+    const char* names[] = {"Spacebar", "Left Click", "Right Click"};
+    _parts.log.note(std::string(names[index]) + (*flags[index] ? " on" : " off") + ", clicked at " +
+                    std::to_string(box.x) + "," + std::to_string(box.y));
     _to_target();
     return true;
 }
@@ -586,6 +696,31 @@ bool RestlessUser::_presses_something() const {
            shown.right_click_enabled;
 }
 
+// With the pause flag on, targets typed that name the xterm: no other window is one.
+bool RestlessUser::_only_the_xterm_targeted() const {
+    const ProfileData& shown = _parts.model.shown();
+    if (!shown.pause_on_unfocus || shown.target_windows.empty()) return false;
+    const auto typed = std::find_if(TARGET_TEXTS.begin(), TARGET_TEXTS.end(),
+                                    [&](const auto& t) { return t.text == shown.target_windows; });
+    return typed != TARGET_TEXTS.end() && typed->names_the_xterm;
+}
+
+// The program's presses after server time `from` up to `to` (its buttons, and with `keys` its
+// keys as well), which it may not send, once they have reached the recorder.
+void RestlessUser::_forbid_presses(unsigned long from, unsigned long to, bool keys,
+                                   const std::string& what) {
+    sleep_ms(100);
+    _parts.watch.read();
+    const long buttons = _parts.watch.presses_between(from, to, true);
+    const long others = keys ? _parts.watch.presses_between(from, to, false) : 0;
+    if (buttons + others == 0) return;
+    ++_gate_faults;
+    _parts.log.fault("pressed " + std::to_string(buttons) + " buttons" +
+                     (keys ? " and " + std::to_string(others) + " keys" : std::string()) + " " +
+                     what + " (server time " + std::to_string(from) + " to " + std::to_string(to) +
+                     ")");
+}
+
 // Whether the engine may press into the window in front: never into the program's own; with
 // the pause flag on and target windows typed, only into one of them. Nothing is known of a text
 // the user did not type (the files' word taken after a mismatch).
@@ -606,9 +741,11 @@ bool RestlessUser::_expect_presses(const std::string& after) {
     if (!may_press) return true;
     if (!*may_press) {
         _parts.log.note("nothing may be pressed into the window in front");
-        if (_parts.watch.wait_for_press(GATED_SPAN))
+        if (_parts.watch.wait_for_press(GATED_SPAN)) {
+            ++_gate_faults;
             _parts.log.fault("pressed after " + after +
                              ", with no window in front it may press into");
+        }
         return true;
     }
     if (_parts.watch.wait_for_press(RUN_PATIENCE)) return true;

@@ -5,8 +5,10 @@
 // slots, the quick actions, the target windows and the pause flag edited; profiles selected,
 // saved, saved as, deleted. Between actions its own xterm is in front, as a game would be, and
 // the program's window comes to the front only for the clicks that need it, with spamming off
-// for every edit, as a careful user does. What each step must leave in the profile folder is
-// compared with the files; what the program presses is watched by the recorder.
+// for every edit, as a careful user does; while spamming, it also brings a window that is no
+// target to the front for a moment, and rests the mouse on the program's window. What each step
+// must leave in the profile folder is compared with the files; what the program presses is
+// watched by the recorder.
 
 #include <X11/Xlib.h>
 
@@ -44,6 +46,12 @@ class RestlessUser {
     void act();
     long actions() const { return _actions; }
     long profile_mismatches() const { return _mismatches; }
+    // Actions after which the program pressed where it may not.
+    long gate_faults() const { return _gate_faults; }
+    // How often a window that is no target came to the front mid-pass, and the mouse rested on
+    // the program's window, with their checks made.
+    long window_switches() const { return _window_switches; }
+    long rests_on_window() const { return _rests_on_window; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
     // The profile folder against the model once more (after the program has ended).
@@ -65,7 +73,11 @@ class RestlessUser {
     bool _hold(const std::string& type);
     bool _overlapping_holds();
     bool _burst();
+    bool _switch_window();
+    bool _rest_on_window();
+    bool _spamming_by_key();
     void _hotkey(const std::string& name, bool press);
+    void _tap_hotkey(const std::string& name);
     std::vector<std::string> _usable_holds() const;
     const HotkeyConfig& _slot(const std::string& type) const;
     HotkeyConfig& _slot(const std::string& type);
@@ -100,7 +112,9 @@ class RestlessUser {
     void _expect_quiet(const std::string& after);
     void _expect_running(const std::string& after);
     bool _presses_something() const;
+    bool _only_the_xterm_targeted() const;
     std::optional<bool> _may_press() const;
+    void _forbid_presses(unsigned long from, unsigned long to, bool keys, const std::string& what);
     bool _expect_presses(const std::string& after);
     void _check_profiles(const std::string& after);
 
@@ -110,6 +124,9 @@ class RestlessUser {
     std::set<std::string> _left_out;
     long _actions = 0;
     long _mismatches = 0;
+    long _gate_faults = 0;
+    long _window_switches = 0;
+    long _rests_on_window = 0;
     bool _toggled_on = false;
 };
 

@@ -23,6 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto PATIENCE = std::chrono::seconds(15);
+constexpr auto ACTIVATE_PATIENCE = std::chrono::seconds(3);
+constexpr auto ASK_AGAIN = std::chrono::milliseconds(300);
 
 std::optional<Window> window_property(Display* display, Window window, const char* name) {
     auto value = test_support::single_property(display, window, name, XA_WINDOW);
@@ -38,9 +40,17 @@ void end_child(pid_t pid) {
 
 }  // namespace
 
-SoakDesktop::SoakDesktop(Display* display) : _display(display) {}
+// The root's property changes carry the server's time: that of the manager's change of the
+// window in front, and that of a change of the soak's own to read the clock.
+SoakDesktop::SoakDesktop(Display* display)
+    : _display(display),
+      _active_atom(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
+      _clock_atom(XInternAtom(display, "DRAVOLIN_SOAK_CLOCK", False)) {
+    XSelectInput(_display, DefaultRootWindow(_display), PropertyChangeMask);
+}
 
 SoakDesktop::~SoakDesktop() {
+    end_child(_other_terminal);
     end_child(_terminal);
     end_child(_window_manager);
 }
@@ -76,19 +86,27 @@ bool SoakDesktop::start(std::string& why) {
             return false;
         }
     }
-    // The game's stand-in: every key it receives goes to `cat`, which prints nothing back.
-    _terminal = _spawn({"xterm", "-T", TARGET_TITLE, "-geometry", "80x60+0+0", "-e", "sh", "-c",
-                        "stty -echo; cat >/dev/null"});
-    const auto deadline = Clock::now() + PATIENCE;
-    std::optional<Window> found;
-    while (!(found = _find_by_pid(_terminal)) && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!found) {
+    const auto target = _start_terminal(TARGET_TITLE, "80x60+0+0", _terminal);
+    const auto other = _start_terminal(OTHER_TITLE, "40x10+0-0", _other_terminal);
+    if (!target || !other) {
         why = "xterm did not show its window";
         return false;
     }
-    _target = *found;
+    _target = *target;
+    _other = *other;
     return true;
+}
+
+// The game's stand-in: every key it receives goes to `cat`, which prints nothing back.
+std::optional<Window> SoakDesktop::_start_terminal(const char* title, const char* geometry,
+                                                   pid_t& pid) {
+    pid = _spawn({"xterm", "-T", title, "-geometry", geometry, "-e", "sh", "-c",
+                  "stty -echo; cat >/dev/null"});
+    const auto deadline = Clock::now() + PATIENCE;
+    std::optional<Window> found;
+    while (!(found = _find_by_pid(pid)) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return found;
 }
 
 std::optional<Window> SoakDesktop::_find_by_pid(pid_t pid) const {
@@ -99,21 +117,79 @@ std::optional<Window> SoakDesktop::active_window() const {
     return window_property(_display, DefaultRootWindow(_display), "_NET_ACTIVE_WINDOW");
 }
 
-bool SoakDesktop::activate(Window window) {
+void SoakDesktop::_take_property_events() {
+    XEvent event;
+    while (XCheckTypedWindowEvent(_display, DefaultRootWindow(_display), PropertyNotify, &event)) {
+        if (event.xproperty.atom == _active_atom) _active_changed_at = event.xproperty.time;
+        if (event.xproperty.atom == _clock_atom) _clock_read_at = event.xproperty.time;
+    }
+}
+
+// A change of no bytes, which the server stamps with its time, as ICCCM's clients do.
+unsigned long SoakDesktop::server_time() {
+    XChangeProperty(_display, DefaultRootWindow(_display), _clock_atom, XA_INTEGER, 8,
+                    PropModeAppend, nullptr, 0);
+    XSync(_display, False);
+    _take_property_events();
+    return _clock_read_at;
+}
+
+void SoakDesktop::_ask_to_activate(Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.message_type = _active_atom;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2;  // from a pager: the manager obeys without second thoughts
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(_display, DefaultRootWindow(_display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(_display);
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
+}
+
+// A click the program sends as the switch is made lands on the window under the pointer, which
+// the manager then brings back to the front: asked again, as a person clicks the task bar again.
+bool SoakDesktop::activate(Window window) {
+    _take_property_events();
+    if (active_window() == window) {
+        _activated_at = server_time();
+        _activate_asks = 0;
+        return true;
+    }
+    const auto deadline = Clock::now() + ACTIVATE_PATIENCE;
+    Clock::time_point asked{};
+    _activate_asks = 0;
     while (Clock::now() < deadline) {
-        if (active_window() == window) return true;
+        if (Clock::now() - asked >= ASK_AGAIN) {
+            _ask_to_activate(window);
+            asked = Clock::now();
+            ++_activate_asks;
+        }
+        // The change's notice comes before the reply that shows it.
+        if (active_window() == window) {
+            _take_property_events();
+            _activated_at = _active_changed_at;
+            return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool SoakDesktop::pointer_on(Window window) const {
+    Window root = None, child = None;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    const Window top = DefaultRootWindow(_display);
+    if (!XQueryPointer(_display, top, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+    // `child` is the manager's frame of the top-level window under the pointer.
+    for (Window inside = window; inside != None && inside != top;) {
+        if (inside == child) return true;
+        Window parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(_display, inside, &root, &parent, &children, &count)) return false;
+        if (children != nullptr) XFree(children);
+        inside = parent;
     }
     return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The desktop around the program: a window manager (openbox, started when the display has
-// none), an xterm as the window a player's game would be, EWMH requests to bring a window to
-// the front as a task bar does, and the colour of a pixel on the screen.
+// none), an xterm as the window a player's game would be and a second one that is no game,
+// EWMH requests to bring a window to the front as a task bar does, the server's clock, and the
+// colour of a pixel on the screen.
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -26,6 +27,9 @@ class SoakDesktop {
 
     Window target() const { return _target; }
     static constexpr const char* TARGET_TITLE = "soak target";
+    // A window no target text names.
+    Window other() const { return _other; }
+    static constexpr const char* OTHER_TITLE = "notes";
 
     struct Area {
         int x, y, width, height;
@@ -37,7 +41,16 @@ class SoakDesktop {
 
     // _NET_ACTIVE_WINDOW as a pager asks for it; waits until the manager has done it.
     bool activate(Window window);
+    // The server time at which the manager set _NET_ACTIVE_WINDOW to the window of the latest
+    // activate(); the time of that call when it was in front already.
+    unsigned long activated_at() const { return _activated_at; }
+    // How often the latest activate() asked the manager.
+    int activate_asks() const { return _activate_asks; }
     std::optional<Window> active_window() const;
+    // The server's time now: after every request this client has made.
+    unsigned long server_time();
+    // Whether the pointer is over `window` and not over another window covering it there.
+    bool pointer_on(Window window) const;
     std::string title(Window window) const;
     // The top-left corner of a window's inside, in root coordinates.
     std::pair<int, int> origin(Window window) const;
@@ -52,11 +65,22 @@ class SoakDesktop {
     bool _has_window_manager() const;
     pid_t _spawn(const std::vector<std::string>& command) const;
     std::optional<Window> _find_by_pid(pid_t pid) const;
+    std::optional<Window> _start_terminal(const char* title, const char* geometry, pid_t& pid);
+    void _take_property_events();
+    void _ask_to_activate(Window window);
 
     Display* _display;
     pid_t _window_manager = -1;
     pid_t _terminal = -1;
+    pid_t _other_terminal = -1;
     Window _target = 0;
+    Window _other = 0;
+    Atom _active_atom;
+    Atom _clock_atom;
+    unsigned long _active_changed_at = 0;
+    unsigned long _clock_read_at = 0;
+    unsigned long _activated_at = 0;
+    int _activate_asks = 0;
 };
 
 }  // namespace dravolin::soak

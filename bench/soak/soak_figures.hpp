@@ -19,6 +19,7 @@ struct SoakFigures {
     double cpu_ms_per_s_idle = 0;
     int crashes = 0;
     long profile_mismatches = 0;
+    long gate_faults = 0;
     std::string exit_status = "running";
 
     std::string line() const;

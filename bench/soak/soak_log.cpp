@@ -10,7 +10,11 @@ SoakLog::~SoakLog() {
 }
 
 double SoakLog::seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+    return seconds_at(std::chrono::steady_clock::now());
+}
+
+double SoakLog::seconds_at(std::chrono::steady_clock::time_point when) const {
+    return std::chrono::duration<double>(when - _start).count();
 }
 
 void SoakLog::action(long number, const std::string& what) {

@@ -25,6 +25,8 @@ class SoakLog {
     void fault(const std::string& what);
     long faults() const { return _faults; }
     double seconds() const;
+    // The same clock's reading at `when`.
+    double seconds_at(std::chrono::steady_clock::time_point when) const;
 
   private:
     std::FILE* _file;

@@ -2,8 +2,9 @@
 // folder of its own with a few profiles, driven from outside by a seeded random choice of
 // everything a user does, while an XInput2 recorder watches what the program presses and its
 // memory and CPU time are sampled. Prints a line of figures each minute and at the end; exits
-// 1 on a key left down, a profile file that is not what the user's steps must leave, a crash
-// or an exit status other than 0, and keeps that run's folder with its seed.
+// 1 on a key left down, a profile file that is not what the user's steps must leave, a press
+// where the program may not press, a crash or an exit status other than 0, and keeps that
+// run's folder with its seed.
 //
 // Usage: soak [--seconds N] [--seed N] [--without ACTION,...]
 #include <X11/Xlib.h>
@@ -199,12 +200,16 @@ bool Soak::set_up(std::string& why) {
 
 void Soak::_sample(RestlessUser& user) {
     if (_program.running()) _sample_memory();
+    // A press in flight now is no key left down.
+    const unsigned long now = _desktop.server_time();
+    _watch.read();
     const auto& tally = _watch.tally();
     _figures.user_actions = user.actions();
     _figures.injected_presses = tally.presses();
-    _figures.unmatched_downs = tally.unmatched_downs();
+    _figures.unmatched_downs = tally.unmatched_downs_at(now);
     _figures.longest_injected_hold_ms = tally.longest_hold_ms();
     _figures.profile_mismatches = user.profile_mismatches();
+    _figures.gate_faults = user.gate_faults();
 }
 
 void Soak::_sample_memory() {
@@ -255,17 +260,19 @@ void Soak::finish() {
     _figures.crashes = _program.crashed() || _ended_unasked ? 1 : 0;
     if (_figures.crashes) _log.fault("the program ended unasked: " + _program.exit_status());
     _figures.exit_status = _program.exit_status();
-    // What the program still had down when it ended reaches the recorder a moment later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // What the program still had down when it ended reaches the recorder a moment later, and
+    // counts once it is older than the bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(InjectionTally::UNMATCHED_MS + 200));
     _watch.read();
     _user->check_profiles("after the program ended");
     _sample(*_user);
     const auto& tally = _watch.tally();
     std::printf(
         "soak_detail presses_out_of_order=%ld holds_past_%ldms=%ld longest_hold_on=%s "
-        "faults=%ld\n",
+        "window_switches=%ld rests_on_window=%ld faults=%ld\n",
         tally.out_of_order(), InjectionTally::STUCK_MS, tally.stuck_holds(),
-        tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(), _log.faults());
+        tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(),
+        _user->window_switches(), _user->rests_on_window(), _log.faults());
 }
 
 // The folder of a run that failed or noted a fault (profiles, the program's console, the actions)
@@ -276,6 +283,8 @@ void keep_or_remove(const fs::path& folder, const SoakFigures& figures, long fau
         return;
     }
     const fs::path kept = fs::current_path() / ("soak-seed-" + std::to_string(figures.seed));
+    // The program's socket, if it ended without removing it, is no file to copy.
+    fs::remove_all(folder / "program" / "runtime");
     fs::remove_all(kept);
     fs::copy(folder, kept, fs::copy_options::recursive);
     fs::remove_all(kept / "program" / "dravolin_spammer");

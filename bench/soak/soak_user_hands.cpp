@@ -15,6 +15,7 @@ namespace {
 // A click as quick as a person's, long enough for a toolkit to see press and release apart.
 constexpr auto CLICK_HOLD = std::chrono::milliseconds(30);
 constexpr auto TAP_HOLD = std::chrono::milliseconds(20);
+constexpr std::size_t MOVES_KEPT = 256;
 
 bool is_xtest(const std::string& name) {
     return name.find("XTEST") != std::string::npos;
@@ -74,6 +75,15 @@ void SoakUserHands::_find_devices() {
 void SoakUserHands::move_to(int x, int y) {
     XWarpPointer(_display, None, DefaultRootWindow(_display), 0, 0, 0, 0, x, y);
     XSync(_display, False);
+    _moves.push_back({std::chrono::steady_clock::now(), x, y});
+    if (_moves.size() > MOVES_KEPT) _moves.pop_front();
+}
+
+std::pair<int, int> SoakUserHands::pointer_at(std::chrono::steady_clock::time_point when) const {
+    for (auto move = _moves.rbegin(); move != _moves.rend(); ++move) {
+        if (move->when <= when) return {move->x, move->y};
+    }
+    return {-1, -1};
 }
 
 bool SoakUserHands::is_own(const test_support::RawEventRecorder::Event& event) const {

@@ -11,7 +11,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 
+#include <chrono>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "../../tests/x11/raw_event_recorder.hpp"
 
@@ -30,6 +33,9 @@ class SoakUserHands {
     bool is_own(const test_support::RawEventRecorder::Event& event) const;
 
     void move_to(int x, int y);
+    // Where this user had put the pointer at `when` (the program never moves it): a click the
+    // program sent lands there.
+    std::pair<int, int> pointer_at(std::chrono::steady_clock::time_point when) const;
     void button(unsigned number, bool press);
     void click(int x, int y);
     void key(KeySym keysym, bool press);
@@ -40,12 +46,19 @@ class SoakUserHands {
   private:
     void _find_devices();
 
+    struct Move {
+        std::chrono::steady_clock::time_point when;
+        int x, y;
+    };
+
     Display* _display;
     int _keyboard_id = -1;
     int _mouse_id = -1;
     unsigned _mouse_buttons = 0;
     XDevice* _keys = nullptr;
     XDevice* _buttons = nullptr;
+    // The latest moves, enough for the events of one user action.
+    std::deque<Move> _moves;
 };
 
 }  // namespace dravolin::soak
