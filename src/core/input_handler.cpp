@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "core/log.hpp"
 #include "core/platform/platform_id.hpp"
@@ -195,6 +196,22 @@ bool InputHandler::is_click(const std::string& action) {
     return name == "mouse_4" || name == "mouse_5";
 }
 
+void InputHandler::take_over_held_input(const std::string& folder) {
+    if (_injector) take_over_held_input(open_held_input_record(folder));
+}
+
+void InputHandler::take_over_held_input(std::unique_ptr<HeldInputRecord> record) {
+    if (!_injector || !record) return;
+    guarded("take_over_held_input", [&] {
+        std::vector<std::string> released = record->release_left_held(*_injector);
+        if (released.empty()) return;
+        std::string names;
+        for (const std::string& name : released) names += (names.empty() ? "" : ", ") + name;
+        log_line("[InputHandler] Released what an ended run held: " + names);
+    });
+    _held_record = std::move(record);
+}
+
 nlohmann::ordered_json InputHandler::get_backend_info() const {
     nlohmann::ordered_json info;
     info["backend"] = _backend;
@@ -218,10 +235,14 @@ bool InputHandler::_hold(const std::string& name, bool is_button, double seconds
     return true;
 }
 
+// The record names a key before its down event and forgets it after its up event, so that a
+// run ended between the two leaves it named.
 bool InputHandler::_send(const std::string& name, bool is_button, bool down) {
     if (!_injector) return false;
+    if (down && _held_record) _held_record->note_down(name, is_button);
     bool sent = is_button ? (down ? _injector->button_down(name) : _injector->button_up(name))
                           : (down ? _injector->key_down(name) : _injector->key_up(name));
+    if (_held_record && !(down && sent)) _held_record->note_up(name, is_button);
     if (!sent) _report_unknown(name, is_button);
     return sent;
 }

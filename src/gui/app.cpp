@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/input_handler.hpp"
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
@@ -565,6 +566,9 @@ int run_app() {
     // Before the window and its listeners: a second program would bind every hotkey again.
     SingleInstance instance;
     if (!instance.claim()) return instance.defer_to_running();
+    // The only run now: what a run before it left held (it was killed in a press) goes up.
+    if (instance.holds_lock())
+        get_input_handler().take_over_held_input(instance.folder().toStdString());
     SpammerApp window;
     instance.show_on_request(window);
     return exec_main_window(window);

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -12,6 +13,13 @@
 #ifdef _WIN32
 #include <QtGui/private/qguiapplication_p.h>
 #include <QGuiApplication>
+#endif
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "core/log.hpp"
@@ -24,6 +32,28 @@ namespace {
 // A later start gives up asking after this long; it ends within a second in any case.
 constexpr int ASK_PATIENCE_MS = 700;
 
+// A folder of the user's own in the temporary folder, for when the runtime folder cannot be
+// written: the user's id in its name, mode 0700, and refused when someone else owns it or may
+// write in it (anyone may make a folder of that name there). Empty when there is no such folder;
+// always on Windows, whose runtime folder is already the temporary one.
+QString fallback_folder() {
+#ifdef _WIN32
+    return {};
+#else
+    const uid_t user = ::geteuid();
+    const QString folder =
+        QDir(QDir::tempPath()).filePath("dravolin-spammer-" + QString::number(user));
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
+        (info.st_mode & 077) != 0) {
+        return {};
+    }
+    return folder;
+#endif
+}
+
 QString default_folder() {
 #ifdef _WIN32
     // Qt's runtime location on Windows is the home folder; the temporary folder is per user too
@@ -31,10 +61,15 @@ QString default_folder() {
     return QDir::tempPath();
 #else
     // $XDG_RUNTIME_DIR: per user, private, emptied at log-out. Qt falls back to a private folder
-    // of its own when the session has none.
+    // of its own when the session has none, and gives nothing when it cannot make one either.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = fallback_folder();
     return folder.isEmpty() ? QDir::tempPath() : folder;
 #endif
+}
+
+std::string native(const QString& folder) {
+    return QDir::toNativeSeparators(folder).toStdString();
 }
 
 QString server_name(const QString& folder) {
@@ -54,11 +89,7 @@ QString server_name(const QString& folder) {
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent),
       _folder(folder.isEmpty() ? default_folder() : folder),
-      _lock(QDir(_folder).filePath("dravolin-spammer.lock")),
       _server_name(server_name(_folder)) {
-    // The lock of a running program never ages into a stale one; a dead holder's lock is stale
-    // at once.
-    _lock.setStaleLockTime(0);
     connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::_on_new_connection);
 }
 
@@ -67,27 +98,55 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::claim() {
-    if (_lock.tryLock(0) || _take_lock_left_under_own_id()) {
-        _listen();
-        return true;
+    Claim claim = _claim_in(_folder);
+    if (claim == Claim::cannot_write) {
+        const QString fallback = fallback_folder();
+        if (!fallback.isEmpty() && fallback != _folder) {
+            log_line("[SpammerApp] Cannot write the lock in " + native(_folder) + "; using " +
+                     native(fallback));
+            claim = _claim_in(fallback);
+        }
     }
-    if (_lock.error() == QLockFile::LockFailedError) return false;
-    log_line("[SpammerApp] Cannot write the lock in " +
-             QDir::toNativeSeparators(_folder).toStdString() +
+    switch (claim) {
+        case Claim::taken:
+            _listen();
+            return true;
+        case Claim::held_by_another:
+            return false;
+        case Claim::cannot_write:
+            break;
+    }
+    log_line("[SpammerApp] Cannot write the lock in " + native(_folder) +
              "; a second start will not be noticed");
     return true;
+}
+
+bool SingleInstance::holds_lock() const {
+    return _lock && _lock->isLocked();
+}
+
+SingleInstance::Claim SingleInstance::_claim_in(const QString& folder) {
+    _folder = folder;
+    _server_name = server_name(folder);
+    _lock = std::make_unique<QLockFile>(QDir(folder).filePath("dravolin-spammer.lock"));
+    // The lock of a running program never ages into a stale one; a dead holder's lock is stale
+    // at once.
+    _lock->setStaleLockTime(0);
+    if (_lock->tryLock(0) || _take_lock_left_under_own_id()) return Claim::taken;
+    if (_lock->error() == QLockFile::LockFailedError) return Claim::held_by_another;
+    return Claim::cannot_write;
 }
 
 bool SingleInstance::_take_lock_left_under_own_id() {
     qint64 pid = 0;
     QString host;
     QString application;
-    if (_lock.error() != QLockFile::LockFailedError ||
-        !_lock.getLockInfo(&pid, &host, &application))
+    if (_lock->error() != QLockFile::LockFailedError ||
+        !_lock->getLockInfo(&pid, &host, &application))
         return false;
     if (pid != QCoreApplication::applicationPid() || host != QSysInfo::machineHostName())
         return false;
-    return _lock.removeStaleLockFile() && _lock.tryLock(0);
+    return _lock->removeStaleLockFile() && _lock->tryLock(0);
 }
 
 void SingleInstance::_listen() {

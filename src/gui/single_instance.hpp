@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace dravolin::gui {
@@ -14,6 +16,8 @@ namespace dravolin::gui {
 // folder and listens on a local socket; a later start finds the lock held, asks the first one
 // over the socket to show its window and ends. A lock whose process has gone (a crash, a kill)
 // is taken over: QLockFile records the holder's process and boot, and finds such a lock stale.
+// Where the runtime folder cannot be written, the lock goes to a private folder of the user's
+// in the temporary folder instead, which every start finds alike.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -26,9 +30,14 @@ class SingleInstance : public QObject {
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the lock and listens for later starts. False when a running program holds it. When
-    // the lock cannot be written at all, says so in one line and returns true: the program
-    // then runs without the guard rather than not at all.
+    // the lock can be written neither in the folder nor in the fallback, says so in one line and
+    // returns true: the program then runs without the guard rather than not at all.
     bool claim();
+
+    // Whether this program holds the lock: it is then the only one running.
+    bool holds_lock() const;
+    // Where the lock is: the folder given, or the one it fell back to.
+    QString folder() const { return _folder; }
 
     // For a start that found the program running: asks it to show its window, prints one line
     // and returns the exit status (0).
@@ -42,6 +51,8 @@ class SingleInstance : public QObject {
     void show_requested();
 
   private:
+    enum class Claim { taken, held_by_another, cannot_write };
+    Claim _claim_in(const QString& folder);
     // Asks the running program, which may be between taking its lock and listening, to show its
     // window; true when the request was delivered.
     bool _ask_running_to_show() const;
@@ -52,7 +63,7 @@ class SingleInstance : public QObject {
     void _on_new_connection();
 
     QString _folder;
-    QLockFile _lock;
+    std::unique_ptr<QLockFile> _lock;
     QString _server_name;
     QLocalServer _server;
 };

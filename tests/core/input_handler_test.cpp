@@ -8,8 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/fake/fake_held_input.hpp"
 #include "core/platform/fake/fake_injection.hpp"
+#include "test_support.hpp"
 
+using dravolin::FakeHeldInput;
 using dravolin::FakeInjection;
 using dravolin::Humanizer;
 using dravolin::HumanizerConfig;
@@ -208,4 +211,66 @@ TEST(InputHandlerInfo, GivenBackendIsTaggedPortable) {
 #endif
     EXPECT_EQ(h.handler->get_backend_info().dump(), expected);
     EXPECT_EQ(&h.handler->humanizer, &h.humanizer);
+}
+
+// The record of what is held names a key from before its down event until after its up event,
+// so that a run ended anywhere in between leaves it named; a press that was not sent is
+// forgotten at once.
+TEST(InputHandlerHeldInput, EachPressIsNotedBeforeItsDownAndForgottenAfterItsUp) {
+    HandlerOnFake h({"nokey"});
+    auto owned = std::make_unique<FakeHeldInput>(h.fake);
+    FakeHeldInput* record = owned.get();
+    h.handler->take_over_held_input(std::move(owned));
+
+    h.handler->perform_action("Shift", 0.0);
+    h.handler->perform_action("mouse_left", 0.0);
+    h.handler->perform_action("nokey", 0.0);
+
+    struct Expected {
+        bool down;
+        const char* name;
+        bool is_button;
+        std::size_t injected_before;
+    };
+    const Expected expected[] = {
+        {true, "shift", false, 0}, {false, "shift", false, 2}, {true, "left", true, 2},
+        {false, "left", true, 4},  {true, "nokey", false, 4},  {false, "nokey", false, 5},
+    };
+    auto notes = record->notes();
+    ASSERT_EQ(notes.size(), std::size(expected));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes[i].down, expected[i].down);
+        EXPECT_EQ(notes[i].name, expected[i].name);
+        EXPECT_EQ(notes[i].is_button, expected[i].is_button);
+        EXPECT_EQ(notes[i].injected_before, expected[i].injected_before);
+    }
+}
+
+// Taking over releases what the record says an ended run left held, names it in one line, and
+// says nothing when nothing was left.
+TEST(InputHandlerHeldInput, TakingOverReleasesWhatAnEndedRunLeftHeldAndNamesIt) {
+    struct Case {
+        FakeHeldInput::Held left;
+        std::vector<std::pair<Kind, std::string>> released;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{{"shift", false}, {"left", true}},
+         {{Kind::KEY_UP, "shift"}, {Kind::BUTTON_UP, "left"}},
+         "[InputHandler] Released what an ended run held: shift, mouse_left\n"},
+        {{}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        HandlerOnFake h;
+        dravolin::test_support::CapturedOutput output;
+        h.handler->take_over_held_input(std::make_unique<FakeHeldInput>(h.fake, c.left));
+        EXPECT_EQ(output.take(), c.output);
+        auto calls = h.fake->calls();
+        ASSERT_EQ(calls.size(), c.released.size());
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].kind, c.released[i].first);
+            EXPECT_EQ(calls[i].name, c.released[i].second);
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // user does it: the second start shows the first window and ends; the first one's hotkeys still
 // act once per press. A run killed outright leaves its lock behind, and the next start takes it.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -151,6 +153,55 @@ class SingleInstanceTest : public QObject {
         QVERIFY(next.exited_cleanly());
         // A clean end leaves no lock.
         QVERIFY(!QDir(killed.runtime_folder()).exists("dravolin-spammer.lock"));
+    }
+
+    // A runtime folder that cannot be written (read-only here, which holds for root too): the
+    // lock goes to a private folder of the user's in the temporary folder, where a second start
+    // finds the first.
+    void a_runtime_folder_that_cannot_be_written_still_lets_one_copy_run() {
+        QTemporaryDir runtime;
+        QTemporaryDir temporary;
+        if (QProcess::execute(
+                "mount", {"-t", "tmpfs", "-o", "ro,mode=0700", "tmpfs", runtime.path()}) != 0) {
+            QSKIP("making a folder read-only takes root (mount)");
+        }
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute("umount", {path}); }
+        } unmount{runtime.path()};
+        auto place = [&](ProgramRun& run) {
+            run.environment().insert("XDG_RUNTIME_DIR", runtime.path());
+            run.environment().insert("TMPDIR", temporary.path());
+        };
+
+        ProgramRun first({{"Single.json", _profile}});
+        place(first);
+        QVERIFY(first.start(_display));
+        ProgramRun second;
+        place(second);
+        second.launch();
+        QVERIFY(second.wait_for_exit());
+        QVERIFY(second.exited_cleanly());
+        QVERIFY(second.output().endsWith("\n[SpammerApp] Already running; showing its window\n"));
+        QVERIFY(!second.output().contains("[HotkeyCaptureManager]"));
+
+        const QString fallback =
+            QDir(temporary.path()).filePath("dravolin-spammer-" + QString::number(::geteuid()));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(QDir(fallback).exists("dravolin-spammer.lock"));
+
+        // One press, one start.
+        QVERIFY(QProcess::execute("xdotool", {"key", "F9"}) == 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return first.output().contains("[Spammer] Started spamming"); }, PATIENCE_MS));
+        QTest::qWait(500);
+        QCOMPARE(first.output().count("[Spammer] Started spamming"), 1);
+        dravolin::test_support::send_delete_window(_display, *first.window());
+        QVERIFY(first.wait_for_exit());
+        QVERIFY(first.exited_cleanly());
     }
 
     // Wine gives a program the same process id on every start: a lock left by a run killed

@@ -1,15 +1,19 @@
 #include "core/platform/x11/xtest_injection.hpp"
 
 #include <X11/XF86keysym.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/platform/key_name_parsing.hpp"
 #include "core/platform/x11/injected_events.hpp"
+#include "core/platform/x11/keysym_characters.hpp"
+#include "core/unicode_text.hpp"
 
 namespace dravolin {
 
@@ -176,6 +180,7 @@ XTestInjection::XTestInjection(_XDisplay* display) : _display(display) {
     // process under Xlib's default error handler; such buttons are treated as unknown instead.
     unsigned char map[256];
     _button_count = static_cast<unsigned>(XGetPointerMapping(_display, map, sizeof map));
+    _spare_bindings_atom = XInternAtom(_display, SPARE_BINDINGS_PROPERTY, False);
 }
 
 XTestInjection::~XTestInjection() {
@@ -217,6 +222,20 @@ KeySym XTestInjection::keysym_for(const std::string& name) {
     std::string capitalised = name;
     capitalised[0] = static_cast<char>(name[0] - 'a' + 'A');
     return XStringToKeysym(capitalised.c_str());
+}
+
+std::string XTestInjection::key_name_for(unsigned long keysym) {
+    if (keysym == NoSymbol) return {};
+    for (const auto& [name, key] : NAMED_KEYS) {
+        if (keysym_for_special(key) == keysym) return std::string(name);
+    }
+    for (int i = 0; i < SPECIAL_KEY_COUNT; ++i) {
+        auto key = static_cast<SpecialKey>(i);
+        if (keysym_for_special(key) == keysym) return std::string(symbolic_name(key));
+    }
+    if (auto code = x11::keysym_code_point(keysym)) return utf8_from_code_point(*code);
+    const char* name = XKeysymToString(keysym);
+    return name != nullptr ? to_lower_unicode(name) : "keysym " + std::to_string(keysym);
 }
 
 bool XTestInjection::_key(const std::string& name, bool down) {
@@ -291,8 +310,28 @@ unsigned XTestInjection::_bind_spare_keycode(unsigned long keysym) {
 void XTestInjection::_set_keysym(unsigned keycode, unsigned long keysym) {
     KeySym symbols[1] = {keysym};
     XChangeKeyboardMapping(_display, static_cast<int>(keycode), 1, symbols, 1);
+    std::erase_if(_spare_bindings, [&](const auto& bound) { return bound.first == keycode; });
+    if (keysym != NoSymbol) _spare_bindings.emplace_back(keycode, keysym);
+    _name_spare_bindings();
     // The mapping must be in place before the key event that relies on it is processed.
     XSync(_display, False);
+}
+
+// Goes out with the mapping change, in the same flush: no round trip of its own.
+void XTestInjection::_name_spare_bindings() {
+    Window root = DefaultRootWindow(_display);
+    if (_spare_bindings.empty()) {
+        XDeleteProperty(_display, root, _spare_bindings_atom);
+        return;
+    }
+    std::vector<long> pairs;  // format 32 travels as long in Xlib
+    for (auto [keycode, keysym] : _spare_bindings) {
+        pairs.push_back(static_cast<long>(keycode));
+        pairs.push_back(static_cast<long>(keysym));
+    }
+    XChangeProperty(_display, root, _spare_bindings_atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()),
+                    static_cast<int>(pairs.size()));
 }
 
 // The server tells every client about keymap changes; this connection selects no other events,

@@ -32,6 +32,14 @@ class XTestInjection : public InjectionBackend {
 
     // The keysym a canonical key name stands for; 0 when the name has none.
     static unsigned long keysym_for(const std::string& name);
+    // A key name that stands for the keysym ("shift", "f5", "a", "é"), for messages; empty for
+    // NoSymbol.
+    static std::string key_name_for(unsigned long keysym);
+
+    // The root window property that names the keycodes bound to a keysym for the length of a
+    // press, as keycode and keysym pairs (32-bit CARDINALs). A run that ends in the middle of
+    // such a press leaves the binding behind, and the next start clears it.
+    static constexpr const char* SPARE_BINDINGS_PROPERTY = "_DRAVOLIN_SPAMMER_SPARE_KEYCODES";
 
   private:
     explicit XTestInjection(_XDisplay* display);
@@ -42,6 +50,7 @@ class XTestInjection : public InjectionBackend {
     bool _release(unsigned long keysym);
     unsigned _bind_spare_keycode(unsigned long keysym);
     void _set_keysym(unsigned keycode, unsigned long keysym);
+    void _name_spare_bindings();
     void _refresh_keymap_if_changed();
     unsigned _keycode_for(unsigned long keysym);
     void _send_key(unsigned keycode, bool down);
@@ -57,6 +66,9 @@ class XTestInjection : public InjectionBackend {
     std::map<unsigned long, HeldKey> _held;
     // Keycodes of the keysyms pressed so far in the current keymap.
     std::vector<std::pair<unsigned long, unsigned>> _keycodes;
+    // The spare keycodes bound now, with their keysyms; named in SPARE_BINDINGS_PROPERTY.
+    std::vector<std::pair<unsigned, unsigned long>> _spare_bindings;
+    unsigned long _spare_bindings_atom;
 };
 
 }  // namespace dravolin
