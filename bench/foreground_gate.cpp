@@ -4,8 +4,8 @@
 //   foreground_us       the same answers read together (on Windows from the watch's cache)
 //   pointer_us          whether the window under the pointer is this program's (mouse presses)
 // On X11 with an EWMH window manager (openbox will do) the reading comes from the notifications
-// followed; without one, from the X input focus. Under Wine, start another program's window first (wine notepad &) so
-// that the window in front is not this console's, as it is not during a game.
+// followed; without one, from the X input focus. Under Wine, start another program's window first
+// (wine notepad &) so that the window in front is not this console's, as it is not during a game.
 //   foreground_gate [COUNT]
 #include <chrono>
 #include <cstdio>

@@ -137,6 +137,14 @@ class OwnWindowGateTest : public QObject {
             PATIENCE_MS));
     }
 
+    // The close box, as a user ends the program: it ends with status 0, holding nothing down.
+    void _close(ProgramRun& run) {
+        dravolin::test_support::send_delete_window(_display, *run.window());
+        QVERIFY(run.wait_for_exit());
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+    }
+
     void _activate(const std::string& title) {
         xdotool({"search", "--name", QString::fromStdString(title), "windowactivate", "--sync"});
     }
@@ -235,10 +243,8 @@ class OwnWindowGateTest : public QObject {
         _open_terminal("Some Terminal");
         QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 8; }, PATIENCE_MS));
 
-        dravolin::test_support::send_delete_window(_display, *run.window());
-        QVERIFY(run.wait_for_exit());
-        QCOMPARE(run.process().exitCode(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        _close(run);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(run.profile_snapshot(), files);
     }
 
@@ -263,10 +269,7 @@ class OwnWindowGateTest : public QObject {
         QCOMPARE(_spammed_presses(), paused_at);
 
         xdotool({"key", "F6"});
-        dravolin::test_support::send_delete_window(_display, *run.window());
-        QVERIFY(run.wait_for_exit());
-        QCOMPARE(run.process().exitCode(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        _close(run);
     }
 
     // The engine's click lands under the pointer, whichever window is in front: resting on this
@@ -298,10 +301,8 @@ class OwnWindowGateTest : public QObject {
         QVERIFY(run.output().contains("[Spammer] Clicks resumed"));
 
         xdotool({"key", "F6"});
-        dravolin::test_support::send_delete_window(_display, *run.window());
-        QVERIFY(run.wait_for_exit());
-        QCOMPARE(run.process().exitCode(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        _close(run);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(run.profile_snapshot(), files);
     }
 
@@ -331,10 +332,7 @@ class OwnWindowGateTest : public QObject {
         }
 
         xdotool({"key", "F6"});
-        dravolin::test_support::send_delete_window(_display, *run.window());
-        QVERIFY(run.wait_for_exit());
-        QCOMPARE(run.process().exitCode(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        _close(run);
     }
 };
 
