@@ -30,9 +30,9 @@ X11Windowing::X11Windowing(std::unique_ptr<XcbDesktop> desktop,
     : _desktop(std::move(desktop)), _watch(std::move(watch)) {}
 
 // Asked afresh, not from the watch: a caller of these wants the server's word of this moment.
+// The same source as the watch's, so both answers agree.
 std::optional<xcb_window_t> X11Windowing::_front_window() {
-    if (_desktop->has_active_window_property()) return _desktop->active_window();
-    return _desktop->focus_window();
+    return _watch ? _desktop->active_window() : _desktop->focus_window();
 }
 
 std::string X11Windowing::foreground_window_title() {
