@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "core/log.hpp"
 #include "core/platform/file_system.hpp"
@@ -68,30 +71,59 @@ bool has_json_extension(const std::string& file_name) {
 }
 
 std::string read_file(const std::filesystem::path& file) {
+    errno = 0;
     std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw std::runtime_error("cannot read " + path_to_utf8(file));
+    if (!stream) {
+        const int code = errno;
+        throw std::runtime_error("cannot read " + path_to_utf8(file.filename()) +
+                                 (code != 0 ? ": " + std::generic_category().message(code) : ""));
+    }
     std::ostringstream text;
     text << stream.rdbuf();
     return text.str();
 }
 
-// The "name" member of a profile file, or nothing when the file has no readable text name.
-std::optional<std::string> name_in_file(const std::filesystem::path& file) {
-    try {
-        const auto tree = parse_profile_json(read_file(file));
-        if (!tree.is_object()) return std::nullopt;
-        const auto name = tree.find("name");
-        if (name == tree.end() || !name->is_string()) return std::nullopt;
-        return name->get<std::string>();
-    } catch (const std::exception&) {
-        return std::nullopt;
+// A failure as a person reads it: the JSON library's "[json.exception.parse_error.101] " code
+// says nothing to them.
+std::string reason_of(const std::exception& error) {
+    std::string text = error.what();
+    if (text.starts_with("[json.exception.")) {
+        const auto end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
     }
+    return text;
+}
+
+// UTF-8 with every byte that starts no valid sequence shown as U+FFFD: a file name that is not
+// UTF-8 still gets a label that the window can show and give back unchanged.
+std::string valid_utf8(std::string_view text) {
+    std::string valid;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t code_point = 0;
+        const std::size_t length = decode_utf8_at(text, pos, code_point);
+        valid += length == 0 ? std::string("\xEF\xBF\xBD") : std::string(text.substr(pos, length));
+        pos += length == 0 ? 1 : length;
+    }
+    return valid;
+}
+
+std::string file_name_of(const std::filesystem::path& file) {
+    return valid_utf8(path_to_utf8(file.filename()));
+}
+
+// The "name" member of a profile file, read no further than that member; nothing when the file
+// has no readable text name.
+std::optional<std::string> name_in_file(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    return find_profile_name(stream);
 }
 
 // The name a profile file is listed under.
 std::string profile_name_of(const std::filesystem::path& file) {
     const std::string file_name = path_to_utf8(file.filename());
-    return name_in_file(file).value_or(file_name.substr(0, file_name.size() - EXTENSION.size()));
+    return valid_utf8(
+        name_in_file(file).value_or(file_name.substr(0, file_name.size() - EXTENSION.size())));
 }
 
 bool file_exists(const std::filesystem::path& file) {
@@ -112,17 +144,18 @@ void save_file(const std::filesystem::path& file, std::string_view text) {
     }
 }
 
-std::filesystem::path open_given_directory(const std::filesystem::path& directory) {
-    create_profiles_directory(directory);
-    return directory;
-}
-
 }  // namespace
 
-ConfigManager::ConfigManager(std::optional<std::filesystem::path> profiles_dir)
-    : _profiles_dir(profiles_dir && !profiles_dir->empty()
-                        ? open_given_directory(*profiles_dir)
-                        : choose_profiles_directory(default_profiles_directories())) {
+ConfigManager::ConfigManager(std::optional<std::filesystem::path> profiles_dir) {
+    const auto choice = choose_profiles_directory(profiles_dir && !profiles_dir->empty()
+                                                      ? std::vector{*profiles_dir}
+                                                      : default_profiles_directories());
+    if (!choice.directory) {
+        _unusable_reason = join_failures(choice.failures);
+        return;
+    }
+    _profiles_dir = *choice.directory;
+    if (!choice.failures.empty()) _fallback_reason = join_failures(choice.failures);
     if (_profile_files().empty()) save_profile(ProfileData{});
 }
 
@@ -132,6 +165,7 @@ std::filesystem::path ConfigManager::_get_profile_path(const std::string& name) 
 
 std::optional<std::filesystem::path> ConfigManager::_find_profile_file(
     const std::string& name) const {
+    if (!is_usable()) return std::nullopt;
     const auto path = _get_profile_path(name);
     if (file_exists(path)) return path;
     const std::string wanted = path_to_utf8(path.filename());
@@ -143,56 +177,78 @@ std::optional<std::filesystem::path> ConfigManager::_find_profile_file(
     return std::nullopt;
 }
 
+std::filesystem::path ConfigManager::file_for_name(const std::string& name) const {
+    // Into the file that already holds the profile, whatever the case of its extension.
+    return _find_profile_file(name).value_or(_get_profile_path(name));
+}
+
 bool ConfigManager::save_profile(const ProfileData& profile) {
+    return !save_to_file(profile, file_for_name(profile.name));
+}
+
+std::optional<std::string> ConfigManager::save_to_file(const ProfileData& profile,
+                                                       const std::filesystem::path& file) {
     try {
-        // Into the file that already holds the profile, whatever the case of its extension.
-        const auto file =
-            _find_profile_file(profile.name).value_or(_get_profile_path(profile.name));
+        if (!is_usable()) throw std::runtime_error("no usable profiles directory");
         save_file(file, dump_profile_json(profile.to_dict()));
         log_store("Saved profile: " + profile.name);
-        return true;
+        return std::nullopt;
     } catch (const std::exception& error) {
-        log_store(std::string("Error saving profile: ") + error.what());
-        return false;
+        const std::string reason = reason_of(error);
+        log_store("Error saving profile: " + reason);
+        return reason;
     }
 }
 
 std::optional<ProfileData> ConfigManager::load_profile(const std::string& name) {
-    try {
-        const auto file = _find_profile_file(name);
-        if (!file) {
-            log_store("Profile not found: " + name);
-            return std::nullopt;
-        }
-        const auto tree = parse_profile_json(read_file(*file));
-        log_store("Loaded profile: " + name);
-        return ProfileData::from_dict(tree);
-    } catch (const std::exception& error) {
-        log_store(std::string("Error loading profile: ") + error.what());
+    const auto file = _find_profile_file(name);
+    if (!file) {
+        log_store("Profile not found: " + name);
         return std::nullopt;
+    }
+    return load_file(*file, name).profile;
+}
+
+// "Loaded" only once the record is built: a file that parses but holds no profile is a failed
+// load, and the lines say so in that order.
+LoadedProfile ConfigManager::load_file(const std::filesystem::path& file, const std::string& name) {
+    try {
+        if (auto why = _passed_over(file)) throw std::runtime_error(*why);
+        auto profile = ProfileData::from_dict(parse_profile_json(read_file(file)));
+        log_store("Loaded profile: " + name);
+        return {std::move(profile), {}};
+    } catch (const std::exception& error) {
+        std::string reason = reason_of(error);
+        log_store("Error loading profile: " + file_name_of(file) + ": " + reason);
+        return {std::nullopt, std::move(reason)};
     }
 }
 
 bool ConfigManager::delete_profile(const std::string& name) {
+    const auto file = _find_profile_file(name);
+    return file && !delete_file(*file, name);
+}
+
+std::optional<std::string> ConfigManager::delete_file(const std::filesystem::path& file,
+                                                      const std::string& name) {
     try {
-        const auto file = _find_profile_file(name);
-        if (!file) return false;
         std::error_code error;
-        std::filesystem::remove(*file, error);
-        if (error) {
-            throw std::runtime_error("cannot delete " + path_to_utf8(*file) + ": " +
-                                     error.message());
+        if (!std::filesystem::remove(file, error)) {
+            throw std::runtime_error("cannot delete " + file_name_of(file) + ": " +
+                                     (error ? error.message() : "no such file"));
         }
         log_store("Deleted profile: " + name);
-        return true;
+        return std::nullopt;
     } catch (const std::exception& error) {
-        log_store(std::string("Error deleting profile: ") + error.what());
-        return false;
+        const std::string reason = reason_of(error);
+        log_store("Error deleting profile: " + reason);
+        return reason;
     }
 }
 
 std::vector<std::filesystem::path> ConfigManager::_profile_files() const {
     std::vector<std::filesystem::path> files;
+    if (!is_usable()) return files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(_profiles_dir, error), end; !error && it != end;
          it.increment(error)) {
@@ -209,11 +265,65 @@ std::vector<std::filesystem::path> ConfigManager::_profile_files() const {
     return files;
 }
 
+// Opening a pipe blocks until someone writes to it, and a huge file costs a long read: only
+// regular files of a profile's size are read.
+std::optional<std::string> ConfigManager::_passed_over(const std::filesystem::path& file) const {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (error) return std::nullopt;  // reading it names the failure
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > MAX_FILE_SIZE) {
+        return "larger than 1 MiB (" + std::to_string(size) + " bytes)";
+    }
+    return std::nullopt;
+}
+
+std::vector<ProfileEntry> ConfigManager::list_entries() const {
+    std::vector<ProfileEntry> entries;
+    for (const auto& file : _profile_files()) {
+        if (auto why = _passed_over(file)) {
+            if (_reported.insert(file).second) {
+                log_store("Passed over " + file_name_of(file) + ": " + *why);
+            }
+            continue;
+        }
+        entries.push_back({file, profile_name_of(file), {}});
+    }
+    // Labelled in file order, so that the name's own file wins whatever the others are called;
+    // then a name's plain label comes before its look-alikes'. Bytewise order of UTF-8 is
+    // code-point order.
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.file < b.file; });
+    _label(entries);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.name, a.label) < std::tie(b.name, b.label);
+    });
+    return entries;
+}
+
+// A name held by several files keeps its plain label for the file the name rule gives it; each
+// other file adds its file name.
+void ConfigManager::_label(std::vector<ProfileEntry>& entries) const {
+    std::map<std::string, int> holders;
+    for (const auto& entry : entries) ++holders[entry.name];
+    std::set<std::string> taken;
+    for (auto& entry : entries) {
+        const std::string with_file = entry.name + " (" + file_name_of(entry.file) + ")";
+        bool own = holders[entry.name] == 1;
+        if (!own) {
+            std::error_code error;
+            const auto rule_file = _find_profile_file(entry.name);
+            own = rule_file && std::filesystem::equivalent(*rule_file, entry.file, error);
+        }
+        entry.label = own && !taken.contains(entry.name) ? entry.name : with_file;
+        taken.insert(entry.label);
+    }
+}
+
 std::vector<std::string> ConfigManager::list_profiles() const {
     std::vector<std::string> names;
-    for (const auto& file : _profile_files()) names.push_back(profile_name_of(file));
-    // Bytewise order of UTF-8 is code-point order.
-    std::sort(names.begin(), names.end());
+    for (const auto& entry : list_entries()) names.push_back(entry.name);
     return names;
 }
 

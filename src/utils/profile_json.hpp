@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,10 @@ std::string dump_profile_json(const nlohmann::ordered_json& tree);
 // Parses the UTF-8 text of a profile file; a byte order mark at the start is skipped. Throws
 // nlohmann::json::exception for text that is not one JSON value (or holds a number too large).
 nlohmann::ordered_json parse_profile_json(std::string_view text);
+
+// The text of the first "name" member of the top-level object, read only as far as that member:
+// listing a folder costs a few bytes per profile file. Nothing when the text is not an object
+// up to there, or that member is not text.
+std::optional<std::string> find_profile_name(std::istream& text);
 
 }  // namespace dravolin

@@ -47,21 +47,30 @@ std::vector<std::filesystem::path> default_profiles_directories(
     return candidates;
 }
 
-std::filesystem::path choose_profiles_directory(
+ProfilesDirectoryChoice choose_profiles_directory(
     const std::vector<std::filesystem::path>& candidates) {
-    std::string failures;
+    ProfilesDirectoryChoice choice;
     for (const auto& candidate : candidates) {
-        const auto failure = check_usable(candidate);
-        if (!failure) {
-            if (&candidate != &candidates.front()) {
-                log_line("[ConfigManager] Using profiles directory: " + path_to_utf8(candidate));
-            }
-            return candidate;
+        if (auto failure = check_usable(candidate)) {
+            choice.failures.push_back(std::move(*failure));
+            continue;
         }
-        failures += (failures.empty() ? "" : "; ") + *failure;
+        choice.directory = candidate;
+        if (!choice.failures.empty()) {
+            log_line("[ConfigManager] Using profiles directory: " + path_to_utf8(candidate) + " (" +
+                     join_failures(choice.failures) + ")");
+        }
+        return choice;
     }
-    throw std::runtime_error("no usable profiles directory: " +
-                             (failures.empty() ? std::string("none known") : failures));
+    log_line("[ConfigManager] No usable profiles directory: " + join_failures(choice.failures));
+    return choice;
+}
+
+std::string join_failures(const std::vector<std::string>& failures) {
+    if (failures.empty()) return "none known";
+    std::string joined;
+    for (const auto& failure : failures) joined += (joined.empty() ? "" : "; ") + failure;
+    return joined;
 }
 
 }  // namespace dravolin

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/platform/file_system.hpp"
@@ -18,10 +20,21 @@ std::vector<std::filesystem::path> default_profiles_directories(
 // std::runtime_error naming the directory.
 void create_profiles_directory(const std::filesystem::path& directory);
 
+struct ProfilesDirectoryChoice {
+    // Nothing when no candidate can be used.
+    std::optional<std::filesystem::path> directory;
+    // Each candidate passed over, with the reason ("cannot create /opt/x/profiles: Permission
+    // denied").
+    std::vector<std::string> failures;
+};
+
 // The first of `candidates` that can be created (with its parents) and written to. Prints
-// "[ConfigManager] Using profiles directory: {path}" when that is not the first one. Throws
-// std::runtime_error naming every failure when none can be used.
-std::filesystem::path choose_profiles_directory(
+// "[ConfigManager] Using profiles directory: {path} ({failures})" when that is not the first
+// one, and "[ConfigManager] No usable profiles directory: {failures}" when there is none.
+ProfilesDirectoryChoice choose_profiles_directory(
     const std::vector<std::filesystem::path>& candidates);
+
+// The failures joined into one line, "none known" for none.
+std::string join_failures(const std::vector<std::string>& failures);
 
 }  // namespace dravolin

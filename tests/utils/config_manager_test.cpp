@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "core/platform/file_system.hpp"
 #include "utils/profile_json.hpp"
 #include "utils/profiles_directory.hpp"
@@ -261,20 +265,20 @@ TEST_F(ConfigManagerTest, ExtensionInAnyCaseIsTheSameProfileForEveryOperation) {
     EXPECT_EQ(store.list_profiles(), std::vector<std::string>{"Default"});
 }
 
+// "Loaded profile" only for a profile actually built: one error line, naming the file.
 TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
     struct Case {
         std::string text;
-        bool parsed;  // "Loaded profile" comes first when the text is JSON
         std::string error;
     };
     const std::vector<Case> cases{
-        {"{\"name\": ", false, "parse error"},
-        {"", false, "parse error"},
-        {"{\"name\": \"bad \xFF\"}", false, "parse error"},
-        {"[1, 2]", true, "the top-level value must be an object"},
-        {"null", true, "the top-level value must be an object"},
-        {R"({"keys": [1]})", true, R"(member "keys" must be an array of strings)"},
-        {R"({"hotkeys": {"hold": {"enabled": "no"}}})", true,
+        {"{\"name\": ", "parse error"},
+        {"", "parse error"},
+        {"{\"name\": \"bad \xFF\"}", "parse error"},
+        {"[1, 2]", "the top-level value must be an object"},
+        {"null", "the top-level value must be an object"},
+        {R"({"keys": [1]})", R"(member "keys" must be an array of strings)"},
+        {R"({"hotkeys": {"hold": {"enabled": "no"}}})",
          R"(member "hotkeys.hold.enabled" must be true or false)"},
     };
     ConfigManager store = quiet_store(root);
@@ -282,14 +286,93 @@ TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
         write_bytes(root / "Bad.json", c.text);
         CaptureStdout();
         EXPECT_FALSE(store.load_profile("Bad"));
+        const auto loaded = store.load_file(root / "Bad.json", "Bad");
         const std::string output = GetCapturedStdout();
-        const std::string loaded = c.parsed ? "[ConfigManager] Loaded profile: Bad\n" : "";
-        const std::string error_line = "[ConfigManager] Error loading profile: ";
-        EXPECT_EQ(output.substr(0, loaded.size() + error_line.size()), loaded + error_line)
-            << output;
+        const std::string line = "[ConfigManager] Error loading profile: Bad.json: ";
+        EXPECT_EQ(output.substr(0, line.size()), line) << output;
         EXPECT_NE(output.find(c.error), std::string::npos) << output;
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), c.parsed ? 2 : 1) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;  // one per load
+        EXPECT_FALSE(loaded.profile);
+        EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+        EXPECT_EQ(loaded.error.find("[json.exception"), std::string::npos) << loaded.error;
     }
+}
+
+// Each entry is one file: look-alike copies, a name the file name rule maps elsewhere, a file
+// name that is not UTF-8; loading, saving and deleting an entry touch its own file only.
+TEST_F(ConfigManagerTest, EntriesStandForFilesAndTellLookAlikesApart) {
+    ConfigManager store = quiet_store(root);
+    fs::remove(root / "Default.json");
+    write_bytes(root / "Alpha.json", R"({"name": "Alpha", "keys": ["a"]})");
+    write_bytes(root / "Alpha copy.json", R"({"name": "Alpha", "keys": ["c"]})");
+    write_bytes(root / "Twice.json", R"({"name": "First", "name": "Second", "keys": ["t"]})");
+    write_bytes(root / "Hash.json", R"({"name": "###", "keys": ["h"]})");
+    write_bytes(root / "Early.json", "{\"name\": \"Early\", \"keys\": [");  // cut off
+    std::vector<std::string> expected_labels{"###", "Alpha", "Alpha (Alpha copy.json)", "Early",
+                                             "First"};
+#ifndef _WIN32
+    write_bytes(root / "Caf\xE9.json", R"({"keys": ["n"]})");
+    expected_labels.insert(expected_labels.begin() + 3, "Caf\xEF\xBF\xBD");
+#endif
+    const auto entries = store.list_entries();
+    std::vector<std::string> labels;
+    for (const auto& entry : entries) labels.push_back(entry.label);
+    EXPECT_EQ(labels, expected_labels);
+
+    CaptureStdout();
+    for (const auto& entry : entries) {
+        const auto loaded = store.load_file(entry.file, entry.label);
+        if (entry.label == "Early") {
+            EXPECT_FALSE(loaded.profile);
+            continue;
+        }
+        ASSERT_TRUE(loaded.profile) << entry.label;
+        const std::string stem = path_to_utf8(entry.file.stem());
+        const std::string key =
+            stem == "Alpha copy" ? "c" : std::string(1, char(std::tolower(stem[0])));
+        EXPECT_EQ(loaded.profile->keys, std::vector<std::string>{key}) << entry.label;
+    }
+    const auto copy = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.label == "Alpha (Alpha copy.json)";
+    });
+    EXPECT_FALSE(store.save_to_file(ProfileData{.name = "Alpha", .keys = {"x"}}, copy->file));
+    EXPECT_EQ(store.load_file(root / "Alpha.json", "Alpha").profile->keys,
+              std::vector<std::string>{"a"});
+    EXPECT_FALSE(store.delete_file(copy->file, "Alpha"));
+    GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(root / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(root / "Alpha copy.json"));
+    EXPECT_TRUE(fs::exists(root / "Hash.json"));
+    EXPECT_FALSE(fs::exists(root / "Default.json"));
+}
+
+// A pipe would block the first read and a huge file cost a long one: both are passed over,
+// each named once however often the folder is listed, and loading them fails at once.
+TEST_F(ConfigManagerTest, FilesThatAreNoProfilesArePassedOverOnce) {
+    ConfigManager store = quiet_store(root);
+    write_bytes(root / "Huge.json", "{\"name\": \"Huge\", \"pad\": \"" +
+                                        std::string(ConfigManager::MAX_FILE_SIZE, 'x') + "\"}");
+    std::vector<std::string> lines{
+        "[ConfigManager] Passed over Huge.json: larger than 1 MiB (1048603 bytes)"};
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((root / "Fifo.json").c_str(), 0600), 0);
+    lines.push_back("[ConfigManager] Passed over Fifo.json: not a regular file");
+#endif
+    CaptureStdout();
+    EXPECT_EQ(store.list_profiles(), std::vector<std::string>{"Default"});
+    EXPECT_EQ(store.list_profiles(), std::vector<std::string>{"Default"});
+    const std::string output = GetCapturedStdout();
+    for (const auto& line : lines) {
+        EXPECT_NE(output.find(line + "\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find(line), output.rfind(line)) << output;
+    }
+    CaptureStdout();
+    EXPECT_NE(store.load_file(root / "Huge.json", "Huge").error.find("larger than 1 MiB"),
+              std::string::npos);
+#ifndef _WIN32
+    EXPECT_EQ(store.load_file(root / "Fifo.json", "Fifo").error, "not a regular file");
+#endif
+    GetCapturedStdout();
 }
 
 // Each fixture makes the next save of "Keep" fail after a first one succeeded.
@@ -369,31 +452,55 @@ TEST_F(ConfigManagerTest, DefaultProfileIsTheFirstListedOrANewOne) {
     EXPECT_FALSE(fs::exists(root / "Default.json"));  // the fresh default is not saved
 }
 
-TEST_F(ConfigManagerTest, GivenDirectoryThatCannotBeCreatedFailsConstruction) {
+// No folder to write to: the store says why, lists nothing and writes nowhere else.
+TEST_F(ConfigManagerTest, DirectoryThatCannotBeCreatedLeavesAStoreThatSavesNothing) {
     write_bytes(root / "file", "");
-    EXPECT_THROW(ConfigManager(root / "file" / "profiles"), std::runtime_error);
+    const fs::path blocked = root / "file" / "profiles";
+    CaptureStdout();
+    ConfigManager store(blocked);
+    EXPECT_FALSE(store.is_usable());
+    EXPECT_NE(store.unusable_reason().find(path_to_utf8(blocked)), std::string::npos);
+    EXPECT_EQ(store.list_entries().size(), 0u);
+    EXPECT_FALSE(store.save_profile(ProfileData{}));
+    EXPECT_TRUE(store.save_to_file(ProfileData{}, root / "Elsewhere.json"));
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(output.rfind("[ConfigManager] No usable profiles directory: cannot create " +
+                               path_to_utf8(blocked),
+                           0),
+              0u)
+        << output;
+    EXPECT_FALSE(fs::exists("Default.json"));
+    EXPECT_FALSE(fs::exists(root / "Elsewhere.json"));
 }
 
 using ProfilesDirectoryTest = TempDir;
 
-TEST_F(ProfilesDirectoryTest, FallsBackWhenTheFirstCannotBeCreated) {
+TEST_F(ProfilesDirectoryTest, FallsBackWhenTheFirstCannotBeCreatedAndSaysWhy) {
     write_bytes(root / "file", "");
     const fs::path blocked = root / "file" / "profiles";
     const fs::path fallback = root / "user" / "profiles";
 
     CaptureStdout();
-    EXPECT_EQ(dravolin::choose_profiles_directory({blocked, fallback}), fallback);
-    EXPECT_EQ(GetCapturedStdout(),
-              "[ConfigManager] Using profiles directory: " + path_to_utf8(fallback) + "\n");
+    auto choice = dravolin::choose_profiles_directory({blocked, fallback});
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(choice.directory, fallback);
+    ASSERT_EQ(choice.failures.size(), 1u);
+    EXPECT_EQ(choice.failures[0].rfind("cannot create " + path_to_utf8(blocked) + ": ", 0), 0u);
+    EXPECT_EQ(output, "[ConfigManager] Using profiles directory: " + path_to_utf8(fallback) + " (" +
+                          choice.failures[0] + ")\n");
     EXPECT_TRUE(fs::is_directory(fallback));
     EXPECT_TRUE(fs::is_empty(fallback));  // the write test leaves nothing behind
 
     CaptureStdout();
-    EXPECT_EQ(dravolin::choose_profiles_directory({fallback, blocked}), fallback);
+    EXPECT_EQ(dravolin::choose_profiles_directory({fallback, blocked}).directory, fallback);
     EXPECT_EQ(GetCapturedStdout(), "");
 
-    EXPECT_THROW(dravolin::choose_profiles_directory({blocked}), std::runtime_error);
-    EXPECT_THROW(dravolin::choose_profiles_directory({}), std::runtime_error);
+    CaptureStdout();
+    EXPECT_EQ(dravolin::choose_profiles_directory({blocked}).directory, std::nullopt);
+    EXPECT_EQ(dravolin::choose_profiles_directory({}).directory, std::nullopt);
+    EXPECT_EQ(GetCapturedStdout(),
+              "[ConfigManager] No usable profiles directory: " + choice.failures[0] +
+                  "\n[ConfigManager] No usable profiles directory: none known\n");
 }
 
 TEST_F(ProfilesDirectoryTest, DefaultsAreBesideTheExecutableThenPerUser) {
