@@ -9,9 +9,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPalette>
 #include <QRect>
 #include <QWidget>
@@ -24,6 +22,7 @@
 #include "gui/components/right_panel.hpp"
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
+#include "gui/profiles_controller.hpp"
 #include "gui/single_instance.hpp"
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
@@ -107,7 +106,14 @@ SpammerApp::SpammerApp(Spammer* spammer_, HotkeyCaptureManager* hotkey_manager_,
     _set_dark_appearance();
     _create_widgets();
     _setup_callbacks();
-    _load_initial_profile();
+    _profiles = new ProfilesController(
+        config_manager, *right_panel->profiles_panel(), *this,
+        ProfilesController::Hooks{
+            .apply = [this](const ProfileData& profile) { _apply_profile(profile); },
+            .current_settings = [this] { return _get_current_settings(); },
+            .closing = [this] { return _closed; },
+        });
+    _profiles->load_initial();
     // Only now: the first global key event already meets the profile's bindings.
     hotkey_manager.start();
 }
@@ -189,13 +195,15 @@ void SpammerApp::_create_widgets() {
             .on_key_capture_cancel = [this] { hotkey_manager.cancel_skip(); },
         },
         _key_list_listeners);
+    // The profiles controller, made once the panels are, lists the drop-down's entries.
     right_panel = new RightPanel(
-        central, config_manager.list_profiles(),
+        central, {},
         RightPanel::Callbacks{
-            .on_profile_select = [this](const std::string& name) { _on_profile_select(name); },
-            .on_profile_save = [this](const std::string& name) { _on_profile_save(name); },
-            .on_profile_save_as = [this] { _on_profile_save_as(); },
-            .on_profile_delete = [this](const std::string& name) { _on_profile_delete(name); },
+            .on_profile_select = [this](const std::string& label) { _profiles->select(label); },
+            .on_profile_save = [this](const std::string& label) { _profiles->save(label); },
+            .on_profile_save_as = [this] { _profiles->save_as(); },
+            .on_profile_delete = [this](const std::string& label) { _profiles->remove(label); },
+            .on_open_profiles_folder = [this] { _profiles->open_folder(); },
             .on_focus_timing_change = [this](const std::string&,
                                              bool) { _on_focus_timing_change(); },
             .on_start = [this] { _on_start(); },
@@ -230,18 +238,10 @@ void SpammerApp::_setup_callbacks() {
 
 // ---- profiles ---------------------------------------------------------------------------------
 
-void SpammerApp::_load_initial_profile() {
-    auto names = config_manager.list_profiles();
-    if (!names.empty()) _load_profile(names.front());
-    // Without a loaded profile the manager binds no key: the buttons must not name F6.
-    _update_hotkey_hint();
-}
-
-void SpammerApp::_load_profile(const std::string& name) {
-    auto profile = config_manager.load_profile(name);
-    if (!profile) return;  // the store printed why; everything keeps its settings
-    _apply_profile_to_gui(*profile);
-    _apply_profile_to_spammer(*profile);
+// A loaded profile, into the panels, the hotkey bindings and the engine.
+void SpammerApp::_apply_profile(const ProfileData& profile) {
+    _apply_profile_to_gui(profile);
+    _apply_profile_to_spammer(profile);
 }
 
 void SpammerApp::_apply_profile_to_gui(const ProfileData& profile) {
@@ -252,7 +252,6 @@ void SpammerApp::_apply_profile_to_gui(const ProfileData& profile) {
     _show_hotkeys(profile.hotkeys);
     right_panel->set_target_windows(profile.target_windows);
     right_panel->set_pause_on_unfocus(profile.pause_on_unfocus);
-    right_panel->set_current_profile(profile.name);
 }
 
 void SpammerApp::_apply_profile_to_spammer(const ProfileData& profile) {
@@ -307,52 +306,6 @@ HotkeysConfig SpammerApp::_current_hotkeys() const {
 
 void SpammerApp::_update_spammer_from_gui() {
     _apply_profile_to_spammer(_get_current_settings());
-}
-
-void SpammerApp::_on_profile_select(const std::string& name) {
-    _load_profile(name);
-}
-
-void SpammerApp::_on_profile_save(const std::string& name) {
-    ProfileData profile = _get_current_settings();
-    profile.name = name;
-    config_manager.save_profile(profile);  // a failure shows as the store's own line
-    right_panel->set_profiles(config_manager.list_profiles());
-    right_panel->set_current_profile(name);
-}
-
-void SpammerApp::_on_profile_save_as() {
-    bool accepted = false;
-    QString text = QInputDialog::getText(this, "Save profile as",
-                                         "Profile name:", QLineEdit::Normal, QString(), &accepted);
-    // The program may have been asked to end while the dialog was open.
-    if (!accepted || _closed) return;
-    std::string name(trim_blanks(text.toStdString()));
-    if (name.empty() || !_may_replace_file_of(name) || _closed) return;
-    _on_profile_save(name);
-}
-
-// Several names share a file ("Keep!" and "Keep", on Windows "keep" too): Save as asks before it
-// writes over a profile that is already there.
-bool SpammerApp::_may_replace_file_of(const std::string& name) {
-    std::optional<std::string> replaced = config_manager.profile_in_file_of(name);
-    if (!replaced) return true;
-    QString question =
-        *replaced == name
-            ? QString("A profile named \"%1\" exists. Replace it?").arg(to_qstring(name))
-            : QString("Saving as \"%1\" replaces the profile \"%2\". Replace it?")
-                  .arg(to_qstring(name), to_qstring(*replaced));
-    return QMessageBox::question(this, "Replace profile", question,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
-void SpammerApp::_on_profile_delete(const std::string& name) {
-    if (config_manager.list_profiles().size() < 2) return;  // the last profile stays
-    config_manager.delete_profile(name);
-    right_panel->set_profiles(config_manager.list_profiles());
-    auto remaining = config_manager.list_profiles();
-    if (!remaining.empty()) _load_profile(remaining.front());
 }
 
 // ---- edits, Start and Stop, the engine's state --------------------------------------------------

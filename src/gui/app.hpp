@@ -22,6 +22,7 @@ namespace dravolin::gui {
 
 class GuiPoster;
 class LeftPanel;
+class ProfilesController;
 class RightPanel;
 
 // The main window and the application controller: builds the two columns, keeps the engine's
@@ -62,20 +63,14 @@ class SpammerApp : public QMainWindow {
     void _create_widgets();
     void _setup_callbacks();
 
-    // Profiles.
-    void _load_initial_profile();
-    void _load_profile(const std::string& name);
+    // Profiles: the flows are the profiles controller's; these put a profile into the window.
+    void _apply_profile(const ProfileData& profile);
     void _apply_profile_to_gui(const ProfileData& profile);
     void _apply_profile_to_spammer(const ProfileData& profile);
     ProfileData _get_current_settings() const;
     void _show_hotkeys(const HotkeysConfig& hotkeys);
     HotkeysConfig _current_hotkeys() const;
     void _update_spammer_from_gui();
-    void _on_profile_select(const std::string& name);
-    void _on_profile_save(const std::string& name);
-    void _on_profile_save_as();
-    bool _may_replace_file_of(const std::string& name);
-    void _on_profile_delete(const std::string& name);
 
     // Edits, Start and Stop, the engine's state.
     void _on_keys_change();
@@ -126,6 +121,7 @@ class SpammerApp : public QMainWindow {
     bool _hold_config_in_place = false;
     bool _closed = false;
     std::shared_ptr<GuiPoster> _poster;
+    ProfilesController* _profiles = nullptr;  // a child of the window
 };
 
 // Builds the application object and the window, runs the event loop until the window closes or

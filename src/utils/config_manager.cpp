@@ -213,14 +213,27 @@ std::optional<ProfileData> ConfigManager::load_profile(const std::string& name) 
 // load, and the lines say so in that order.
 LoadedProfile ConfigManager::load_file(const std::filesystem::path& file, const std::string& name) {
     try {
-        if (auto why = _passed_over(file)) throw std::runtime_error(*why);
-        auto profile = ProfileData::from_dict(parse_profile_json(read_file(file)));
+        auto profile = _read_profile(file);
         log_store("Loaded profile: " + name);
         return {std::move(profile), {}};
     } catch (const std::exception& error) {
         std::string reason = reason_of(error);
         log_store("Error loading profile: " + file_name_of(file) + ": " + reason);
         return {std::nullopt, std::move(reason)};
+    }
+}
+
+ProfileData ConfigManager::_read_profile(const std::filesystem::path& file) const {
+    if (auto why = _passed_over(file)) throw std::runtime_error(*why);
+    return ProfileData::from_dict(parse_profile_json(read_file(file)));
+}
+
+std::optional<std::string> ConfigManager::problem_in(const std::filesystem::path& file) const {
+    try {
+        _read_profile(file);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return reason_of(error);
     }
 }
 

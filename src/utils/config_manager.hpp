@@ -74,6 +74,9 @@ class ConfigManager {
     std::vector<ProfileEntry> list_entries() const;
     // `name` is what the lines call it.
     LoadedProfile load_file(const std::filesystem::path& file, const std::string& name);
+    // Why the file holds no profile (passed over, unreadable, not a profile), without a line;
+    // nothing when it holds one.
+    std::optional<std::string> problem_in(const std::filesystem::path& file) const;
     // Each returns why it failed, or nothing when it worked.
     std::optional<std::string> save_to_file(const ProfileData& profile,
                                             const std::filesystem::path& file);
@@ -94,6 +97,8 @@ class ConfigManager {
     // Why the file is passed over (not a regular file, too large); nothing when it is not.
     std::optional<std::string> _passed_over(const std::filesystem::path& file) const;
     void _label(std::vector<ProfileEntry>& entries) const;
+    // Throws with the reason when the file holds no profile.
+    ProfileData _read_profile(const std::filesystem::path& file) const;
 
     std::filesystem::path _profiles_dir;
     std::string _unusable_reason;

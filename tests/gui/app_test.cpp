@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -51,6 +55,8 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr int PATIENCE_MS = 5000;  // generous: catches a hang, measures nothing
+// "Café.json" in Latin-1: a file name that is not UTF-8.
+const QString NOT_UTF8 = QString::fromLatin1("Caf\xE9.json");
 const ListenerKey F6 = SpecialKey::f6;
 const ListenerKey F7 = SpecialKey::f7;
 const ListenerKey F8 = SpecialKey::f8;
@@ -102,7 +108,9 @@ std::string read_file(const fs::path& path) {
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(directory)) {
-        files[entry.path().filename().string()] = read_file(entry.path());
+        // A pipe's read would wait for a writer.
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = read_file(entry.path());
     }
     return files;
 }
@@ -174,6 +182,12 @@ class Rig {
     }
 
     void click(QAbstractButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
+    void write_bytes(const std::string& file, const std::string& bytes) {
+        fs::create_directories(profiles_dir());
+        std::ofstream(profiles_dir() / file, std::ios::binary) << bytes;
+    }
+    std::string shown() const { return profiles().get_current_profile(); }
+    std::string notice() const { return profiles().notice(); }
 
     // Picks a name in the opened drop-down list.
     bool pick_profile(const QString& name) const {
@@ -361,16 +375,50 @@ class AppTest : public QObject {
         QVERIFY(std::abs(app.left_panel->width() - app.right_panel->width()) <= 1);
     }
 
-    void an_unreadable_first_profile_leaves_the_built_in_values() {
+    // At start the first profile that loads is shown; a file that does not is named in the
+    // window with the reason, and with none that loads the built-in settings are shown, bound
+    // to F6 as the banner says.
+    void at_start_the_first_profile_that_loads_is_shown_data() {
+        QTest::addColumn<QStringList>("files");  // name, bytes, name, bytes...
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("notice");
+        const QString good = R"({"name": "Beta", "keys": ["b"]})";
+        QTest::newRow("a broken first, a good second")
+            << QStringList{"Array.json", "[1,2,3]", "Beta.json", good} << "Beta"
+            << "Could not load Array.json (the top-level value must be an object). Showing "
+               "\"Beta\".";
+        QTest::newRow("only a broken one")
+            << QStringList{"broken.json", "{"} << "Default"
+            << "Could not load broken.json (parse error at line 1, column 2: syntax error while "
+               "parsing object key - unexpected end of input; expected string literal). Showing "
+               "the built-in settings.";
+        QTest::newRow("all good") << QStringList{"Beta.json", good} << "Beta"
+                                  << "";
+    }
+
+    void at_start_the_first_profile_that_loads_is_shown() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, shown);
+        QFETCH(QString, notice);
         Rig rig;
-        fs::create_directories(rig.profiles_dir());
-        std::ofstream(rig.profiles_dir() / "broken.json") << "{";
+        for (int i = 0; i + 1 < files.size(); i += 2) {
+            rig.write_bytes(files[i].toStdString(), files[i + 1].toStdString());
+        }
+        dravolin::test_support::CapturedOutput output;
         rig.open();
-        QCOMPARE(rig.profiles().get_current_profile(), std::string("broken"));
-        QCOMPARE(rig.slot_text("toggle"), QString("\u2014"));
-        QCOMPARE(bound(rig, "toggle"), std::nullopt);
-        QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START"));
-        QCOMPARE(rig.controls().status_text(), std::string("Status: Stopped"));
+        const std::string lines = output.take();
+        QCOMPARE(QString::fromStdString(rig.shown()), shown);
+        QCOMPARE(QString::fromStdString(rig.notice()), notice);
+        QCOMPARE(rig.profiles().notice_label()->isVisible(), !notice.isEmpty());
+        const Strings keys = shown == "Beta" ? Strings{"b"} : Strings{};
+        QCOMPARE(rig.key_list().get_keys(), keys);
+        QCOMPARE(rig.spammer.config().keys, keys);
+        QCOMPARE(rig.slot_text("toggle"), QString("F6"));
+        QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
+        QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START (F6)"));
+        // No "Loaded" line for a file that did not load.
+        QVERIFY2(lines.find("Loaded profile: Array") == std::string::npos, lines.c_str());
+        QVERIFY2(lines.find("Loaded profile: broken") == std::string::npos, lines.c_str());
     }
 
     void upper_case_names_sort_first() {
@@ -440,21 +488,268 @@ class AppTest : public QObject {
         QCOMPARE(rig.spammer.config().keys, keys);
     }
 
-    void a_profile_removed_from_disk_changes_nothing() {
+    // Files copied in or deleted by hand show in the drop-down without a restart; the profile
+    // shown stays shown even when its file is deleted, and its Save writes the file again.
+    void the_list_follows_the_folder() {
         Rig rig;
         rig.write(profile("A", {"a"}, {{"toggle", "F6"}, {"hold", "F7"}}));
         rig.write(profile("B", {"b"}, {{"toggle", "F9"}}));
         rig.open();
-        fs::remove(rig.profiles_dir() / "B.json");
+        QCOMPARE(rig.dropdown_names(), (QStringList{"A", "B"}));
 
-        dravolin::test_support::CapturedOutput output;
-        QVERIFY(rig.pick_profile("B"));
-        QVERIFY(output.take().find("[ConfigManager] Profile not found: B\n") != std::string::npos);
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
-        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
-        QCOMPARE(rig.slot_text("hold"), QString("F7"));
-        QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
+        rig.write(profile("C", {"c"}));
+        fs::remove(rig.profiles_dir() / "B.json");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "C"}), PATIENCE_MS);
+        QCOMPARE(rig.shown(), std::string("A"));
+
+        fs::copy_file(rig.profiles_dir() / "A.json", rig.profiles_dir() / "A copy.json");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "A (A copy.json)", "C"}),
+                                  PATIENCE_MS);
+        const std::string copy = read_file(rig.profiles_dir() / "A copy.json");
+
+        // The shown file is deleted: its name now lists the copy, and the window tells them
+        // apart; Save writes the shown profile's own file again, never the copy.
+        rig.add_key("z");
+        fs::remove(rig.profiles_dir() / "A.json");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "C"}), PATIENCE_MS);
+        QCOMPARE(rig.shown(), std::string("A (A.json)"));
+        QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "z"}));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
+        rig.click(rig.profiles().save_button());
+        QCOMPARE(rig.store->load_file(rig.profiles_dir() / "A.json", "A").profile->keys,
+                 (Strings{"a", "z"}));
+        QCOMPARE(read_file(rig.profiles_dir() / "A copy.json"), copy);
+        QCOMPARE(rig.dropdown_names(), (QStringList{"A", "A (A copy.json)", "C"}));
+        QCOMPARE(rig.shown(), std::string("A"));
+    }
+
+    // Folders as users leave them. Each row adds files beside A.json (keys "a"), picks an entry,
+    // then clicks Save and Delete: a pick that fails is told in a message box and leaves the
+    // window on A; Save writes the shown entry's own file only, Delete removes it only.
+    void a_hostile_folder_loses_nothing_data() {
+        QTest::addColumn<QStringList>("files");  // name, bytes, name, bytes... "<fifo>": a pipe
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("failure");   // in the message box of a failed pick
+        QTest::addColumn<QString>("own_file");  // what Save writes and Delete removes
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("cut off") << QStringList{"Trunc.json", R"({"name": "Trunc", "keys": [)"}
+                                 << "Trunc"
+                                 << "Trunc.json:\nparse error"
+                                 << "A.json"
+                                 << "a";
+        QTest::newRow("corrupt") << QStringList{"Corrupt.json", "{\"name\": \"Corrupt\"}}"}
+                                 << "Corrupt"
+                                 << "Corrupt.json:\nparse error"
+                                 << "A.json"
+                                 << "a";
+        QTest::newRow("wrong type")
+            << QStringList{"WrongType.json", R"({"name": "WrongType", "keys": "abc"})"}
+            << "WrongType"
+            << "member \"keys\" must be an array of strings"
+            << "A.json"
+            << "a";
+        QTest::newRow("a copy") << QStringList{"A copy.json", R"({"name": "A", "keys": ["c"]})"}
+                                << "A (A copy.json)"
+                                << ""
+                                << "A copy.json"
+                                << "c";
+        QTest::newRow("a name the file name rule maps to Default")
+            << QStringList{"Hash.json", R"({"name": "###", "keys": ["h"]})", "Default.json",
+                           R"({"name": "Default", "keys": ["d"]})"}
+            << "###"
+            << ""
+            << "Hash.json"
+            << "h";
+        QTest::newRow("two name members")
+            << QStringList{"Twice.json", R"({"name": "First", "name": "Second", "keys": ["t"]})"}
+            << "First"
+            << ""
+            << "Twice.json"
+            << "t";
+        QTest::newRow("oversize") << QStringList{"Huge.json", "{\"name\": \"Huge\", \"pad\": \"" +
+                                                                  QString(2 * 1024 * 1024, 'x') +
+                                                                  "\"}"}
+                                  << "A"
+                                  << ""
+                                  << "A.json"
+                                  << "a";
+#ifndef Q_OS_WIN
+        QTest::newRow("a file name that is not UTF-8")
+            << QStringList{NOT_UTF8, R"({"keys": ["n"]})"} << "Caf\uFFFD"
+            << "" << NOT_UTF8 << "n";
+        QTest::newRow("a pipe") << QStringList{"Fifo.json", "<fifo>"} << "A"
+                                << ""
+                                << "A.json"
+                                << "a";
+#endif
+    }
+
+    void a_hostile_folder_loses_nothing() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, pick);
+        QFETCH(QString, failure);
+        QFETCH(QString, own_file);
+        QFETCH(QString, keys);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        // Names as bytes: the non-UTF-8 row's file name must reach the disk unchanged.
+        auto bytes = [](const QString& text) { return text.toLatin1().toStdString(); };
+        for (int i = 0; i + 1 < files.size(); i += 2) {
+            const std::string name =
+                files[i] == NOT_UTF8 ? bytes(files[i]) : files[i].toStdString();
+#ifndef Q_OS_WIN
+            if (files[i + 1] == "<fifo>") {
+                fs::create_directories(rig.profiles_dir());
+                QCOMPARE(mkfifo((rig.profiles_dir() / name).c_str(), 0600), 0);
+                continue;
+            }
+#endif
+            rig.write_bytes(name, files[i + 1].toStdString());
+        }
+        rig.open();  // a pipe would hang here
+        auto before = snapshot(rig.profiles_dir());
+
+        DialogAnswers answers({"OK"});
+        QVERIFY(rig.pick_profile(pick));
+        const bool fails = !failure.isEmpty();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.questions().size(), fails ? 1 : 0, PATIENCE_MS);
+        if (fails) {
+            QVERIFY2(answers.questions()[0].contains(failure), qPrintable(answers.questions()[0]));
+            QVERIFY(answers.questions()[0].contains("The window still shows \"A\"."));
+        }
+        const QString shown = fails ? "A" : pick;
+        QCOMPARE(QString::fromStdString(rig.shown()), shown);
+        QCOMPARE(rig.key_list().get_keys(), Strings{keys.toStdString()});
+        QCOMPARE(snapshot(rig.profiles_dir()), before);  // picking writes nothing
+
+        const std::string own = own_file == NOT_UTF8 ? bytes(own_file) : own_file.toStdString();
+        rig.add_key("z");
+        rig.click(rig.profiles().save_button());
+        auto after_save = snapshot(rig.profiles_dir());
+        QVERIFY(after_save.at(own) != before.at(own));
+        after_save[own] = before[own];
+        QCOMPARE(after_save, before);  // every other file as it was
+
+        // The last entry stays; else Delete removes the shown entry's file and no other.
+        const bool last = rig.dropdown_names().size() == 1;
+        before = snapshot(rig.profiles_dir());
+        rig.click(rig.profiles().delete_button());
+        if (!last) before.erase(own);
+        QCOMPARE(snapshot(rig.profiles_dir()), before);
+    }
+
+    // A Save, Save as or Delete that fails says so in the window, and every file stays as it
+    // was.
+    void a_failed_save_or_delete_is_shown_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a name too long for a file")
+            << "save as " + QString(300, 'n') << "File name too long";
+#ifndef Q_OS_WIN
+        QTest::newRow("a full disk") << "save on a full disk"
+
+                                     << "No space left on device";
+#endif
+        QTest::newRow("a file that will not go") << "delete a folder"
+
+                                                 << "cannot delete";
+    }
+
+    void a_failed_save_or_delete_is_shown() {
+        QFETCH(QString, action);
+        QFETCH(QString, reason);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.write(profile("B", {"b"}));
+        rig.open();
+        rig.add_key("z");
+        auto before = snapshot(rig.profiles_dir());
+
+        QStringList answers{"OK"};
+        QAbstractButton* button = rig.profiles().save_button();
+        if (action.startsWith("save as ")) {
+            answers.prepend(action.mid(8));
+            button = rig.profiles().save_as_button();
+        } else if (action == "save on a full disk") {
+            // Writes to /dev/full fail as a full disk does.
+            fs::create_symlink("/dev/full", rig.profiles_dir() / "A.json.tmp");
+        } else {
+            // A.json made a non-empty folder the moment before Delete: it cannot be removed.
+            fs::remove(rig.profiles_dir() / "A.json");
+            fs::create_directories(rig.profiles_dir() / "A.json" / "inside");
+            button = rig.profiles().delete_button();
+        }
+        DialogAnswers boxes(answers);
+        rig.click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.questions().isEmpty(), PATIENCE_MS);
+        const QString text = boxes.questions().last();
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        if (action != "delete a folder") {
+            auto after = snapshot(rig.profiles_dir());
+            after.erase("A.json.tmp");
+            QCOMPARE(after, before);
+        }
+        QCOMPARE(rig.shown(), std::string("A"));
+    }
+
+    // With no folder it may write to, the program still starts: the built-in settings, the
+    // reason and the folders tried in the window, and Save, Save as and Delete off.
+    void without_a_writable_folder_nothing_can_be_saved() {
+        Rig rig;
+        rig.write_bytes("file", "");
+        const fs::path blocked = rig.profiles_dir() / "file" / "profiles";
+        rig.store.emplace(blocked);
+        rig.app = std::make_unique<SpammerApp>(&rig.spammer, &rig.manager, &*rig.store,
+                                               rig.key_list_listeners.factory());
+        rig.app->show();
+        settle();
+        QCOMPARE(rig.shown(), std::string("Default"));
+        QCOMPARE(rig.slot_text("toggle"), QString("F6"));
+        const std::string notice = rig.notice();
+        QVERIFY2(notice.starts_with("Profiles cannot be saved: no folder could be written (cannot "
+                                    "create " +
+                                    blocked.string()),
+                 notice.c_str());
+        for (QPushButton* button : {rig.profiles().save_button(), rig.profiles().save_as_button(),
+                                    rig.profiles().delete_button()}) {
+            QVERIFY(!button->isEnabled());
+            QCOMPARE(button->toolTip().toStdString(), notice);
+        }
+        QVERIFY(!rig.profiles().open_folder_button()->isEnabled());
+        rig.click(rig.profiles().save_button());
+        QVERIFY(!fs::exists(rig.profiles_dir() / "Default.json"));
+    }
+
+    // The built-in settings shown over a broken Default.json: Save asks, naming the file, before
+    // it replaces it.
+    void saving_over_a_file_that_holds_no_profile_asks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("no") << "No";
+        QTest::newRow("yes") << "Yes";
+    }
+
+    void saving_over_a_file_that_holds_no_profile_asks() {
+        QFETCH(QString, answer);
+        Rig rig;
+        rig.write_bytes("Default.json", "{\"name\": \"Default\", \"keys\": [");
+        rig.open();
+        QCOMPARE(rig.shown(), std::string("Default"));
+        rig.add_key("z");
+        const auto before = snapshot(rig.profiles_dir());
+        DialogAnswers answers({answer});
+        rig.click(rig.profiles().save_button());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.questions().size(), 1, PATIENCE_MS);
+        QVERIFY2(answers.questions()[0].startsWith(
+                     "The file \"Default.json\" holds no profile this program can read:\nparse "
+                     "error"),
+                 qPrintable(answers.questions()[0]));
+        if (answer == "No") {
+            QCOMPARE(snapshot(rig.profiles_dir()), before);
+        } else {
+            QCOMPARE(rig.store->load_profile("Default")->keys, Strings{"z"});
+            QCOMPARE(rig.notice(), std::string());
+        }
     }
 
     void an_edit_while_running_reaches_the_engine_and_no_file() {

@@ -1,9 +1,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
 #include "gui/components/profiles_panel.hpp"
+#include "gui/components/section_header.hpp"
 #include "gui/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
@@ -18,6 +20,7 @@ class ProfilesPanelTest : public QObject {
     Names saved;
     Names deleted;
     int saves_as = 0;
+    int folder_opens = 0;
     std::unique_ptr<QWidget> window;
     ProfilesPanel* panel = nullptr;
 
@@ -29,6 +32,7 @@ class ProfilesPanelTest : public QObject {
                 .on_save = [this](const std::string& n) { saved.push_back(n); },
                 .on_save_as = [this] { ++saves_as; },
                 .on_delete = [this](const std::string& n) { deleted.push_back(n); },
+                .on_open_folder = [this] { ++folder_opens; },
             });
         window = panel_test::show_in_window(panel);
     }
@@ -66,6 +70,7 @@ class ProfilesPanelTest : public QObject {
         saved.clear();
         deleted.clear();
         saves_as = 0;
+        folder_opens = 0;
     }
 
     void cleanup() { window.reset(); }
@@ -189,6 +194,50 @@ class ProfilesPanelTest : public QObject {
         QTest::mouseClick(&save_as, Qt::LeftButton);
         QCOMPARE(saves_as, 1);
         QVERIFY(saved.empty() && deleted.empty() && selected.empty());
+    }
+
+    // The folder action waits for a folder; without one nothing can be saved, and the buttons
+    // say why instead of failing on a click.
+    void the_folder_the_notice_and_saving_blocked() {
+        build({"Alpha"});
+        QPushButton& open = *panel->open_folder_button();
+        QCOMPARE(open.text(), QString("Open profiles folder"));
+        QVERIFY(!panel->notice_label()->isVisible());
+        QVERIFY(!open.isEnabled());
+        QTest::mouseClick(&open, Qt::LeftButton);
+        QCOMPARE(folder_opens, 0);
+
+        panel->set_folder("/home/u/profiles", "The usual folder could not be used: read-only");
+        QVERIFY(open.isEnabled());
+        QCOMPARE(open.toolTip(), QString("Profiles folder: /home/u/profiles\n"
+                                         "The usual folder could not be used: read-only"));
+        QCOMPARE(panel->findChild<SectionHeader*>()->toolTip(), open.toolTip());
+        QTest::mouseClick(&open, Qt::LeftButton);
+        QCOMPARE(folder_opens, 1);
+        // Not clipped: the whole label fits the button.
+        QVERIFY(open.fontMetrics().horizontalAdvance(open.text()) < open.width());
+
+        panel->set_notice("Could not load Array.json (not an object). Showing \"Beta\".");
+        QVERIFY(panel->notice_label()->isVisible());
+        QCOMPARE(panel->notice(),
+                 std::string("Could not load Array.json (not an object). Showing \"Beta\"."));
+
+        panel->set_saving_blocked("Profiles cannot be saved: no folder could be written");
+        for (QPushButton* button :
+             {panel->save_button(), panel->save_as_button(), panel->delete_button()}) {
+            QVERIFY(!button->isEnabled());
+            QCOMPARE(button->toolTip(),
+                     QString("Profiles cannot be saved: no folder could be written"));
+        }
+        save_and_delete();
+        QTest::mouseClick(panel->save_as_button(), Qt::LeftButton);
+        QVERIFY(saved.empty() && deleted.empty() && saves_as == 0);
+
+        panel->set_saving_blocked({});
+        panel->set_notice({});
+        QVERIFY(!panel->notice_label()->isVisible());
+        save_and_delete();
+        QCOMPARE(saved, Names{"Alpha"});
     }
 
     void buttons_and_list_take_their_looks() {

@@ -34,6 +34,7 @@ class RightPanelTest : public QObject {
                 .on_profile_save = name_call("save"),
                 .on_profile_save_as = [this] { calls << "save as"; },
                 .on_profile_delete = name_call("delete"),
+                .on_open_profiles_folder = [this] { calls << "open folder"; },
                 .on_focus_timing_change =
                     [this](const std::string& text, bool pause) {
                         calls

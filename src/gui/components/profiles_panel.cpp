@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include "gui/callback.hpp"
@@ -36,11 +37,14 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
       on_save(std::move(callbacks.on_save)),
       on_save_as(std::move(callbacks.on_save_as)),
       on_delete(std::move(callbacks.on_delete)),
+      on_open_folder(std::move(callbacks.on_open_folder)),
       _profiles(or_default(std::move(profiles))),
       _profile_dropdown(new QComboBox),
       _save_button(new QPushButton(QStringLiteral("Save"))),
       _delete_button(new QPushButton(QStringLiteral("Delete"))),
-      _save_as_button(new QPushButton(QStringLiteral("Save as..."))) {
+      _save_as_button(new QPushButton(QStringLiteral("Save as..."))),
+      _open_folder_button(new QPushButton(QStringLiteral("Open profiles folder"))),
+      _notice(new QLabel) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("PROFILES"), 3);
 
     style_dropdown(*_profile_dropdown, theme_font("size_normal"));
@@ -62,6 +66,15 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     // Below Save and Delete, as wide as both: the row has no room for a third button beside
     // them at the window's size.
     add_padded(*grid, _save_as_button, 2, 1, {5, 0, 15, 15}, {}, 1, 2);
+    // Beside Save as, under the drop-down: the row's free cell.
+    add_padded(*grid, _open_folder_button, 2, 0, {15, 0, 15, 15});
+
+    // In the paused amber: a warning, not a failure of the run.
+    style_label(*_notice, color("status_paused"), theme_font("size_small"));
+    _notice->setWordWrap(true);
+    _notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _notice->hide();
+    add_padded(*grid, _notice, 3, 0, {15, 0, 15, 15}, {}, 1, 3);
 }
 
 void ProfilesPanel::_build_buttons() {
@@ -77,6 +90,13 @@ void ProfilesPanel::_build_buttons() {
     connect(_delete_button, &QPushButton::clicked, this,
             [this] { notify(on_delete, get_current_profile()); });
     connect(_save_as_button, &QPushButton::clicked, this, [this] { notify(on_save_as); });
+
+    style_button(*_open_folder_button, "secondary", theme_font("size_small"));
+    _open_folder_button->setFixedHeight(ROW_HEIGHT);
+    _open_folder_button->setMinimumWidth(DROPDOWN_MIN_WIDTH);
+    _open_folder_button->setMaximumWidth(DROPDOWN_WIDTH);
+    _open_folder_button->setEnabled(false);  // until the folder is known
+    connect(_open_folder_button, &QPushButton::clicked, this, [this] { notify(on_open_folder); });
 }
 
 void ProfilesPanel::set_profiles(std::vector<std::string> profiles) {
@@ -107,6 +127,35 @@ void ProfilesPanel::remove_profile(const std::string& name) {
     if (!_offers(name) || _profiles.size() < 2) return;
     _profiles.erase(std::find(_profiles.begin(), _profiles.end(), name));
     _refresh_choices(_profiles.front());
+}
+
+void ProfilesPanel::show_profile(const std::string& name) {
+    _show(name);
+}
+
+void ProfilesPanel::set_notice(const std::string& text) {
+    _notice->setText(to_qstring(text));
+    _notice->setVisible(!text.empty());
+}
+
+std::string ProfilesPanel::notice() const {
+    return _notice->text().toStdString();
+}
+
+void ProfilesPanel::set_folder(const std::string& folder, const std::string& note) {
+    QString tip =
+        folder.empty() ? QString() : QStringLiteral("Profiles folder: ") + to_qstring(folder);
+    if (!note.empty()) tip += QStringLiteral("\n") + to_qstring(note);
+    if (auto* header = findChild<SectionHeader*>()) header->setToolTip(tip);
+    _open_folder_button->setToolTip(tip);
+    _open_folder_button->setEnabled(!folder.empty());
+}
+
+void ProfilesPanel::set_saving_blocked(const std::string& reason) {
+    for (QPushButton* button : {_save_button, _save_as_button, _delete_button}) {
+        button->setEnabled(reason.empty());
+        button->setToolTip(to_qstring(reason));
+    }
 }
 
 bool ProfilesPanel::_offers(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <QFrame>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace dravolin::gui {
@@ -27,6 +28,7 @@ class ProfilesPanel : public QFrame {
         NameCallback on_save;            // with the name shown
         Callback on_save_as;
         NameCallback on_delete;  // with the name shown
+        Callback on_open_folder;
     };
 
     // An empty list offers "Default" alone.
@@ -37,12 +39,15 @@ class ProfilesPanel : public QFrame {
     NameCallback on_save;
     Callback on_save_as;
     NameCallback on_delete;
+    Callback on_open_folder;
 
     const std::vector<std::string>& profiles() const { return _profiles; }
     QComboBox* profile_dropdown() const { return _profile_dropdown; }
     QPushButton* save_button() const { return _save_button; }
     QPushButton* delete_button() const { return _delete_button; }
     QPushButton* save_as_button() const { return _save_as_button; }
+    QPushButton* open_folder_button() const { return _open_folder_button; }
+    QLabel* notice_label() const { return _notice; }
 
     // Replaces the choices; the shown name stays, even when it is no longer among them.
     void set_profiles(std::vector<std::string> profiles);
@@ -54,6 +59,18 @@ class ProfilesPanel : public QFrame {
     void add_profile(const std::string& name);
     // Removes `name` when it is among more than one choice and shows the first one left.
     void remove_profile(const std::string& name);
+    // Shows `name`, also when it is not among the choices (as the profile the window shows
+    // although its file is gone, or the built-in default).
+    void show_profile(const std::string& name);
+
+    // A line under the buttons on what went wrong with the profiles; empty hides it.
+    void set_notice(const std::string& text);
+    std::string notice() const;
+    // The folder the profiles live in, for the heading's tool tip and "Open profiles folder";
+    // `note` says why it is not the usual one. An empty folder turns the action off.
+    void set_folder(const std::string& folder, const std::string& note = {});
+    // Turns Save, Save as and Delete off with `reason` as their tool tip; empty turns them on.
+    void set_saving_blocked(const std::string& reason);
 
   private:
     bool _offers(const std::string& name) const;
@@ -66,6 +83,8 @@ class ProfilesPanel : public QFrame {
     QPushButton* _save_button;
     QPushButton* _delete_button;
     QPushButton* _save_as_button;
+    QPushButton* _open_folder_button;
+    QLabel* _notice;
 };
 
 }  // namespace dravolin::gui

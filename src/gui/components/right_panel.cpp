@@ -11,6 +11,7 @@ RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles, Callb
                                 .on_save = std::move(callbacks.on_profile_save),
                                 .on_save_as = std::move(callbacks.on_profile_save_as),
                                 .on_delete = std::move(callbacks.on_profile_delete),
+                                .on_open_folder = std::move(callbacks.on_open_profiles_folder),
                             })),
       _focus_timing_panel(
           new FocusTimingPanel(content(), {}, true, std::move(callbacks.on_focus_timing_change))),

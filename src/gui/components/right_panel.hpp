@@ -25,6 +25,7 @@ class RightPanel : public TitledColumn {
         ProfilesPanel::NameCallback on_profile_save;
         ProfilesPanel::Callback on_profile_save_as;
         ProfilesPanel::NameCallback on_profile_delete;
+        ProfilesPanel::Callback on_open_profiles_folder;
         FocusTimingPanel::ChangeCallback on_focus_timing_change;
         ControlsPanel::Callback on_start;
         ControlsPanel::Callback on_stop;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "utils/config_manager.hpp"
+#include "utils/profile_data.hpp"
+
+class QWidget;
+
+namespace dravolin::gui {
+
+class ProfilesPanel;
+
+// The profile flows of the window: which file the panels show, picking, Save, Save as and
+// Delete, and the drop-down kept in step with the folder. Each drop-down entry is one file; the
+// panels show the profile of `_shown` (the built-in default when none), and a file is written
+// only by the user's Save, never over a file that holds no profile without a question naming it.
+// Failures are shown in the window: a message box for what the user just did, the panel's
+// notice for what happened on its own (at start, no folder).
+class ProfilesController : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Hooks {
+        // Puts a loaded profile into the panels, the hotkey bindings and the engine.
+        std::function<void(const ProfileData&)> apply;
+        // The settings the panels show.
+        std::function<ProfileData()> current_settings;
+        // Whether the window is closing: a dialog's answer then writes nothing.
+        std::function<bool()> closing;
+    };
+
+    ProfilesController(ConfigManager& store, ProfilesPanel& panel, QWidget& window, Hooks hooks);
+
+    // Shows the first listed profile that loads, else the built-in default.
+    void load_initial();
+    // The panel's requests, each with the label the drop-down shows.
+    void select(const std::string& label);
+    void save(const std::string& label);
+    void save_as();
+    void remove(const std::string& label);
+    void open_folder() const;
+
+    // The files the drop-down lists, in its order.
+    const std::vector<ProfileEntry>& entries() const { return _entries; }
+    // How long the drop-down waits after a change in the folder before it lists it again: a
+    // save is a write and a rename, a copy many writes.
+    static constexpr int REFRESH_DELAY_MS = 150;
+
+  private:
+    void _refresh();
+    void _show_first_that_loads();
+    void _show(const ProfileEntry& entry, const ProfileData& profile);
+    void _show_default();
+    // The drop-down back on the profile the panels show.
+    void _show_current();
+    std::optional<ProfileEntry> _listed(const std::string& label) const;
+    std::optional<ProfileEntry> _shown_or_listed(const std::string& label) const;
+    std::optional<ProfileEntry> _entry_in(const std::filesystem::path& file) const;
+    // Whether writing `profile_name` into `file` may go ahead: asks before replacing a file
+    // that holds no profile, or another profile's file (also the shown one's when `ask_for_shown`).
+    bool _may_write(const std::filesystem::path& file, const std::string& profile_name,
+                    bool ask_for_shown);
+    bool _ask(const QString& title, const QString& question);
+    void _write(ProfileData profile, const std::filesystem::path& file);
+    void _warn(const QString& title, const QString& text);
+    std::string _shown_label() const;
+
+    ConfigManager& _store;
+    ProfilesPanel& _panel;
+    QWidget& _window;
+    Hooks _hooks;
+    std::vector<ProfileEntry> _entries;
+    // The file whose profile the panels show; nothing for the built-in default.
+    std::optional<ProfileEntry> _shown;
+    QFileSystemWatcher _watcher;
+    QTimer _refresh_timer;
+};
+
+}  // namespace dravolin::gui
