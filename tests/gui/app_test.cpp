@@ -647,11 +647,9 @@ class AppTest : public QObject {
             << "save as " + QString(300, 'n') << "File name too long";
 #ifndef Q_OS_WIN
         QTest::newRow("a full disk") << "save on a full disk"
-
                                      << "No space left on device";
 #endif
         QTest::newRow("a file that will not go") << "delete a folder"
-
                                                  << "cannot delete";
     }
 
