@@ -39,6 +39,7 @@
 #include "core/spammer.hpp"
 #include "core/window_focus.hpp"
 #include "gui/app.hpp"
+#include "gui/components/elided_label.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/screen_pixels.hpp"

@@ -1,9 +1,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
+#include "gui/components/elided_label.hpp"
 #include "gui/components/profiles_panel.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/style_sheets.hpp"
@@ -217,10 +217,23 @@ class ProfilesPanelTest : public QObject {
         // Not clipped: the whole label fits the button.
         QVERIFY(open.fontMetrics().horizontalAdvance(open.text()) < open.width());
 
-        panel->set_notice("Could not load Array.json (not an object). Showing \"Beta\".");
-        QVERIFY(panel->notice_label()->isVisible());
-        QCOMPARE(panel->notice(),
-                 std::string("Could not load Array.json (not an object). Showing \"Beta\"."));
+        // A long notice takes one line cut to the panel's width, never a wider panel; the
+        // tool tip has it whole.
+        const int width = panel->width();
+        const std::string notice =
+            "Could not load Array.json (the top-level value must be an "
+            "object); Trunc.json (parse error at line 1, column 28). "
+            "Showing \"Beta\".";
+        panel->set_notice(notice);
+        ElidedLabel& label = *panel->notice_label();
+        QVERIFY(label.isVisible());
+        QCOMPARE(panel->notice(), notice);
+        QCOMPARE(label.toolTip().toStdString(), notice);
+        QTRY_VERIFY(label.text().endsWith(QChar(0x2026)));
+        QVERIFY(label.text().startsWith("Could not load Array.json"));
+        QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.width());
+        QCOMPARE(panel->width(), width);
+        QCOMPARE(label.height(), label.fontMetrics().height());
 
         panel->set_saving_blocked("Profiles cannot be saved: no folder could be written");
         for (QPushButton* button :

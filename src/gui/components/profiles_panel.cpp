@@ -4,10 +4,10 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
 
 #include "gui/callback.hpp"
+#include "gui/components/elided_label.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"
@@ -44,7 +44,7 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
       _delete_button(new QPushButton(QStringLiteral("Delete"))),
       _save_as_button(new QPushButton(QStringLiteral("Save as..."))),
       _open_folder_button(new QPushButton(QStringLiteral("Open profiles folder"))),
-      _notice(new QLabel) {
+      _notice(new ElidedLabel) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("PROFILES"), 3);
 
     style_dropdown(*_profile_dropdown, theme_font("size_normal"));
@@ -71,10 +71,9 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
 
     // In the paused amber: a warning, not a failure of the run.
     style_label(*_notice, color("status_paused"), theme_font("size_small"));
-    _notice->setWordWrap(true);
-    _notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _notice->hide();
-    add_padded(*grid, _notice, 3, 0, {15, 0, 15, 15}, {}, 1, 3);
+    // Under Save as, whose own padding parts them: one line that keeps the controls in view.
+    add_padded(*grid, _notice, 3, 0, {15, 0, 15, 4}, {}, 1, 3);
 }
 
 void ProfilesPanel::_build_buttons() {
@@ -134,12 +133,12 @@ void ProfilesPanel::show_profile(const std::string& name) {
 }
 
 void ProfilesPanel::set_notice(const std::string& text) {
-    _notice->setText(to_qstring(text));
+    _notice->set_full_text(to_qstring(text));
     _notice->setVisible(!text.empty());
 }
 
 std::string ProfilesPanel::notice() const {
-    return _notice->text().toStdString();
+    return _notice->full_text().toStdString();
 }
 
 void ProfilesPanel::set_folder(const std::string& folder, const std::string& note) {

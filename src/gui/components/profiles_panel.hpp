@@ -7,10 +7,11 @@
 #include <QFrame>
 
 class QComboBox;
-class QLabel;
 class QPushButton;
 
 namespace dravolin::gui {
+
+class ElidedLabel;
 
 // The saved profiles' names in a drop-down, with Save and Delete for the name shown and Save as
 // for a new name. It reads and writes no file and asks for no name: the controller does, through
@@ -47,7 +48,7 @@ class ProfilesPanel : public QFrame {
     QPushButton* delete_button() const { return _delete_button; }
     QPushButton* save_as_button() const { return _save_as_button; }
     QPushButton* open_folder_button() const { return _open_folder_button; }
-    QLabel* notice_label() const { return _notice; }
+    ElidedLabel* notice_label() const { return _notice; }
 
     // Replaces the choices; the shown name stays, even when it is no longer among them.
     void set_profiles(std::vector<std::string> profiles);
@@ -63,7 +64,8 @@ class ProfilesPanel : public QFrame {
     // although its file is gone, or the built-in default).
     void show_profile(const std::string& name);
 
-    // A line under the buttons on what went wrong with the profiles; empty hides it.
+    // A line under the buttons on what went wrong with the profiles, cut to the panel's width
+    // and whole in its tool tip; empty hides it.
     void set_notice(const std::string& text);
     std::string notice() const;
     // The folder the profiles live in, for the heading's tool tip and "Open profiles folder";
@@ -84,7 +86,7 @@ class ProfilesPanel : public QFrame {
     QPushButton* _delete_button;
     QPushButton* _save_as_button;
     QPushButton* _open_folder_button;
-    QLabel* _notice;
+    ElidedLabel* _notice;
 };
 
 }  // namespace dravolin::gui
