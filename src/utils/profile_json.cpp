@@ -62,12 +62,11 @@ nlohmann::ordered_json parse_profile_json(std::string_view text) {
 }
 
 std::optional<std::string> find_profile_name(std::istream& text) {
+    std::string head(NAME_SEARCH_LIMIT, '\0');
+    text.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(text.gcount()));
     NameFinder finder;
-    try {
-        Json::sax_parse(text, &finder);
-    } catch (const std::exception&) {
-        // A stream that fails to read: no name, as for text that does not parse.
-    }
+    Json::sax_parse(head, &finder);  // the handler stops it, also at the cut
     return finder.name;
 }
 

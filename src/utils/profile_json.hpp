@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <string>
@@ -19,9 +20,13 @@ std::string dump_profile_json(const nlohmann::ordered_json& tree);
 // nlohmann::json::exception for text that is not one JSON value (or holds a number too large).
 nlohmann::ordered_json parse_profile_json(std::string_view text);
 
-// The text of the first "name" member of the top-level object, read only as far as that member:
-// listing a folder costs a few bytes per profile file. Nothing when the text is not an object
-// up to there, or that member is not text.
+// How far find_profile_name reads: a profile file is a few hundred bytes with its name first,
+// and a folder of large files that are no profiles is listed as quickly.
+inline constexpr std::size_t NAME_SEARCH_LIMIT = 64 * 1024;
+
+// The text of the first "name" member of the top-level object, read only as far as that member
+// and never beyond NAME_SEARCH_LIMIT bytes. Nothing when the text is not an object up to there,
+// or that member is not text, or does not come within the limit.
 std::optional<std::string> find_profile_name(std::istream& text);
 
 }  // namespace dravolin

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -319,31 +320,50 @@ TEST_F(ConfigManagerTest, EntriesStandForFilesAndTellLookAlikesApart) {
     for (const auto& entry : entries) labels.push_back(entry.label);
     EXPECT_EQ(labels, expected_labels);
 
+    // Each entry loads its own file's keys ("Early" is cut off and loads none).
+    std::map<std::string, std::vector<std::string>> keys;
     CaptureStdout();
     for (const auto& entry : entries) {
         const auto loaded = store.load_file(entry.file, entry.label);
-        if (entry.label == "Early") {
-            EXPECT_FALSE(loaded.profile);
-            continue;
-        }
-        ASSERT_TRUE(loaded.profile) << entry.label;
-        const std::string stem = path_to_utf8(entry.file.stem());
-        const std::string key =
-            stem == "Alpha copy" ? "c" : std::string(1, char(std::tolower(stem[0])));
-        EXPECT_EQ(loaded.profile->keys, std::vector<std::string>{key}) << entry.label;
+        keys[entry.label] = loaded.profile ? loaded.profile->keys : std::vector<std::string>{};
     }
     const auto copy = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
         return e.label == "Alpha (Alpha copy.json)";
     });
-    EXPECT_FALSE(store.save_to_file(ProfileData{.name = "Alpha", .keys = {"x"}}, copy->file));
-    EXPECT_EQ(store.load_file(root / "Alpha.json", "Alpha").profile->keys,
-              std::vector<std::string>{"a"});
-    EXPECT_FALSE(store.delete_file(copy->file, "Alpha"));
+    const auto saved = store.save_to_file(ProfileData{.name = "Alpha", .keys = {"x"}}, copy->file);
+    const auto original = store.load_file(root / "Alpha.json", "Alpha").profile;
+    const auto deleted = store.delete_file(copy->file, "Alpha");
     GetCapturedStdout();
+    std::map<std::string, std::vector<std::string>> expected_keys{
+        {"###", {"h"}},
+        {"Alpha", {"a"}},
+        {"Alpha (Alpha copy.json)", {"c"}},
+        {"Early", {}},
+        {"First", {"t"}}};
+#ifndef _WIN32
+    expected_keys["Caf\xEF\xBF\xBD"] = {"n"};
+#endif
+    EXPECT_EQ(keys, expected_keys);
+    EXPECT_EQ(saved, std::nullopt);
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->keys, std::vector<std::string>{"a"});
+    EXPECT_EQ(deleted, std::nullopt);
     EXPECT_TRUE(fs::exists(root / "Alpha.json"));
     EXPECT_FALSE(fs::exists(root / "Alpha copy.json"));
     EXPECT_TRUE(fs::exists(root / "Hash.json"));
     EXPECT_FALSE(fs::exists(root / "Default.json"));
+}
+
+// Listing reads a file no further than its name member, and never past the search limit: a
+// large file lists as quickly as a small one.
+TEST_F(ConfigManagerTest, ListingReadsOnlyTheHeadOfEachFile) {
+    ConfigManager store = quiet_store(root);
+    const std::string pad(dravolin::NAME_SEARCH_LIMIT, ' ');
+    write_bytes(root / "Late.json", "{" + pad + R"("name": "Late name"})");
+    write_bytes(root / "First.json", R"({"name": "First name", "keys": [)" + pad + "]}");
+    write_bytes(root / "Nested.json", R"({"hotkeys": {"name": "inner"}, "name": "Outer"})");
+    EXPECT_EQ(store.list_profiles(),
+              (std::vector<std::string>{"Default", "First name", "Late", "Outer"}));
 }
 
 // A pipe would block the first read and a huge file cost a long one: both are passed over,
