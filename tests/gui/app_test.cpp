@@ -645,7 +645,13 @@ class AppTest : public QObject {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a name too long for a file")
-            << "save as " + QString(300, 'n') << "File name too long";
+            << "save as " + QString(300, 'n')
+#ifdef Q_OS_WIN
+            // Wine's words for it ("File not found") are not Windows' own.
+            << "cannot create";
+#else
+            << "File name too long";
+#endif
 #ifndef Q_OS_WIN
         QTest::newRow("a full disk") << "save on a full disk"
                                      << "No space left on device";
@@ -682,7 +688,7 @@ class AppTest : public QObject {
         rig.click(button);
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.questions().isEmpty(), PATIENCE_MS);
         const QString text = boxes.questions().last();
-        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text.right(160)));  // the reason comes last
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         if (action != "delete a folder") {
             auto after = snapshot(rig.profiles_dir());

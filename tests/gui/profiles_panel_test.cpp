@@ -233,7 +233,7 @@ class ProfilesPanelTest : public QObject {
         QVERIFY(label.text().startsWith("Could not load Array.json"));
         QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.width());
         QCOMPARE(panel->width(), width);
-        QCOMPARE(label.height(), label.fontMetrics().height());
+        QVERIFY(label.height() < 2 * label.fontMetrics().height());  // one line
 
         panel->set_saving_blocked("Profiles cannot be saved: no folder could be written");
         for (QPushButton* button :

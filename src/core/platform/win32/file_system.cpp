@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -11,9 +12,36 @@ namespace dravolin {
 
 namespace {
 
+// The system's own words for an error, in UTF-8: the runtime's category gives them in the ANSI
+// code page, which the window shows as mojibake.
+class Win32Category : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "win32"; }
+    std::string message(int code) const override {
+        wchar_t* text = nullptr;
+        const DWORD length = FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
+        LocalFree(text);
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' ||
+                                 wide.back() == L'.' || wide.back() == L' ')) {
+            wide.pop_back();
+        }
+        if (wide.empty()) return "error " + std::to_string(code);
+        return path_to_utf8(std::filesystem::path(wide));
+    }
+};
+
+const std::error_category& win32_category() {
+    static const Win32Category category;
+    return category;
+}
+
 [[noreturn]] void throw_last_error(const std::string& what, const std::filesystem::path& path) {
     const auto code = static_cast<int>(GetLastError());
-    throw std::system_error(code, std::system_category(), what + " " + path_to_utf8(path));
+    throw std::system_error(code, win32_category(), what + " " + path_to_utf8(path));
 }
 
 // Writes everything and flushes it to the device. Returns the step that failed, GetLastError
