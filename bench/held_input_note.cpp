@@ -27,6 +27,8 @@ class NullInjection : public dravolin::InjectionBackend {
     bool key_up(const std::string&) override { return true; }
     bool button_down(const std::string&) override { return true; }
     bool button_up(const std::string&) override { return true; }
+    bool can_press_key(const std::string&) const override { return true; }
+    bool can_press_button(const std::string&) const override { return true; }
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {

@@ -173,14 +173,28 @@ void InputHandler::middle_click(std::optional<double> duration) {
 bool InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
     bool sent = false;
     guarded("perform_action", [&] {
-        std::string name = lower_trimmed(action);
-        if (auto button = mouse_action_button(name)) {
-            sent = _hold(button_name(*button), true, _hold_time(duration));
-        } else {
-            sent = _hold(_resolve_alias(std::move(name)), false, _hold_time(duration));
-        }
+        const Target target = _target_of(action);
+        sent = _hold(target.name, target.is_button, _hold_time(duration));
     });
     return sent;
+}
+
+InputHandler::Target InputHandler::_target_of(const std::string& action) {
+    std::string name = lower_trimmed(action);
+    if (auto button = mouse_action_button(name)) return {button_name(*button), true};
+    return {_resolve_alias(std::move(name)), false};
+}
+
+bool InputHandler::can_press(const std::string& action) const {
+    if (!_injector) return false;
+    bool pressable = false;
+    guarded("can_press", [&] {
+        const Target target = _target_of(action);
+        pressable =
+            !target.name.empty() && (target.is_button ? _injector->can_press_button(target.name)
+                                                      : _injector->can_press_key(target.name));
+    });
+    return pressable;
 }
 
 bool InputHandler::perform_action(MouseButton action, std::optional<double> duration) {
@@ -190,10 +204,8 @@ bool InputHandler::perform_action(MouseButton action, std::optional<double> dura
 }
 
 bool InputHandler::is_click(const std::string& action) {
-    std::string name = lower_trimmed(action);
-    if (mouse_action_button(name)) return true;
-    name = _resolve_alias(std::move(name));
-    return name == "mouse_4" || name == "mouse_5";
+    const Target target = _target_of(action);
+    return target.is_button || target.name == "mouse_4" || target.name == "mouse_5";
 }
 
 void InputHandler::take_over_held_input(const std::string& folder) {
@@ -239,6 +251,11 @@ bool InputHandler::_hold(const std::string& name, bool is_button, double seconds
 // run ended between the two leaves it named.
 bool InputHandler::_send(const std::string& name, bool is_button, bool down) {
     if (!_injector) return false;
+    // A blank name is no key, whatever a backend would make of it.
+    if (name.empty()) {
+        _report_unknown(name, is_button);
+        return false;
+    }
     if (down && _held_record) _held_record->note_down(name, is_button);
     bool sent = is_button ? (down ? _injector->button_down(name) : _injector->button_up(name))
                           : (down ? _injector->key_down(name) : _injector->key_up(name));
@@ -248,8 +265,8 @@ bool InputHandler::_send(const std::string& name, bool is_button, bool down) {
 }
 
 void InputHandler::_report_unknown(const std::string& name, bool is_button) {
-    std::string line =
-        std::string("[InputHandler] Unknown ") + (is_button ? "button: " : "key: ") + name;
+    std::string line = std::string("[InputHandler] Unknown ") + (is_button ? "button: " : "key: ") +
+                       (name.empty() ? "(blank)" : name);
     {
         std::lock_guard lock(_reported_mutex);
         if (!_reported_unknown.insert(line).second) return;

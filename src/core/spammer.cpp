@@ -348,6 +348,11 @@ long long Spammer::action_count() const {
     return _action_count;
 }
 
+std::vector<std::string> Spammer::enabled_actions() const {
+    std::lock_guard lock(_mutex);
+    return _get_enabled_actions();
+}
+
 nlohmann::ordered_json Spammer::get_stats() const {
     std::lock_guard lock(_mutex);  // the worker draws from the humanizer under it too
     nlohmann::ordered_json stats;

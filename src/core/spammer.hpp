@@ -92,6 +92,9 @@ class Spammer {
     // (meaningful while RUNNING). A change is announced as RUNNING again.
     bool clicks_held_back() const;
     long long action_count() const;
+    // The actions a pass presses as the configuration stands now: the keys in list order, then
+    // the quick actions that are on.
+    std::vector<std::string> enabled_actions() const;
     nlohmann::ordered_json get_stats() const;
 
     Humanizer& humanizer;

@@ -1,5 +1,6 @@
 #include "gui/app.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <tuple>
@@ -65,6 +66,21 @@ std::string pause_text(PauseReason reason) {
             break;
     }
     return "window unfocused";
+}
+
+// What the status line adds to "Running": a run that can press nothing says so, as a bare
+// "Running" would hide it; one whose clicks wait says that. Each note fits beside the buttons
+// at the window's smallest width.
+std::string running_note(const Spammer& spammer) {
+    const std::vector<std::string> actions = spammer.enabled_actions();
+    if (actions.empty()) return "nothing to press";
+    const InputHandler& input = spammer.input_handler;
+    if (std::none_of(actions.begin(), actions.end(),
+                     [&](const std::string& action) { return input.can_press(action); })) {
+        return "no listed key can be pressed";
+    }
+    // The keys go on; only the clicks wait until the pointer leaves this window.
+    return spammer.clicks_held_back() ? "clicks held back: pointer on this window" : "";
 }
 
 }  // namespace
@@ -193,6 +209,8 @@ void SpammerApp::_create_widgets() {
                     hotkey_manager.skip_next_press(std::move(ignored));
                 },
             .on_key_capture_cancel = [this] { hotkey_manager.cancel_skip(); },
+            .can_press =
+                [this](const std::string& name) { return spammer.input_handler.can_press(name); },
         },
         _key_list_listeners);
     // The profiles controller, made once the panels are, lists the drop-down's entries.
@@ -310,12 +328,15 @@ void SpammerApp::_update_spammer_from_gui() {
 
 // ---- edits, Start and Stop, the engine's state --------------------------------------------------
 
+// The status line follows: a run that had nothing to press may have something now.
 void SpammerApp::_on_keys_change() {
     _update_spammer_from_gui();
+    _update_status_display(spammer.state());
 }
 
 void SpammerApp::_on_quick_actions_change() {
     _update_spammer_from_gui();
+    _update_status_display(spammer.state());
 }
 
 void SpammerApp::_on_focus_timing_change() {
@@ -336,9 +357,7 @@ void SpammerApp::_on_stop() {
 void SpammerApp::_update_status_display(SpammerState state) {
     switch (state) {
         case SpammerState::RUNNING:
-            // The keys go on; only the clicks wait until the pointer leaves this window.
-            right_panel->set_running(
-                spammer.clicks_held_back() ? "clicks held back: pointer on this window" : "");
+            right_panel->set_running(running_note(spammer));
             break;
         case SpammerState::STOPPED:
             right_panel->set_stopped();

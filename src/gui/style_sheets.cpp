@@ -103,20 +103,32 @@ QString frame_rules() {
         const char* name;
         std::string fill;
         int radius;
+        QString border = QStringLiteral("border: none;");
     };
     const int small = theme_metric("corner_radius_small");
+    const int line = theme_metric("border_width");
+    // Both tags have an outline of the same width, so that a marked tag is as large as the rest.
+    auto tag_border = [line](const char* kind, std::string_view line_color) {
+        return QStringLiteral("border: %1px %2 %3;")
+            .arg(line)
+            .arg(QString::fromLatin1(kind), to_qstring(line_color));
+    };
     const FrameLook looks[] = {
         {"panel", color("bg_panel"), theme_metric("corner_radius_medium")},
         {"section_bar", color("section_bar"), 0},
         {"keys_area", color("bg_input"), small},
-        {"key_tag", color("bg_hover"), small},
+        {"key_tag", color("bg_hover"), small, tag_border("solid", color("bg_hover"))},
+        // A name the program cannot press: hollow, dashed in the warning colour.
+        {"key_tag_unpressable", color("bg_input"), small,
+         tag_border("dashed", color("status_paused"))},
         {"window", color("bg_dark"), 0},
     };
     QString rules;
     for (const FrameLook& look : looks) {
-        rules += QStringLiteral("QFrame[look=\"%1\"] { %2 border-radius: %3px; border: none; }\n")
+        rules += QStringLiteral("QFrame[look=\"%1\"] { %2 border-radius: %3px; %4 }\n")
                      .arg(QString::fromLatin1(look.name), background(look.fill))
-                     .arg(look.radius);
+                     .arg(look.radius)
+                     .arg(look.border);
     }
     return rules;
 }

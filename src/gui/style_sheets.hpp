@@ -47,7 +47,8 @@ const QString& window_style_sheet();
 void apply_window_style(QWidget& root);
 
 // A frame's look: "panel" (bg_panel, corner_radius_medium), "section_bar", "keys_area" (the key
-// list's tag area), "key_tag", "window" (bg_dark, for a panel's host).
+// list's tag area), "key_tag", "key_tag_unpressable" (a tag whose name cannot be pressed),
+// "window" (bg_dark, for a panel's host).
 void style_frame(QFrame& frame, const char* look);
 void style_panel(QFrame& frame);
 // A label: text colour (a COLORS value) and font, no background of its own.

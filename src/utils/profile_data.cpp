@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/unicode_text.hpp"
+
 namespace dravolin {
 
 using nlohmann::ordered_json;
@@ -49,6 +51,14 @@ std::vector<std::string> read_string_list(const ordered_json& object, const char
         if (result.size() == value->size()) return result;
     }
     throw ProfileFormatError(member, "an array of strings");
+}
+
+// The key list without its blank names (a file edited by hand): they name no key and would show
+// as empty tags. Every other name stays as written, case and blanks included.
+std::vector<std::string> read_key_list(const ordered_json& object) {
+    std::vector<std::string> keys = read_string_list(object, "keys");
+    std::erase_if(keys, [](const std::string& name) { return trim_blanks(name).empty(); });
+    return keys;
 }
 
 // The "name" of a "key" object: null or missing means no key.
@@ -146,7 +156,7 @@ ordered_json ProfileData::to_dict() const {
 ProfileData ProfileData::from_dict(const ordered_json& data) {
     require_object(data);
     return ProfileData{
-        read_string(data, "name", "Default"),          read_string_list(data, "keys"),
+        read_string(data, "name", "Default"),          read_key_list(data),
         read_bool(data, "spacebar_enabled", false),    read_bool(data, "left_click_enabled", false),
         read_bool(data, "right_click_enabled", false), read_string(data, "target_windows", ""),
         read_bool(data, "pause_on_unfocus", true),     read_hotkeys(data)};

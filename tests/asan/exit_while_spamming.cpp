@@ -41,6 +41,8 @@ class CountingInjection : public dravolin::InjectionBackend {
     bool key_up(const std::string&) override { return up(); }
     bool button_down(const std::string&) override { return down(); }
     bool button_up(const std::string&) override { return up(); }
+    bool can_press_key(const std::string&) const override { return true; }
+    bool can_press_button(const std::string&) const override { return true; }
 
   private:
     static bool down() {

@@ -189,6 +189,45 @@ TEST(InputHandlerUnknown, UnknownNameSendsNothingAndIsReportedOncePerName) {
     expect_press({calls.begin() + 40, calls.end()}, false, "q");
 }
 
+// Asked without pressing, the handler answers as a press then does: the name goes to the backend
+// as the press would send it (aliases resolved, mouse action names as buttons), and a blank
+// name is no key on any backend. Asking sends nothing and prints nothing.
+TEST(InputHandlerCanPress, AnswersAsThePressDoesWithoutSendingAnything) {
+    struct Case {
+        const char* action;
+        bool pressable;
+    };
+    // The names this fake lacks: "ESCAPE" reaches it as "esc", "middle_click" as the button
+    // "middle".
+    HandlerOnFake h({"notakey", "ctrl+a", "???", "vk_999", "mouse_9", "middle", "esc"});
+    const Case cases[] = {
+        {"a", true},          {" Return ", true},    {"ESCAPE", false},       {"spacebar", true},
+        {"Left Click", true}, {"mouse_right", true}, {"mouse_4", true},       {"left", true},
+        {"notakey", false},   {"NotAKey", false},    {"ctrl+a", false},       {"???", false},
+        {"vk_999", false},    {"mouse_9", false},    {"middle_click", false}, {"", false},
+        {" \t ", false},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_EQ(h.handler->can_press(c.action), c.pressable);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(h.fake->calls().empty());
+
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_EQ(h.handler->perform_action(c.action, 0.0), c.pressable);
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[InputHandler] Unknown key: (blank)\n"),
+              std::string::npos);
+    // By default the fake presses every name but a blank one.
+    HandlerOnFake knows_all;
+    EXPECT_TRUE(knows_all.handler->can_press("notakey"));
+    EXPECT_FALSE(knows_all.handler->can_press(" "));
+}
+
 TEST(InputHandlerUnknown, WithoutABackendNothingIsSentAndSaysSo) {
     Humanizer humanizer;
     testing::internal::CaptureStdout();
@@ -196,6 +235,7 @@ TEST(InputHandlerUnknown, WithoutABackendNothingIsSentAndSaysSo) {
     EXPECT_FALSE(handler.is_available());
     EXPECT_FALSE(handler.perform_action("a", 0.0));
     EXPECT_FALSE(handler.perform_action(MouseButton::LEFT, 0.0));
+    EXPECT_FALSE(handler.can_press("a"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[InputHandler] No input injection available (on X11: no display or no XTest); "
               "key presses and clicks will do nothing\n");

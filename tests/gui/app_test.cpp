@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,11 +22,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -280,6 +283,19 @@ class Rig {
     std::optional<ConfigManager> store;
     std::unique_ptr<SpammerApp> app;
 };
+
+// Whether the status line shows its whole text within the visible width of its column, beside
+// the buttons' row.
+bool status_fits(Rig& rig) {
+    QLabel* label = rig.controls().status_label();
+    QWidget* viewport = rig.app->right_panel->scroll_area()->viewport();
+    const QRect shown(label->mapTo(viewport, QPoint(0, 0)), label->size());
+    const QRect stop(rig.controls().stop_button()->mapTo(viewport, QPoint(0, 0)),
+                     rig.controls().stop_button()->size());
+    const int text = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    return text <= label->width() && shown.left() >= 0 && shown.right() < viewport->width() &&
+           stop.right() < viewport->width();
+}
 
 ProfileData with_target(ProfileData data) {
     data.target_windows = "Game";
@@ -1341,6 +1357,63 @@ class AppTest : public QObject {
         QVERIFY(rig.wait_for_press("a"));
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+    }
+
+    // Names no backend can press stay listed, their tags marked with the reason; a run that can
+    // press nothing says so beside "Running" and sends nothing, until a quick action or a key
+    // that can be pressed gives it something to press.
+    void a_run_that_can_press_nothing_says_so_and_sends_nothing() {
+        Rig rig;
+        const QStringList unpressable{"NotAKey", "ctrl+a", "???", "vk_999", "mouse_9"};
+        std::set<std::string> unknown;
+        for (const QString& name : unpressable) unknown.insert(name.toLower().toStdString());
+        rig.injection->set_unknown_names(unknown);
+        rig.write(profile("A", {}));
+        rig.open().resize(700, 450);  // the smallest window: the notes must fit
+        const std::string running = "Status: Running";
+        const std::string nothing_listed = running + " (nothing to press)";
+        const std::string nothing_pressable = running + " (no listed key can be pressed)";
+        auto status = [&] { return rig.controls().status_text(); };
+
+        rig.click(rig.controls().start_button());
+        QTRY_COMPARE(status(), nothing_listed);
+        QTRY_VERIFY(status_fits(rig));
+        for (const QString& name : unpressable) rig.add_key(name);
+        QTRY_COMPARE(status(), nothing_pressable);
+        QTRY_VERIFY(status_fits(rig));
+        QCOMPARE(rig.controls().status_color(), color("status_running"));
+        const auto tags = rig.key_list().tags();
+        QCOMPARE(tags.size(), std::size_t(unpressable.size()));
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const QString name = unpressable[static_cast<int>(i)].toLower();
+            QCOMPARE(tags[i]->toolTip(),
+                     QString("\u201c%1\u201d is not a key this program can press").arg(name));
+            QCOMPARE(shown_text_color(*tags[i]->findChild<QLabel*>()),
+                     QString::fromStdString(color("text_muted")));
+        }
+        QTest::qWait(300);
+        auto sent = [&] {
+            int count = 0;
+            for (const auto& call : rig.injection->calls()) count += call.sent ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(sent(), 0);
+        QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
+
+        QCheckBox* space = rig.app->left_panel->quick_actions_panel()->spacebar_checkbox();
+        rig.click(space);
+        QTRY_COMPARE(status(), running);
+        QVERIFY(rig.wait_for_press("space"));
+        rig.click(space);
+        QTRY_COMPARE(status(), nothing_pressable);
+
+        rig.add_key("Left Click");  // a mouse action name
+        QTRY_COMPARE(status(), running);
+        QVERIFY(rig.wait_for_press("left"));
+        QCOMPARE(rig.key_list().tags().back()->toolTip(), QString());
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+        QTRY_COMPARE(status(), std::string("Status: Stopped"));
     }
 
     // A click on a control leaves the keyboard focus where it was, so keys that reach this

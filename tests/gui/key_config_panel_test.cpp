@@ -16,6 +16,8 @@
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/style_sheets.hpp"
+#include "gui/theme.hpp"
+#include "panel_test_support.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::KeyCode;
@@ -43,6 +45,30 @@ QPushButton* remove_button(QFrame* tag) {
 void on_listener_thread(const std::function<void()>& events) {
     std::thread thread(events);
     thread.join();
+}
+
+// How a tag shows: marked (a warning-coloured outline, the name muted) or plain, and its tip.
+struct TagLook {
+    bool outlined;
+    QString text_color;
+    QString tip;
+    bool operator==(const TagLook&) const = default;
+};
+
+TagLook look_of(QFrame* tag) {
+    auto* label = tag->findChild<QLabel*>();
+    const QColor warning(QString::fromStdString(dravolin::gui::color("status_paused")));
+    return {panel_test::shows_color(*tag, tag->rect(), warning, 2),
+            dravolin::gui::shown_text_color(*label), label->toolTip()};
+}
+
+TagLook plain(const QString& tag_text) {
+    return {false, QString::fromStdString(dravolin::gui::color("text_primary")), tag_text};
+}
+
+TagLook marked(const QString& name) {
+    return {true, QString::fromStdString(dravolin::gui::color("text_muted")),
+            QStringLiteral("\u201c%1\u201d is not a key this program can press").arg(name)};
 }
 
 QPoint screen_center(QWidget* widget) {
@@ -144,6 +170,40 @@ class KeyConfigPanelTest : public QObject {
         panel->set_keys({});
         QVERIFY(panel->tags().empty());
         QVERIFY(reports.empty());
+    }
+
+    // Without a check every name is plain; with one, the tags of the names it rejects are marked
+    // (those shown already too) and say why, naming the name as listed. Nothing is refused.
+    void tags_of_names_the_check_rejects_are_marked_and_say_why() {
+        make_panel({"F6", "notakey"});
+        QApplication::processEvents();
+        QCOMPARE(look_of(panel->tags()[0]), plain("F6"));
+        QCOMPARE(look_of(panel->tags()[1]), plain("NOTAKEY"));
+
+        Keys asked;
+        panel->set_can_press([&](const std::string& name) {
+            asked.push_back(name);
+            return name != "notakey" && name != "???" && name != "ctrl+a";
+        });
+        type_and_press_return("???");
+        QTest::keyClicks(panel->key_entry(), "Ctrl+A");
+        QTest::mouseClick(panel->add_button(), Qt::LeftButton);
+        type_and_press_return("q");
+        QApplication::processEvents();
+
+        QCOMPARE(panel->get_keys(), (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
+        QCOMPARE(asked, (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
+        const std::vector<TagLook> expected{plain("F6"), marked("notakey"), marked("???"),
+                                            marked("ctrl+a"), plain("Q")};
+        const auto tags = panel->tags();
+        QCOMPARE(tags.size(), expected.size());
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            QVERIFY2(look_of(tags[i]) == expected[i], qPrintable(expected[i].tip));
+            // The whole tag tells, not only its name.
+            QCOMPARE(tags[i]->toolTip(), expected[i].outlined ? expected[i].tip : QString());
+        }
+        // A marked tag is as large as a plain one: the row stays even.
+        QCOMPARE(tags[1]->height(), tags[0]->height());
     }
 
     void each_remove_click_removes_its_own_tag_and_one_occurrence() {

@@ -44,6 +44,7 @@ class LeftPanelTest : public QObject {
   private:
     FakeListeners listeners;
     std::vector<std::string> events;
+    Keys asked;  // the names the key list asked about: a question, not an event
     std::unique_ptr<LeftPanel> column;
 
     LeftPanel::Callbacks recording_callbacks() {
@@ -77,11 +78,17 @@ class LeftPanelTest : public QObject {
                                      (button ? " at the button" : ""));
                 },
             .on_key_capture_cancel = record("on_key_capture_cancel"),
+            .can_press =
+                [this](const std::string& name) {
+                    asked.push_back(name);
+                    return true;
+                },
         };
     }
 
     void make_column(LeftPanel::Callbacks callbacks) {
         events.clear();
+        asked.clear();
         column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks), listeners.factory());
         dravolin::gui::apply_window_style(*column);
         column->resize(375, 520);
@@ -132,6 +139,7 @@ class LeftPanelTest : public QObject {
             "on_quick_actions_change false false true",
         };
         QCOMPARE(events, expected);
+        QCOMPARE(asked, (Keys{"w", "f6"}));
     }
 
     void a_column_without_callbacks_takes_every_user_action() {

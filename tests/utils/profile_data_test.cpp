@@ -142,6 +142,9 @@ TEST(ProfileRecords, ReadingRules) {
         {R"({"name": "", "keys": ["a"], "target_windows": "x, y", "pause_on_unfocus": false})",
          ProfileData{
              .name = "", .keys = {"a"}, .target_windows = "x, y", .pause_on_unfocus = false}},
+        // Blank names are dropped; every other name stays as written, blanks and case too.
+        {R"({"keys": ["", " F6 ", "   ", "NotAKey", "\t\n", "q", "q"]})",
+         ProfileData{.keys = {" F6 ", "NotAKey", "q", "q"}}},
         {R"({"hotkeys": {"toggle": {"key": {"name": "F7"}}}})",
          ProfileData{.hotkeys = {{"F7", true}, NO_KEY_ENABLED, NO_KEY_ENABLED, NO_KEY_ENABLED}}},
         {R"({"hotkeys": {"hold": {"key": "MOUSE_4", "enabled": false}}})",

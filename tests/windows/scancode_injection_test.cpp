@@ -217,6 +217,24 @@ TEST_F(ScancodeInjectionTest, ButtonsAndExtraButtonsClickWithoutMovingThePointer
     EXPECT_EQ(after.y, before.y);
 }
 
+// Asked without pressing, the backend answers as the press then does, on the current layout.
+TEST_F(ScancodeInjectionTest, CanPressAnswersAsThePressDoes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a", true},        {"Return", true},     {"spacebar", true},     {"pgdn", true},
+        {"vk_66", true},    {"left_click", true}, {"Middle Click", true}, {"mouse_4", true},
+        {"notakey", false}, {"ctrl+a", false},    {"???", false},         {"vk_999", false},
+        {"mouse_9", false}, {"ab", false},        {" ", false},
+    };
+    for (const auto& [action, pressable] : cases) {
+        SCOPED_TRACE(action);
+        hooks.clear();
+        EXPECT_EQ(handler->can_press(action), pressable);
+        EXPECT_FALSE(hooks.wait_for(1, 50ms)) << "asking sends nothing";
+        EXPECT_EQ(handler->perform_action(action, 0.0), pressable);
+        EXPECT_EQ(hooks.wait_for(2, pressable ? 5s : 100ms), pressable);
+    }
+}
+
 TEST(ScancodeKeyNames, NamesWithoutAKeyAreRefusedAndSendNothing) {
     ScancodeInjection injection;
     for (const char* name : {"nosuchkey", "vk_0", "vk_255", "vk_x", "mouse_6", "ab", "\x01"}) {

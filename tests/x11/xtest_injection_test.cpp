@@ -164,6 +164,26 @@ TEST_F(XTestInjectionTest, NamesWithoutAKeyAreRefusedAndSendNothing) {
     EXPECT_TRUE(recorder.events().empty());
 }
 
+// Asked without pressing, the backend answers as the press then does: a name with a keysym (one
+// the keymap lacks too, on a spare keycode) or a button of the pointer is pressed; any other
+// name sends nothing.
+TEST_F(XTestInjectionTest, CanPressAnswersAsThePressDoes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a", true},        {"Return", true},   {"spacebar", true},   {"pgdn", true},
+        {"vk_66", true},    {"ж", true},        {"left_click", true}, {"mouse_5", true},
+        {"notakey", false}, {"ctrl+a", false},  {"???", false},       {"vk_999", false},
+        {"mouse_9", false}, {"mouse_7", false}, {" ", false},
+    };
+    for (const auto& [action, pressable] : cases) {
+        SCOPED_TRACE(action);
+        recorder.clear();
+        EXPECT_EQ(handler->can_press(action), pressable);
+        EXPECT_FALSE(recorder.wait_for(1, 50ms)) << "asking sends nothing";
+        EXPECT_EQ(handler->perform_action(action, 0.0), pressable);
+        EXPECT_EQ(recorder.wait_for(2, pressable ? 2s : 100ms), pressable);
+    }
+}
+
 // The handler's own choice of backend: XTest on a display, and harmless no-ops without one.
 TEST(XTestPlatformSelection, HandlerPicksXTestOrDoesNothingWithoutADisplay) {
     struct Case {

@@ -24,6 +24,11 @@ class InjectionBackend {
     virtual bool key_up(const std::string& key) = 0;
     virtual bool button_down(const std::string& button) = 0;
     virtual bool button_up(const std::string& button) = 0;
+
+    // Whether key_down or button_down would send something for the name: asked before a run
+    // without sending anything. Any thread may ask.
+    virtual bool can_press_key(const std::string& key) const = 0;
+    virtual bool can_press_button(const std::string& button) const = 0;
 };
 
 // The platform's own backend (Win32 SendInput with scan codes, or X11 XTest); nullptr when it

@@ -32,6 +32,8 @@ const QString CAPTURING_TEXT = QStringLiteral("...");
 const QString IDLE_PLACEHOLDER = QStringLiteral("Enter key...");
 const QString CAPTURING_PLACEHOLDER = QStringLiteral("Press any key or mouse button...");
 const QString REMOVE_TEXT = QStringLiteral("\u00d7");  // ×
+const QString UNPRESSABLE_TIP =
+    QStringLiteral("\u201c%1\u201d is not a key this program can press");
 
 constexpr int INPUT_HEIGHT = 28;
 constexpr int REMOVE_BUTTON_SIDE = 20;
@@ -125,13 +127,18 @@ void KeyConfigPanel::_populate_keys() {
     for (const auto& name : _keys) _add_key_widget(name);
 }
 
+// A name the program cannot press stays listed (profiles keep free names) but its tag is marked
+// and says so; the tool tip also shows a name cut at the tag's edge.
 void KeyConfigPanel::_add_key_widget(const std::string& name) {
+    const bool pressable = !_can_press || _can_press(name);
     auto* tag = new QFrame(_keys_frame);
-    style_frame(*tag, "key_tag");
+    style_frame(*tag, pressable ? "key_tag" : "key_tag_unpressable");
 
     auto* label = new QLabel(to_qstring(to_upper_unicode(name)));
-    style_label(*label, color("text_primary"), theme_font("size_small", "weight_bold"));
-    label->setToolTip(label->text());
+    style_label(*label, color(pressable ? "text_primary" : "text_muted"),
+                theme_font("size_small", "weight_bold"));
+    label->setToolTip(pressable ? label->text() : UNPRESSABLE_TIP.arg(to_qstring(name)));
+    tag->setToolTip(pressable ? QString() : label->toolTip());
     // A name wider than the whole tag area is cut at its edge instead of widening the column.
     label->setMinimumWidth(1);
 
@@ -161,6 +168,11 @@ std::vector<QFrame*> KeyConfigPanel::tags() const {
 
 void KeyConfigPanel::set_keys(const std::vector<std::string>& keys) {
     _keys = keys;
+    _populate_keys();
+}
+
+void KeyConfigPanel::set_can_press(PressableCheck check) {
+    _can_press = std::move(check);
     _populate_keys();
 }
 

@@ -34,6 +34,8 @@ class KeyConfigPanel : public QFrame {
     // With the capture button's place on the screen in the listeners' pixels (nothing while it
     // is hidden): a left press there clicks the button and is no capture.
     using CaptureStartCallback = std::function<void(std::optional<QRect>)>;
+    // Whether the program can press a listed name.
+    using PressableCheck = std::function<bool(const std::string&)>;
 
     // listeners: the factory of the capture listeners; empty for the platform's own.
     explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<std::string> keys = {},
@@ -48,6 +50,9 @@ class KeyConfigPanel : public QFrame {
     std::vector<std::string> get_keys() const { return _keys; }
     // Empties the list and reports it.
     void clear_keys();
+    // The tags of names the check rejects are marked and say why; without a check (the
+    // default) every name counts as pressable. Marks the tags shown now too.
+    void set_can_press(PressableCheck check);
 
     bool is_capturing() const { return _capturing; }
     // The tags in list order: the i-th shows the i-th name.
@@ -89,6 +94,7 @@ class KeyConfigPanel : public QFrame {
                            std::optional<QPoint> at);
 
     std::vector<std::string> _keys;
+    PressableCheck _can_press;
     std::atomic<bool> _capturing{false};
     // Tells apart the captures: what a listener posts for an earlier capture is dropped.
     std::uint64_t _capture_id = 0;

@@ -29,6 +29,7 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory captu
                                            std::move(capture_listeners));
     _key_config_panel->on_capture_start = std::move(callbacks.on_key_capture_start);
     _key_config_panel->on_capture_cancel = std::move(callbacks.on_key_capture_cancel);
+    _key_config_panel->set_can_press(std::move(callbacks.can_press));
     _quick_actions_panel = new QuickActionsPanel(content(), false, false, false,
                                                  std::move(callbacks.on_quick_actions_change));
     add_row(_hotkeys_card, {5, 5, 5, 10});

@@ -23,8 +23,9 @@ class LeftPanel : public TitledColumn {
 
   public:
     // The controller's handlers, each optional, handed on under the same names (the quick
-    // actions one as the panel's on_change, the key list's capture ones without "key_").
-    // Twelve of them, eight of one shape: named, not in a row of arguments.
+    // actions one as the panel's on_change, the key list's capture ones without "key_"), and
+    // the key list's check of which names can be pressed. Thirteen of them, eight of one
+    // shape: named, not in a row of arguments.
     struct Callbacks {
         CompactHotkeysCard::Callback on_toggle_capture_start;
         CompactHotkeysCard::Callback on_hold_capture_start;
@@ -38,6 +39,7 @@ class LeftPanel : public TitledColumn {
         CompactHotkeysCard::Callback on_capture_cancel;
         KeyConfigPanel::CaptureStartCallback on_key_capture_start;
         std::function<void()> on_key_capture_cancel;
+        KeyConfigPanel::PressableCheck can_press;
     };
 
     // capture_listeners: the factory of the key list's capture listeners; empty for the

@@ -27,6 +27,19 @@ bool FakeInjection::button_up(const std::string& button) {
     return _record(Kind::BUTTON_UP, button);
 }
 
+bool FakeInjection::can_press_key(const std::string& key) const {
+    return _knows(key);
+}
+
+bool FakeInjection::can_press_button(const std::string& button) const {
+    return _knows(button);
+}
+
+bool FakeInjection::_knows(const std::string& name) const {
+    std::lock_guard lock(_mutex);
+    return _unknown_names.count(name) == 0;
+}
+
 std::vector<FakeInjection::Call> FakeInjection::calls() const {
     std::lock_guard lock(_mutex);
     return _calls;

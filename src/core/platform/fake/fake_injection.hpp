@@ -29,7 +29,8 @@ class FakeInjection : public InjectionBackend {
         bool is_button() const { return kind == Kind::BUTTON_DOWN || kind == Kind::BUTTON_UP; }
     };
 
-    // unknown_names: key or button names the fake has no key for (answered with false).
+    // unknown_names: key or button names the fake has no key for (answered with false); by
+    // default it knows every name.
     explicit FakeInjection(std::set<std::string> unknown_names = {});
 
     std::string name() const override;
@@ -37,6 +38,8 @@ class FakeInjection : public InjectionBackend {
     bool key_up(const std::string& key) override;
     bool button_down(const std::string& button) override;
     bool button_up(const std::string& button) override;
+    bool can_press_key(const std::string& key) const override;
+    bool can_press_button(const std::string& button) const override;
 
     std::vector<Call> calls() const;
     void clear();
@@ -47,6 +50,7 @@ class FakeInjection : public InjectionBackend {
 
   private:
     bool _record(Kind kind, const std::string& name);
+    bool _knows(const std::string& name) const;
 
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;

@@ -204,6 +204,14 @@ bool ScancodeInjection::button_up(const std::string& button) {
     return flags && _mouse(flags->up, 0);
 }
 
+bool ScancodeInjection::can_press_key(const std::string& key) const {
+    return extra_button(key).has_value() || key_for(key).has_value();
+}
+
+bool ScancodeInjection::can_press_button(const std::string& button) const {
+    return button_flags(button).has_value();
+}
+
 bool ScancodeInjection::_key(const std::string& name, bool down) {
     if (auto button = extra_button(name)) {
         return _mouse(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, *button);

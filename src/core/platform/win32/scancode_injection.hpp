@@ -30,6 +30,9 @@ class ScancodeInjection : public InjectionBackend {
     bool key_up(const std::string& key) override;
     bool button_down(const std::string& button) override;
     bool button_up(const std::string& button) override;
+    // Asks the current keyboard layout, as a press would.
+    bool can_press_key(const std::string& key) const override;
+    bool can_press_button(const std::string& button) const override;
 
   private:
     bool _key(const std::string& name, bool down);

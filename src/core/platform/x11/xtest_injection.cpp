@@ -212,6 +212,15 @@ bool XTestInjection::button_up(const std::string& button) {
     return _button(standard_button(button), false);
 }
 
+bool XTestInjection::can_press_key(const std::string& key) const {
+    if (unsigned button = extra_button(key)) return _has_button(button);
+    return keysym_for(key) != NoSymbol;
+}
+
+bool XTestInjection::can_press_button(const std::string& button) const {
+    return _has_button(standard_button(button));
+}
+
 KeySym XTestInjection::keysym_for(const std::string& name) {
     if (auto key = named_key(name)) return keysym_for_special(*key);
     if (auto code = single_character(name)) return keysym_for_character(*code);
@@ -275,8 +284,12 @@ bool XTestInjection::_release(unsigned long keysym) {
     return true;
 }
 
+bool XTestInjection::_has_button(unsigned button) const {
+    return button != 0 && button <= _button_count;
+}
+
 bool XTestInjection::_button(unsigned button, bool down) {
-    if (button == 0 || button > _button_count) return false;
+    if (!_has_button(button)) return false;
     std::lock_guard lock(_mutex);
     x11::record_injected(true, button, down);
     XTestFakeButtonEvent(_display, button, down ? True : False, CurrentTime);

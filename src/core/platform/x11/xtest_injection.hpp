@@ -29,6 +29,10 @@ class XTestInjection : public InjectionBackend {
     bool key_up(const std::string& key) override;
     bool button_down(const std::string& button) override;
     bool button_up(const std::string& button) override;
+    // A name with a keysym can be pressed: a keysym that no key produces is put on a spare
+    // keycode for the press.
+    bool can_press_key(const std::string& key) const override;
+    bool can_press_button(const std::string& button) const override;
 
     // The keysym a canonical key name stands for; 0 when the name has none.
     static unsigned long keysym_for(const std::string& name);
@@ -46,6 +50,7 @@ class XTestInjection : public InjectionBackend {
 
     bool _key(const std::string& name, bool down);
     bool _button(unsigned button, bool down);
+    bool _has_button(unsigned button) const;
     bool _press(unsigned long keysym);
     bool _release(unsigned long keysym);
     unsigned _bind_spare_keycode(unsigned long keysym);
