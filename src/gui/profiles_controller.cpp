@@ -43,6 +43,8 @@ ProfilesController::ProfilesController(ConfigManager& store, ProfilesPanel& pane
     // Files copied, edited or deleted in a file manager show in the drop-down without a restart.
     connect(&_watcher, &QFileSystemWatcher::directoryChanged, this,
             [this] { _refresh_timer.start(); });
+    // A file written in place (an editor, a shell redirection) changes no entry of the folder.
+    connect(&_watcher, &QFileSystemWatcher::fileChanged, this, [this] { _refresh_timer.start(); });
 }
 
 // ---- what the drop-down lists and shows ------------------------------------------------------
@@ -70,7 +72,12 @@ void ProfilesController::load_initial() {
 void ProfilesController::_refresh() {
     _entries = _store.list_entries();
     std::vector<std::string> labels;
-    for (const auto& entry : _entries) labels.push_back(entry.label);
+    QStringList files;
+    for (const auto& entry : _entries) {
+        labels.push_back(entry.label);
+        files << folder_text(entry.file);
+    }
+    _watch_files(files);
     _panel.set_profiles(std::move(labels));
     if (_shown) {
         if (auto now = _entry_in(_shown->file)) {
@@ -81,6 +88,14 @@ void ProfilesController::_refresh() {
         }
     }
     _show_current();
+}
+
+void ProfilesController::_watch_files(const QStringList& files) {
+    if (!_store.is_usable()) return;
+    if (const QStringList watched = _watcher.files(); !watched.isEmpty()) {
+        _watcher.removePaths(watched);
+    }
+    if (!files.isEmpty()) _watcher.addPaths(files);
 }
 
 // Files that fail are named in the notice, with the reason; the console has each one's line.

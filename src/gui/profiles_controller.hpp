@@ -9,6 +9,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "utils/config_manager.hpp"
@@ -58,6 +59,7 @@ class ProfilesController : public QObject {
 
   private:
     void _refresh();
+    void _watch_files(const QStringList& files);
     void _show_first_that_loads();
     void _show(const ProfileEntry& entry, const ProfileData& profile);
     void _show_default();

@@ -518,9 +518,13 @@ class AppTest : public QObject {
         fs::remove(rig.profiles_dir() / "B.json");
         QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "C"}), PATIENCE_MS);
         QCOMPARE(rig.shown(), std::string("A"));
+        // Written in place, as an editor or a shell redirection does: no new entry in the folder.
+        std::ofstream(rig.profiles_dir() / "C.json", std::ios::in | std::ios::out)
+            << R"({"name": "D", "keys": []}     )";
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "D"}), PATIENCE_MS);
 
         fs::copy_file(rig.profiles_dir() / "A.json", rig.profiles_dir() / "A copy.json");
-        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "A (A copy.json)", "C"}),
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "A (A copy.json)", "D"}),
                                   PATIENCE_MS);
         const std::string copy = read_file(rig.profiles_dir() / "A copy.json");
 
@@ -528,7 +532,7 @@ class AppTest : public QObject {
         // apart; Save writes the shown profile's own file again, never the copy.
         rig.add_key("z");
         fs::remove(rig.profiles_dir() / "A.json");
-        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "C"}), PATIENCE_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "D"}), PATIENCE_MS);
         QCOMPARE(rig.shown(), std::string("A (A.json)"));
         QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "z"}));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
@@ -536,7 +540,7 @@ class AppTest : public QObject {
         QCOMPARE(rig.store->load_file(rig.profiles_dir() / "A.json", "A").profile->keys,
                  (Strings{"a", "z"}));
         QCOMPARE(read_file(rig.profiles_dir() / "A copy.json"), copy);
-        QCOMPARE(rig.dropdown_names(), (QStringList{"A", "A (A copy.json)", "C"}));
+        QCOMPARE(rig.dropdown_names(), (QStringList{"A", "A (A copy.json)", "D"}));
         QCOMPARE(rig.shown(), std::string("A"));
     }
 

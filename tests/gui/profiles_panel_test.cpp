@@ -203,6 +203,9 @@ class ProfilesPanelTest : public QObject {
         QPushButton& open = *panel->open_folder_button();
         QCOMPARE(open.text(), QString("Open profiles folder"));
         QVERIFY(!panel->notice_label()->isVisible());
+        // Without a notice the panel ends 15 below Save as, as it did before there was one.
+        const int plain_height = panel->sizeHint().height();
+        QCOMPARE(plain_height, panel->save_as_button()->geometry().bottom() + 1 + 15);
         QVERIFY(!open.isEnabled());
         QTest::mouseClick(&open, Qt::LeftButton);
         QCOMPARE(folder_opens, 0);
@@ -249,6 +252,7 @@ class ProfilesPanelTest : public QObject {
         panel->set_saving_blocked({});
         panel->set_notice({});
         QVERIFY(!panel->notice_label()->isVisible());
+        QCOMPARE(panel->sizeHint().height(), plain_height);
         save_and_delete();
         QCOMPARE(saved, Names{"Alpha"});
     }

@@ -71,9 +71,13 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
 
     // In the paused amber: a warning, not a failure of the run.
     style_label(*_notice, color("status_paused"), theme_font("size_small"));
-    _notice->hide();
-    // Under Save as, whose own padding parts them: one line that keeps the controls in view.
-    add_padded(*grid, _notice, 3, 0, {15, 0, 15, 4}, {}, 1, 3);
+    // Under Save as, whose own padding parts them: one line that keeps the controls in view. In
+    // a row of its own, hidden with its padding, so that the panel without a notice keeps its
+    // height.
+    _notice_row = new QWidget;
+    _notice_row->setLayout(padded(_notice, {15, 0, 15, 4}));
+    _notice_row->hide();
+    grid->addWidget(_notice_row, 3, 0, 1, 3);
 }
 
 void ProfilesPanel::_build_buttons() {
@@ -134,7 +138,7 @@ void ProfilesPanel::show_profile(const std::string& name) {
 
 void ProfilesPanel::set_notice(const std::string& text) {
     _notice->set_full_text(to_qstring(text));
-    _notice->setVisible(!text.empty());
+    _notice_row->setVisible(!text.empty());
 }
 
 std::string ProfilesPanel::notice() const {

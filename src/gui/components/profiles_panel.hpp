@@ -87,6 +87,7 @@ class ProfilesPanel : public QFrame {
     QPushButton* _save_as_button;
     QPushButton* _open_folder_button;
     ElidedLabel* _notice;
+    QWidget* _notice_row = nullptr;
 };
 
 }  // namespace dravolin::gui
