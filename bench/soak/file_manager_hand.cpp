@@ -137,7 +137,7 @@ bool FileManagerHand::cut_file() {
 bool FileManagerHand::delete_file() {
     if (_model.files().size() < 2) return false;
     const auto shown = _model.shown_file();
-    const bool the_shown = shown && _draw(3) == 0;
+    const bool the_shown = shown && fs::exists(_model.path_of(*shown)) && _draw(3) == 0;
     const auto file = the_shown ? shown : _pick([](const std::string&) { return true; });
     fs::remove(_model.path_of(*file));
     _model.hand_removed(*file);
