@@ -12,112 +12,261 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file there, so that the naming store writes no default profile of its own.
+// What the drop-down reads with no file shown, and the name those settings are saved under.
+const std::string BUILT_IN = "Default";
+
+// A file there while the store is made, so that it writes no default profile of its own.
 const fs::path& with_a_file(const fs::path& folder) {
     fs::create_directories(folder);
     std::ofstream(folder / "placeholder.json") << "{}";
     return folder;
 }
 
-}  // namespace
-
-ProfileModel::ProfileModel(fs::path directory, const fs::path& scratch)
-    : _directory(std::move(directory)), _naming(with_a_file(scratch)) {}
-
-// The store's own file name rule. The store over the program's folder would write its default
-// profile into it while that is still empty.
-std::string ProfileModel::file_of(const std::string& name) const {
-    return _naming._get_profile_path(name).filename().string();
+std::string read_bytes(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
 }
 
-bool ProfileModel::file_exists_for(const std::string& name) const {
-    return _files.count(file_of(name)) != 0;
+void write_bytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-void ProfileModel::write_initial(const ProfileData& profile) {
-    std::ofstream(_directory / file_of(profile.name)) << dump_profile_json(profile.to_dict());
-    _files[file_of(profile.name)] = profile;
-}
-
-void ProfileModel::program_started() {
-    _load_first();
-}
-
-std::vector<std::string> ProfileModel::names() const {
-    std::vector<std::string> names;
-    for (const auto& [file, profile] : _files) names.push_back(profile.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void ProfileModel::_load_first() {
-    const auto listed = names();
-    if (!listed.empty()) select(listed.front());
-}
-
-void ProfileModel::select(const std::string& name) {
-    auto file = _files.find(file_of(name));
-    if (file != _files.end()) _shown = file->second;
-}
-
-void ProfileModel::save(const std::string& name) {
-    _shown.name = name;
-    _files[file_of(name)] = _shown;
-}
-
-bool ProfileModel::remove_shown() {
-    if (_files.size() < 2) return false;
-    _files.erase(file_of(_shown.name));
-    _load_first();
-    return true;
-}
-
-std::optional<ProfileData> ProfileModel::_read(const fs::path& file) const {
+std::optional<ProfileData> parse(const std::string& bytes) {
     try {
-        std::ifstream stream(file, std::ios::binary);
-        std::ostringstream text;
-        text << stream.rdbuf();
-        return ProfileData::from_dict(parse_profile_json(text.str()));
+        return ProfileData::from_dict(parse_profile_json(bytes));
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-std::map<std::string, std::optional<ProfileData>> ProfileModel::_disk() const {
-    std::map<std::string, std::optional<ProfileData>> files;
-    for (const auto& entry : fs::directory_iterator(_directory)) {
-        if (entry.path().extension() == ".json")
-            files[entry.path().filename().string()] = _read(entry.path());
+// The profile it holds, or its size and start for what is none.
+std::string describe(const std::string& bytes) {
+    if (const auto profile = parse(bytes)) return profile->to_dict().dump();
+    std::string start = bytes.substr(0, 60);
+    std::replace(start.begin(), start.end(), '\n', ' ');
+    return std::to_string(bytes.size()) + " bytes \"" + start + "\"";
+}
+
+std::set<std::string> json_files(const fs::path& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".json") files.insert(entry.path().filename().string());
     }
     return files;
 }
 
+std::string file_name(const ProfileEntry& entry) {
+    return entry.file.filename().string();
+}
+
+}  // namespace
+
+ProfileModel::ProfileModel(fs::path directory, fs::path scratch)
+    : _directory(std::move(directory)),
+      _scratch(std::move(scratch)),
+      _store(with_a_file(_scratch)) {
+    fs::remove(_scratch / "placeholder.json");
+}
+
+void ProfileModel::write_initial(const ProfileData& profile) {
+    const std::string file = _store.file_for_name(profile.name).filename().string();
+    const std::string bytes = dump_profile_json(profile.to_dict());
+    write_bytes(_directory / file, bytes);
+    write_bytes(_expected(file), bytes);
+}
+
+void ProfileModel::program_started() {
+    _show_first_that_loads();
+}
+
+std::vector<ProfileEntry> ProfileModel::entries() const {
+    return _store.list_entries();
+}
+
+std::vector<std::string> ProfileModel::labels() const {
+    std::vector<std::string> labels;
+    for (const auto& entry : entries()) labels.push_back(entry.label);
+    return labels;
+}
+
+std::optional<ProfileEntry> ProfileModel::first_that_loads() const {
+    for (const auto& entry : entries()) {
+        if (profile_in(file_name(entry))) return entry;
+    }
+    return std::nullopt;
+}
+
+std::string ProfileModel::shown_label() const {
+    return _shown_entry ? _shown_entry->label : BUILT_IN;
+}
+
+std::optional<std::string> ProfileModel::shown_file() const {
+    if (!_shown_entry) return std::nullopt;
+    return file_name(*_shown_entry);
+}
+
+std::optional<ProfileEntry> ProfileModel::_entry_in(const std::string& file) const {
+    for (const auto& entry : entries()) {
+        if (file_name(entry) == file) return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<ProfileEntry> ProfileModel::_listed(const std::string& label) const {
+    for (const auto& entry : entries()) {
+        if (entry.label == label) return entry;
+    }
+    return std::nullopt;
+}
+
+void ProfileModel::_show(const ProfileEntry& entry) {
+    _shown = *profile_in(file_name(entry));
+    _shown_entry = entry;
+}
+
+// Files before the first that loads are named in the notice.
+void ProfileModel::_show_first_that_loads() {
+    const auto first = first_that_loads();
+    if (first) {
+        _show(*first);
+    } else {
+        _shown = ProfileData{};
+        _shown_entry.reset();
+    }
+    _notice = !entries().empty() && (!first || file_name(entries().front()) != file_name(*first));
+}
+
+// The shown entry stays shown: under its file's new label, or, with its file gone, under its
+// old one unless another entry now has that label.
+void ProfileModel::_relist() {
+    if (!_shown_entry) return;
+    const std::string file = file_name(*_shown_entry);
+    if (auto now = _entry_in(file)) {
+        _shown_entry = std::move(now);
+    } else if (_listed(_shown_entry->label)) {
+        _shown_entry->label = _shown_entry->name + " (" + file + ")";
+    }
+}
+
+bool ProfileModel::select(const std::string& label) {
+    const auto entry = _listed(label);
+    if (!entry || !profile_in(file_name(*entry))) return false;
+    _show(*entry);
+    _notice = false;
+    return true;
+}
+
+std::optional<ProfileEntry> ProfileModel::_acted_on() const {
+    if (_shown_entry) return _shown_entry;
+    return _listed(BUILT_IN);
+}
+
+ProfileModel::Question ProfileModel::_question(const std::string& file, bool ask_for_shown) const {
+    if (!fs::exists(_expected(file))) return Question::none;
+    if (_store.problem_in(_expected(file))) return Question::replace_file;
+    if (!ask_for_shown && _shown_entry && file_name(*_shown_entry) == file) return Question::none;
+    return Question::replace_profile;
+}
+
+ProfileModel::Write ProfileModel::save_target() const {
+    if (const auto entry = _acted_on())
+        return {file_name(*entry), entry->name, _question(file_name(*entry), false)};
+    const std::string file = _store.file_for_name(BUILT_IN).filename().string();
+    return {file, BUILT_IN, _question(file, false)};
+}
+
+ProfileModel::Write ProfileModel::save_as_target(const std::string& name) const {
+    const std::string file = _store.file_for_name(name).filename().string();
+    return {file, name, _question(file, true)};
+}
+
+void ProfileModel::written(const Write& write) {
+    _shown.name = write.name;
+    write_bytes(_expected(write.file), dump_profile_json(_shown.to_dict()));
+    _unsettled.insert(write.file);
+    _relist();
+    if (auto entry = _entry_in(write.file)) _shown_entry = std::move(entry);
+    _notice = false;
+}
+
+ProfileModel::Removal ProfileModel::removal() const {
+    const auto entry = _acted_on();
+    if (entries().size() < 2 || !entry) return {Removal::refused, {}};
+    const std::string file = file_name(*entry);
+    return {fs::exists(_expected(file)) ? Removal::deletes : Removal::fails, file};
+}
+
+void ProfileModel::removed(const std::string& file) {
+    fs::remove(_expected(file));
+    _unsettled.erase(file);
+    _shown_entry.reset();
+    _show_first_that_loads();
+}
+
+std::vector<std::string> ProfileModel::files() const {
+    const auto files = json_files(_scratch);
+    return {files.begin(), files.end()};
+}
+
+std::string ProfileModel::bytes_of(const std::string& file) const {
+    return read_bytes(_expected(file));
+}
+
+std::optional<ProfileData> ProfileModel::profile_in(const std::string& file) const {
+    if (_store.problem_in(_expected(file))) return std::nullopt;
+    return parse(bytes_of(file));
+}
+
+void ProfileModel::hand_wrote(const std::string& file, const std::string& bytes) {
+    write_bytes(_expected(file), bytes);
+    _unsettled.erase(file);
+    _relist();
+}
+
+void ProfileModel::hand_removed(const std::string& file) {
+    fs::remove(_expected(file));
+    _unsettled.erase(file);
+    _relist();
+}
+
 std::vector<std::string> ProfileModel::differences() const {
     std::vector<std::string> differences;
-    const auto disk = _disk();
-    for (const auto& [file, profile] : disk) {
-        auto expected = _files.find(file);
-        if (!profile) {
-            differences.push_back(file + " cannot be read");
-        } else if (expected == _files.end()) {
-            differences.push_back(file +
-                                  " was written, none was expected: " + profile->to_dict().dump());
-        } else if (!(expected->second == *profile)) {
-            differences.push_back(file + " holds " + profile->to_dict().dump() + ", expected " +
-                                  expected->second.to_dict().dump());
+    const auto actual = json_files(_directory);
+    for (const auto& file : actual) {
+        const std::string bytes = read_bytes(_directory / file);
+        if (!fs::exists(_expected(file))) {
+            differences.push_back(file + " was written, none was expected: " + describe(bytes));
+            continue;
         }
+        const std::string expected = bytes_of(file);
+        const bool same = _unsettled.count(file) ? parse(bytes) && parse(bytes) == parse(expected)
+                                                 : bytes == expected;
+        if (!same)
+            differences.push_back(file + " holds " + describe(bytes) + ", expected " +
+                                  describe(expected));
     }
-    for (const auto& [file, profile] : _files) {
-        if (!disk.count(file)) differences.push_back(file + " is missing");
+    for (const auto& file : files()) {
+        if (!actual.count(file)) differences.push_back(file + " is missing");
     }
     return differences;
 }
 
-void ProfileModel::adopt_disk() {
-    _files.clear();
-    for (const auto& [file, profile] : _disk()) {
-        if (profile) _files[file] = *profile;
+void ProfileModel::settle() {
+    for (const auto& file : _unsettled) {
+        if (fs::exists(_directory / file))
+            write_bytes(_expected(file), read_bytes(_directory / file));
     }
+    _unsettled.clear();
+}
+
+void ProfileModel::adopt_disk() {
+    for (const auto& file : files()) fs::remove(_expected(file));
+    for (const auto& file : json_files(_directory))
+        write_bytes(_expected(file), read_bytes(_directory / file));
+    _unsettled.clear();
+    _relist();
 }
 
 }  // namespace dravolin::soak

@@ -1,11 +1,17 @@
 #pragma once
 
-// What the profile folder must hold after each Save, Save as and Delete, and what the window
-// shows meanwhile: the soak's own bookkeeping of a user's edits, compared with the files.
+// What the profile folder must hold after each step of the user, and what the window shows
+// meanwhile: the soak's own bookkeeping of a user's edits in the window and in a file manager,
+// compared with the files.
+//
+// The folder the model expects is kept as a folder of its own (the scratch folder), so that
+// the program's store, run over it, tells which entries the drop-down must list, under which
+// labels, and which of them load: the model writes down what the user did and leaves those rules
+// to the store.
 
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,41 +22,94 @@ namespace dravolin::soak {
 
 class ProfileModel {
   public:
-    // `scratch`: an empty folder for a store of the model's own, which names the files.
-    ProfileModel(std::filesystem::path directory, const std::filesystem::path& scratch);
+    // `scratch`: an empty folder for the expected files.
+    ProfileModel(std::filesystem::path directory, std::filesystem::path scratch);
 
     // Writes a profile file as the soak's starting state.
     void write_initial(const ProfileData& profile);
-    // The first profile in the store's order is what the program shows at start.
+    // The program shows the first entry that loads at start.
     void program_started();
 
     // The window's settings, edited by the user's clicks.
     ProfileData& shown() { return _shown; }
     const ProfileData& shown() const { return _shown; }
-    // Names in the drop-down, in the store's order (code-point order of the names in the files).
-    std::vector<std::string> names() const;
-    std::string file_of(const std::string& name) const;
-    bool file_exists_for(const std::string& name) const;
+    // The drop-down's entries, in its order; their files are the expected ones.
+    std::vector<ProfileEntry> entries() const;
+    std::vector<std::string> labels() const;
+    // The first entry that loads, as after start and Delete.
+    std::optional<ProfileEntry> first_that_loads() const;
+    // What the drop-down reads: the shown entry's label, or "Default" for the built-in settings.
+    std::string shown_label() const;
+    // The file of the entry shown; nothing for the built-in settings.
+    std::optional<std::string> shown_file() const;
+    // Whether the panel's notice names files that failed (it moves the column's lower half).
+    bool notice_shown() const { return _notice; }
 
-    void select(const std::string& name);
-    void save(const std::string& name);
-    // Delete of the shown name; false when it is the last one (the window refuses).
-    bool remove_shown();
+    // A pick of the entry with that label: true when it loads and the panels show it; false
+    // when the program must say it could not, and nothing changes.
+    bool select(const std::string& label);
+
+    // What a Save or Save as writes, and the question the program asks first.
+    enum class Question { none, replace_file, replace_profile };
+    struct Write {
+        std::string file;
+        std::string name;
+        Question question;
+    };
+    Write save_target() const;
+    Write save_as_target(const std::string& name) const;
+    // The program wrote the shown settings under the write's name.
+    void written(const Write& write);
+
+    // What Delete does now: nothing (one entry listed), fail (the shown entry's file is gone),
+    // or delete the file named.
+    struct Removal {
+        enum { refused, fails, deletes } outcome;
+        std::string file;
+    };
+    Removal removal() const;
+    // The file gone, the first entry that loads shown.
+    void removed(const std::string& file);
+
+    // The file manager's hand: file names in the expected folder, their bytes, and the hand's
+    // own changes, which the program must take as they are.
+    std::vector<std::string> files() const;
+    std::string bytes_of(const std::string& file) const;
+    // The file's profile, when it holds one the program loads.
+    std::optional<ProfileData> profile_in(const std::string& file) const;
+    std::filesystem::path path_of(const std::string& file) const { return _directory / file; }
+    void hand_wrote(const std::string& file, const std::string& bytes);
+    void hand_removed(const std::string& file);
 
     // Each file's difference from the model, one line each.
     std::vector<std::string> differences() const;
+    // After no difference: the bytes the program wrote are what later steps must leave.
+    void settle();
     // The model takes the files' word for it, so that one fault is counted once.
     void adopt_disk();
 
   private:
-    std::optional<ProfileData> _read(const std::filesystem::path& file) const;
-    std::map<std::string, std::optional<ProfileData>> _disk() const;
-    void _load_first();
+    std::filesystem::path _expected(const std::string& file) const { return _scratch / file; }
+    std::optional<ProfileEntry> _entry_in(const std::string& file) const;
+    std::optional<ProfileEntry> _listed(const std::string& label) const;
+    // The entry a Save or Delete acts on: the shown one, else the one labelled as the
+    // built-in settings.
+    std::optional<ProfileEntry> _acted_on() const;
+    Question _question(const std::string& file, bool ask_for_shown) const;
+    void _show(const ProfileEntry& entry);
+    void _show_first_that_loads();
+    // What the program does when it lists the folder again.
+    void _relist();
 
     std::filesystem::path _directory;
-    ConfigManager _naming;
-    std::map<std::string, ProfileData> _files;  // file name -> the profile it must hold
+    std::filesystem::path _scratch;
+    ConfigManager _store;
+    // Files just written by the program: their profile is known, their exact text is not.
+    std::set<std::string> _unsettled;
     ProfileData _shown;
+    // The file the panels' settings came from; nothing for the built-in settings.
+    std::optional<ProfileEntry> _shown_entry;
+    bool _notice = false;
 };
 
 }  // namespace dravolin::soak

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 namespace dravolin::soak {
 
 namespace {
@@ -18,6 +20,17 @@ constexpr int QUICK_ACTIONS_Y = 399;
 // With no tag the key frame is this much shorter than with one row: the quick actions sit higher.
 constexpr int EMPTY_FRAME_SHORTER = 16;
 constexpr int QUICK_ACTION_X[] = {46, 141, 235};
+// The bars left of the right column's section titles: their column, colour and height; the top
+// row of the "PROFILES" one, of "FOCUS & TIMING" with no notice, and from there to "CONTROLS".
+constexpr int TITLE_BAR_X = 406;
+constexpr unsigned long TITLE_BAR_COLOUR = 0xd4a017;
+constexpr int TITLE_BAR_HEIGHT = 20;
+constexpr int PROFILES_BAR_Y = 96;
+constexpr int FOCUS_BAR_Y = 265;
+constexpr int FOCUS_TO_CONTROLS = 148;
+// Below the column's last visible row, and what Start and Stop need above it.
+constexpr int COLUMN_BOTTOM = 535;
+constexpr int START_BOTTOM_BELOW_FOCUS_TITLE = 217;
 
 }  // namespace
 
@@ -72,6 +85,44 @@ Point ProgramLayout::quick_action(int index) const {
     const int lower =
         tag_remove_buttons().empty() ? -EMPTY_FRAME_SHORTER : (_tag_rows() - 1) * TAG_ROW_STEP;
     return at(QUICK_ACTION_X[index], QUICK_ACTIONS_Y + lower);
+}
+
+std::vector<int> ProgramLayout::_title_bars() const {
+    const Point top = at(TITLE_BAR_X, 0);
+    const auto pixels = _desktop.column(top.x, top.y, COLUMN_BOTTOM);
+    std::vector<int> bars;
+    int run = 0;
+    for (int y = 0; y <= COLUMN_BOTTOM; ++y) {
+        if (y < COLUMN_BOTTOM && pixels[std::size_t(y)] == TITLE_BAR_COLOUR) {
+            ++run;
+            continue;
+        }
+        if (run == TITLE_BAR_HEIGHT) bars.push_back(y - run);
+        run = 0;
+    }
+    return bars;
+}
+
+std::optional<int> ProgramLayout::_focus_title() const {
+    const auto bars = _title_bars();
+    for (int bar : bars) {
+        if (std::find(bars.begin(), bars.end(), bar + FOCUS_TO_CONTROLS) != bars.end()) return bar;
+    }
+    return std::nullopt;
+}
+
+Point ProgramLayout::_below_focus_title(int x, int down) const {
+    return at(x, _focus_title().value_or(FOCUS_BAR_Y) + down);
+}
+
+bool ProgramLayout::profiles_in_view() const {
+    const auto bars = _title_bars();
+    return std::find(bars.begin(), bars.end(), PROFILES_BAR_Y) != bars.end();
+}
+
+bool ProgramLayout::controls_in_view() const {
+    const auto bar = _focus_title();
+    return bar && *bar + START_BOTTOM_BELOW_FOCUS_TITLE < COLUMN_BOTTOM;
 }
 
 bool ProgramLayout::buttons_in_place() const {

@@ -4,7 +4,9 @@
 // 550; the soak never resizes it), so every widget's place is a fixed offset from the window's
 // inside corner, measured once from a screenshot of that size. The key tags are the exception:
 // their widths follow their names, so their remove buttons are found on the screen, by the
-// tags' colour against the key frame's.
+// tags' colour against the key frame's; and the right column's lower half (focus settings and
+// controls) moves down under the notice the profiles panel shows after a failed load, and scrolls:
+// its widgets are placed from the bar of its "FOCUS & TIMING" title, found on the screen.
 
 #include <optional>
 #include <string_view>
@@ -43,13 +45,20 @@ class ProgramLayout {
     Point save() const { return at(602, 142); }
     Point remove() const { return at(677, 142); }
     Point save_as() const { return at(639, 189); }
-    Point target_entry() const { return at(558, 314); }
-    Point pause_check_box() const { return at(413, 350); }
-    Point start() const { return at(481, 448); }
-    Point stop() const { return at(636, 448); }
+    Point target_entry() const { return _below_focus_title(558, 64); }
+    Point pause_check_box() const { return _below_focus_title(413, 100); }
+    Point start() const { return _below_focus_title(481, 197); }
+    Point stop() const { return _below_focus_title(636, 197); }
     // A spot of the bare panel below the key frame, where a click does nothing.
     Point blank() const { return at(200, 470); }
 
+    // The right column scrolls while the profiles' notice makes it taller than the window:
+    // whether the profiles' widgets are where the offsets say (the column at its top), and
+    // whether Start and Stop are in view.
+    bool profiles_in_view() const;
+    bool controls_in_view() const;
+    // Where the mouse wheel scrolls the right column: its scroll bar, or where it would be.
+    Point right_column_scroll_bar() const { return at(725, 300); }
     // Whether the coloured buttons are where the offsets say: a window laid out otherwise
     // needs its offsets measured again.
     bool buttons_in_place() const;
@@ -57,6 +66,12 @@ class ProgramLayout {
   private:
     Point at(int x, int y) const;
     int _tag_rows() const;
+    // The top rows of the right column's section title bars in view, in the window's inside.
+    std::vector<int> _title_bars() const;
+    // The "FOCUS & TIMING" bar's top row: the bar with the "CONTROLS" one a section below it.
+    std::optional<int> _focus_title() const;
+    // So far right and down from that bar's top, or from its usual place when it is not in view.
+    Point _below_focus_title(int x, int down) const;
 
     const SoakDesktop& _desktop;
     Window _window;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 namespace dravolin::soak {
@@ -17,7 +18,7 @@ const std::vector<std::string> SLOT_TYPES = {"toggle", "hold", "focus_hold", "ri
 // Keys a slot may be given: F-keys and side buttons, which the program's spam never contains.
 const std::vector<std::string> HOTKEY_POOL = {"F2", "F3", "F4",  "F5",  "F6",      "F7",
                                               "F8", "F9", "F10", "F11", "MOUSE_4", "MOUSE_5"};
-const std::string LETTERS = "qwertasdfgzxcv";
+const std::string LETTERS(FileManagerHand::KEY_LETTERS);
 // What the user types as target windows, and whether it names the xterm ("soak target"): a
 // title that contains one of the comma-separated pieces is a target; no text names every window.
 struct TargetText {
@@ -45,6 +46,10 @@ constexpr int REST_MIN_MS = 1000;
 // Past the engine's longest hold.
 constexpr auto RELEASE_PATIENCE = milliseconds(500);
 constexpr auto FILE_PATIENCE = milliseconds(3000);
+constexpr auto CONSOLE_PATIENCE = milliseconds(1500);
+// Wheel notches that take the right column from one end to the other, whatever the notice's
+// length.
+constexpr int SCROLL_NOTCHES = 20;
 
 void sleep_ms(int ms) {
     std::this_thread::sleep_for(milliseconds(ms));
@@ -56,7 +61,8 @@ RestlessUser::RestlessUser(SoakParts parts, unsigned long long seed, std::set<st
     : _parts(parts),
       _layout(parts.desktop, parts.program.window()),
       _random(seed),
-      _left_out(std::move(left_out)) {
+      _left_out(std::move(left_out)),
+      _hand(parts.model, parts.log, [this](int count) { return _draw(count); }) {
     const auto [x, y] = _parts.desktop.origin(_parts.program.window());
     const auto [target_x, target_y] = _parts.desktop.target_spot();
     _parts.log.note("the program's window inside from " + std::to_string(x) + "," +
@@ -89,6 +95,13 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"save", 3},
         {"save_as", 2},
         {"delete", 1},
+        {"copy_file", 2},
+        {"edit_file", 2},
+        {"edit_in_place", 1},
+        {"break_file", 2},
+        {"cut_file", 1},
+        {"delete_file", 1},
+        {"drop_non_profile", 1},
     };
     return TABLE;
 }
@@ -114,7 +127,13 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "select") return _select_profile();
     if (name == "save") return _save();
     if (name == "save_as") return _save_as();
-    return _delete();
+    if (name == "delete") return _delete();
+    if (name == "copy_file") return _hand.copy_file();
+    if (name == "edit_file" || name == "edit_in_place") return _hand.edit_file(name != "edit_file");
+    if (name == "break_file") return _hand.break_file();
+    if (name == "cut_file") return _hand.cut_file();
+    if (name == "delete_file") return _hand.delete_file();
+    return _hand.drop_non_profile();
 }
 
 // Draws from the generator alone, so a seed gives the same draws on every machine.
@@ -146,6 +165,7 @@ void RestlessUser::act() {
             }
             ++_actions;
             _parts.watch.read();
+            _check_profiles(name);
             return;
         }
     }
@@ -408,6 +428,7 @@ void RestlessUser::_click(Point point) {
 bool RestlessUser::_start_button() {
     if (_toggled_on) return false;
     _to_program();
+    _scroll_right_column(false);
     _click(_layout.start());
     _to_target();
     _toggled_on = true;
@@ -443,6 +464,7 @@ bool RestlessUser::_stop_spamming() {
 
 void RestlessUser::_click_stop() {
     _to_program();
+    _scroll_right_column(false);
     _click(_layout.stop());
     _to_target();
 }
@@ -573,6 +595,7 @@ bool RestlessUser::_switch_quick_action() {
 bool RestlessUser::_switch_pause() {
     _stop_spamming();
     _to_program();
+    _scroll_right_column(false);
     _click(_layout.pause_check_box());
     _parts.model.shown().pause_on_unfocus = !_parts.model.shown().pause_on_unfocus;
     _to_target();
@@ -584,6 +607,7 @@ bool RestlessUser::_type_target_windows() {
         TARGET_TEXTS[static_cast<std::size_t>(_draw(int(TARGET_TEXTS.size())))].text;
     _stop_spamming();
     _to_program();
+    _scroll_right_column(false);
     _click(_layout.target_entry());
     _parts.hands.key(XK_Control_L, true);
     _parts.hands.tap(XK_a);
@@ -599,10 +623,31 @@ bool RestlessUser::_type_target_windows() {
 
 // ---- profiles -----------------------------------------------------------------------------
 
-// The drop-down's list opens as a window of its own; its rows share its height.
-void RestlessUser::_select(const std::string& name) {
-    const auto names = _parts.model.names();
-    const auto row = std::find(names.begin(), names.end(), name) - names.begin();
+// While the notice under the profile buttons makes the right column taller than the window, the
+// column scrolls: a person turns the wheel over it until what they want to click is in view.
+void RestlessUser::_scroll_right_column(bool to_top) {
+    auto in_view = [&] { return to_top ? _layout.profiles_in_view() : _layout.controls_in_view(); };
+    if (in_view()) return;
+    const Point bar = _layout.right_column_scroll_bar();
+    _parts.hands.move_to(bar.x, bar.y);
+    const unsigned wheel = to_top ? 4 : 5;
+    for (int notch = 0; notch < SCROLL_NOTCHES && !in_view(); ++notch) {
+        _parts.hands.button(wheel, true);
+        _parts.hands.button(wheel, false);
+        sleep_ms(40);
+    }
+    _parts.log.note(std::string("the right column scrolled to its ") + (to_top ? "top" : "bottom") +
+                    (in_view() ? "" : ", and its widgets are still not where they were measured"));
+}
+
+// The drop-down's list opens as a window of its own; its rows share its height. The console
+// names the entry each pick loads, or the file that failed.
+void RestlessUser::_select(const std::string& label) {
+    const auto entries = _parts.model.entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const ProfileEntry& e) { return e.label == label; });
+    if (entry == entries.end()) return;
+    _scroll_right_column(true);
     const auto before = _parts.desktop.popups();
     _click(_layout.profiles_dropdown());
     std::optional<SoakDesktop::Area> list;
@@ -614,39 +659,114 @@ void RestlessUser::_select(const std::string& name) {
         _parts.log.fault("the profiles list did not open");
         return;
     }
-    const int height = list->height / static_cast<int>(names.size());
-    _click({list->x + list->width / 2, list->y + height * int(row) + height / 2});
-    _parts.model.select(name);
-    _parts.log.note("selected " + name);
+    const std::size_t console_from = _parts.program.console_text().size();
+    const int height = list->height / static_cast<int>(entries.size());
+    const int row = static_cast<int>(entry - entries.begin());
+    _click({list->x + list->width / 2, list->y + height * row + height / 2});
+    const bool loads = _parts.model.select(label);
+    _parts.log.note("selected " + label + " (" + entry->file.filename().string() + ")" +
+                    (loads ? "" : ", which holds no profile the program loads"));
+    const std::string after = "the pick of \"" + label + "\"";
+    if (!loads) _expect_prompt("Profile not loaded", XK_Return, after);
+    _expect_console_line(loads ? "Loaded profile: " + label + "\n"
+                               : "Error loading profile: " + entry->file.filename().string() + ": ",
+                         after, console_from);
+}
+
+// A console line of the store, written after `from`: the sign that the program acted on what
+// the model expects, and not on another entry.
+void RestlessUser::_expect_console_line(const std::string& line, const std::string& after,
+                                        std::size_t from) {
+    const std::string wanted = "[ConfigManager] " + line;
+    const auto deadline = std::chrono::steady_clock::now() + CONSOLE_PATIENCE;
+    std::string text;
+    do {
+        text = _parts.program.console_text();
+        if (text.find(wanted, from) != std::string::npos) return;
+        sleep_ms(50);
+    } while (std::chrono::steady_clock::now() < deadline);
+    std::string lines;
+    std::istringstream written(text.substr(std::min(from, text.size())));
+    for (std::string one; std::getline(written, one);) {
+        if (one.rfind("[ConfigManager] ", 0) == 0) lines += (lines.empty() ? "" : " | ") + one;
+    }
+    ++_mismatches;
+    _parts.log.fault("after " + after + " the store wrote \"" + lines + "\", not \"" +
+                     wanted.substr(0, wanted.find_last_not_of('\n') + 1) + "\"");
+}
+
+bool RestlessUser::_expect_prompt(const std::string& title, KeySym key, const std::string& after) {
+    const auto prompt = _parts.program.wait_for_other_window(WINDOW_PATIENCE);
+    if (!prompt) {
+        ++_mismatches;
+        _parts.log.fault("no \"" + title + "\" came after " + after);
+        return false;
+    }
+    const std::string shown = _parts.desktop.title(*prompt);
+    if (shown.rfind(title, 0) != 0) {
+        ++_mismatches;
+        _parts.log.fault("\"" + shown + "\" came after " + after + ", not \"" + title + "\"");
+    }
+    _to_prompt(*prompt);
+    _parts.hands.tap(key);
+    if (!_parts.program.wait_until_no_other_window(WINDOW_PATIENCE))
+        _parts.log.fault("\"" + shown + "\" stays after its answer");
+    ++_prompts_answered;
+    return true;
+}
+
+// Whether the write goes ahead: at once, or after a question answered yes.
+bool RestlessUser::_answer(ProfileModel::Question question, bool yes, const std::string& after) {
+    if (question == ProfileModel::Question::none) return true;
+    const std::string title =
+        question == ProfileModel::Question::replace_file ? "Replace file" : "Replace profile";
+    if (!_expect_prompt(title, yes ? XK_y : XK_n, after)) return false;
+    _parts.log.note(std::string("answered ") + (yes ? "yes" : "no") + " to \"" + title + "\"");
+    return yes;
 }
 
 bool RestlessUser::_select_profile() {
-    const auto names = _parts.model.names();
-    const std::string name = names[static_cast<std::size_t>(_draw(int(names.size())))];
+    const auto labels = _parts.model.labels();
+    if (labels.empty()) return false;
+    const std::string label = labels[static_cast<std::size_t>(_draw(int(labels.size())))];
     _stop_spamming();
     _to_program();
-    _select(name);
+    _select(label);
     _to_target();
     return true;
 }
 
+// The store's line says when the file is written: the files are compared after it.
+void RestlessUser::_write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
+                          const std::string& after) {
+    if (!_answer(write.question, yes, after)) return;
+    _parts.model.written(write);
+    _expect_console_line("Saved profile: " + write.name + "\n", after, console_from);
+}
+
 bool RestlessUser::_save() {
+    const bool yes = _draw(2) == 0;
     _stop_spamming();
     _to_program();
+    _scroll_right_column(true);
+    const auto write = _parts.model.save_target();
+    const std::size_t console_from = _parts.program.console_text().size();
     _click(_layout.save());
-    _parts.model.save(_parts.model.shown().name);
+    const std::string what = "Save of \"" + write.name + "\" into " + write.file;
+    _parts.log.note(what);
+    _write(write, yes, console_from, what);
     _to_target();
-    _check_profiles("Save of " + _parts.model.shown().name);
     return true;
 }
 
 bool RestlessUser::_save_as() {
     const std::string name =
         SAVE_AS_NAMES[static_cast<std::size_t>(_draw(int(SAVE_AS_NAMES.size())))];
-    const bool replaces = _parts.model.file_exists_for(name);
     const bool yes = _draw(2) == 0;
     _stop_spamming();
     _to_program();
+    _scroll_right_column(true);
+    const auto write = _parts.model.save_as_target(name);
     _click(_layout.save_as());
     auto dialog = _parts.program.wait_for_other_window(WINDOW_PATIENCE);
     if (!dialog) {
@@ -654,37 +774,39 @@ bool RestlessUser::_save_as() {
         _to_target();
         return true;
     }
+    const std::size_t console_from = _parts.program.console_text().size();
     _to_prompt(*dialog);
     _parts.hands.type(name);
     _parts.hands.tap(XK_Return);
     _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
-    auto question = _parts.program.wait_for_other_window(milliseconds(1500));
-    if (question) {
-        _to_prompt(*question);
-        _parts.hands.tap(yes ? XK_y : XK_n);
-        _parts.program.wait_until_no_other_window(WINDOW_PATIENCE);
-    }
-    _parts.log.note("saved as \"" + name + "\"" +
-                    (question ? (yes ? ", answered yes" : ", answered no") : ""));
-    if (replaces && !question) {
-        _parts.log.fault("Save as \"" + name + "\" replaced " + _parts.model.file_of(name) +
-                         " without asking");
-    } else if (!replaces || yes) {
-        _parts.model.save(name);
-    }
+    const std::string what = "Save as \"" + name + "\" into " + write.file;
+    _parts.log.note(what);
+    _write(write, yes, console_from, what);
     _to_target();
-    _check_profiles("Save as \"" + name + "\"");
     return true;
 }
 
+// The store's line says when the file is gone.
 bool RestlessUser::_delete() {
     _stop_spamming();
     _to_program();
+    _scroll_right_column(true);
+    const auto removal = _parts.model.removal();
+    const std::string label = _parts.model.shown_label();
+    const std::size_t console_from = _parts.program.console_text().size();
     _click(_layout.remove());
-    const std::string name = _parts.model.shown().name;
-    _parts.model.remove_shown();
+    const std::string after = "Delete of \"" + label + "\" (" + removal.file + ")";
+    if (removal.outcome == ProfileModel::Removal::refused) {
+        _parts.log.note("Delete with one entry listed, which the program refuses");
+    } else if (removal.outcome == ProfileModel::Removal::fails) {
+        _parts.log.note(after + ", whose file is gone");
+        _expect_prompt("Profile not deleted", XK_Return, after);
+    } else {
+        _parts.model.removed(removal.file);
+        _parts.log.note(after);
+        _expect_console_line("Deleted profile: " + label + "\n", after, console_from);
+    }
     _to_target();
-    _check_profiles("Delete of " + name);
     return true;
 }
 
@@ -763,22 +885,27 @@ void RestlessUser::_expect_running(const std::string& after) {
     if (_presses_something() && !_expect_presses(after)) _toggled_on = false;
 }
 
+// After every action: each file as the user's steps leave it, or, just after a Save, soon so.
 void RestlessUser::_check_profiles(const std::string& after) {
-    std::vector<std::string> differences;
+    auto differences = _parts.model.differences();
     const auto deadline = std::chrono::steady_clock::now() + FILE_PATIENCE;
-    do {
+    while (!differences.empty() && std::chrono::steady_clock::now() < deadline) {
         sleep_ms(100);
         differences = _parts.model.differences();
-    } while (!differences.empty() && std::chrono::steady_clock::now() < deadline);
-    if (differences.empty()) return;
+    }
+    if (differences.empty()) {
+        _parts.model.settle();
+        return;
+    }
     _mismatches += static_cast<long>(differences.size());
     for (const auto& difference : differences)
         _parts.log.fault("after " + after + ": " + difference);
     _parts.model.adopt_disk();
-    // The window shows what the model no longer knows: load the shown profile again.
-    if (!_parts.program.running()) return;
+    // The window shows what the model no longer knows: load a profile again.
+    const auto first = _parts.model.first_that_loads();
+    if (!_parts.program.running() || !first) return;
     _to_program();
-    _select(_parts.model.names().front());
+    _select(first->label);
     _to_target();
 }
 

@@ -3,12 +3,13 @@
 // A restless user of the program, one random action at a time from a seeded generator: the
 // hotkeys alone, held, overlapping and in bursts; Start and Stop; the key list, the hotkey
 // slots, the quick actions, the target windows and the pause flag edited; profiles selected,
-// saved, saved as, deleted. Between actions its own xterm is in front, as a game would be, and
+// saved, saved as, deleted; profile files copied, edited, broken and deleted in a file manager.
+// Between actions its own xterm is in front, as a game would be, and
 // the program's window comes to the front only for the clicks that need it, with spamming off
 // for every edit, as a careful user does; while spamming, it also brings a window that is no
 // target to the front for a moment, and rests the mouse on the program's window. What each step
-// must leave in the profile folder is compared with the files; what the program presses is
-// watched by the recorder.
+// must leave in the profile folder is compared with the files after every action; what the
+// program presses is watched by the recorder.
 
 #include <X11/Xlib.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "file_manager_hand.hpp"
 #include "injection_watch.hpp"
 #include "profile_model.hpp"
 #include "program_layout.hpp"
@@ -52,6 +54,9 @@ class RestlessUser {
     // the program's window, with their checks made.
     long window_switches() const { return _window_switches; }
     long rests_on_window() const { return _rests_on_window; }
+    // Changes made in the file manager, and the program's boxes and questions answered.
+    long file_changes() const { return _hand.changes(); }
+    long prompts_answered() const { return _prompts_answered; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
     // The profile folder against the model once more (after the program has ended).
@@ -104,8 +109,14 @@ class RestlessUser {
     void _to_prompt(Window prompt);
     void _to_target();
     void _click(Point point);
-    void _select(const std::string& name);
-    void _answer_prompt();
+    void _select(const std::string& label);
+    void _expect_console_line(const std::string& line, const std::string& after, std::size_t from);
+    // A box or question the program must show now, answered with `key`; false when none came.
+    bool _expect_prompt(const std::string& title, KeySym key, const std::string& after);
+    bool _answer(ProfileModel::Question question, bool yes, const std::string& after);
+    void _write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
+                const std::string& after);
+    void _scroll_right_column(bool to_top);
     bool _stop_spamming();
     void _click_stop();
     bool _stop_anyway();
@@ -127,7 +138,9 @@ class RestlessUser {
     long _gate_faults = 0;
     long _window_switches = 0;
     long _rests_on_window = 0;
+    long _prompts_answered = 0;
     bool _toggled_on = false;
+    FileManagerHand _hand;
 };
 
 }  // namespace dravolin::soak

@@ -247,11 +247,23 @@ unsigned long SoakDesktop::pixel(int x, int y) const {
 }
 
 std::vector<unsigned long> SoakDesktop::row(int x, int y, int width) const {
-    std::vector<unsigned long> pixels(static_cast<std::size_t>(width), 0);
+    return _pixels(x, y, width, 1);
+}
+
+std::vector<unsigned long> SoakDesktop::column(int x, int y, int height) const {
+    return _pixels(x, y, 1, height);
+}
+
+// Row by row.
+std::vector<unsigned long> SoakDesktop::_pixels(int x, int y, int width, int height) const {
+    std::vector<unsigned long> pixels(static_cast<std::size_t>(width * height), 0);
     XImage* image =
-        XGetImage(_display, DefaultRootWindow(_display), x, y, width, 1, AllPlanes, ZPixmap);
+        XGetImage(_display, DefaultRootWindow(_display), x, y, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
-    for (int i = 0; i < width; ++i) pixels[std::size_t(i)] = XGetPixel(image, i, 0) & 0xffffff;
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i)
+            pixels[std::size_t(j * width + i)] = XGetPixel(image, i, j) & 0xffffff;
+    }
     XDestroyImage(image);
     return pixels;
 }

@@ -60,8 +60,11 @@ class SoakDesktop {
     unsigned long pixel(int x, int y) const;
     // The colours of `width` pixels from (x, y) rightwards.
     std::vector<unsigned long> row(int x, int y, int width) const;
+    // The colours of `height` pixels from (x, y) downwards.
+    std::vector<unsigned long> column(int x, int y, int height) const;
 
   private:
+    std::vector<unsigned long> _pixels(int x, int y, int width, int height) const;
     bool _has_window_manager() const;
     pid_t _spawn(const std::vector<std::string>& command) const;
     std::optional<Window> _find_by_pid(pid_t pid) const;

@@ -135,7 +135,7 @@ class Soak {
           _desktop(display),
           _hands(display),
           _program(DRAVOLIN_SPAMMER_PATH, folder / "program"),
-          _model(_program.profiles_dir(), folder / "file-names"),
+          _model(_program.profiles_dir(), folder / "expected-profiles"),
           _watch(_recorder, _hands, _log) {
         _figures.seed = options.seed;
     }
@@ -269,10 +269,12 @@ void Soak::finish() {
     const auto& tally = _watch.tally();
     std::printf(
         "soak_detail presses_out_of_order=%ld holds_past_%ldms=%ld longest_hold_on=%s "
-        "window_switches=%ld rests_on_window=%ld faults=%ld\n",
+        "window_switches=%ld rests_on_window=%ld file_changes=%ld prompts_answered=%ld "
+        "faults=%ld\n",
         tally.out_of_order(), InjectionTally::STUCK_MS, tally.stuck_holds(),
         tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(),
-        _user->window_switches(), _user->rests_on_window(), _log.faults());
+        _user->window_switches(), _user->rests_on_window(), _user->file_changes(),
+        _user->prompts_answered(), _log.faults());
 }
 
 // The folder of a run that failed or noted a fault (profiles, the program's console, the actions)
