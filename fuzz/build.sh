@@ -9,4 +9,5 @@ mkdir -p "$out"
 clang++-14 -std=c++20 -g -O1 -Isrc \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     fuzz/profile_fuzzer.cpp src/utils/profile_data.cpp src/utils/profile_json.cpp \
+    src/core/unicode_text.cpp \
     -o "$out/profile_fuzzer"
