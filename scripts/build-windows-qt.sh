@@ -38,7 +38,7 @@ configure_options=(
     -no-feature-sharedmemory -no-feature-systemsemaphore
     -no-feature-transposeproxymodel -no-feature-concatenatetablesproxymodel
     -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader
-    -no-feature-textmarkdownwriter -no-feature-movie -no-feature-systemtrayicon
+    -no-feature-textmarkdownwriter -no-feature-movie
     -no-feature-sessionmanager -no-feature-undocommand
     -no-feature-gif -no-feature-ico -no-feature-imageformat_ppm -no-feature-imageformat_xbm
     # Widgets. The Windows Vista style refers to tab bars, tree and table views, group boxes,

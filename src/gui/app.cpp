@@ -355,6 +355,7 @@ void SpammerApp::_on_stop() {
 }
 
 void SpammerApp::_update_status_display(SpammerState state) {
+    _shown_state = state;
     switch (state) {
         case SpammerState::RUNNING:
             right_panel->set_running(running_note(spammer));
@@ -366,6 +367,7 @@ void SpammerApp::_update_status_display(SpammerState state) {
             right_panel->set_paused(pause_text(spammer.pause_reason()));
             break;
     }
+    emit status_changed();
 }
 
 void SpammerApp::closeEvent(QCloseEvent* event) {
@@ -382,6 +384,35 @@ void SpammerApp::_on_close() {
     _closed = true;
     spammer.release_all();
     hotkey_manager.stop();
+}
+
+// ---- requests from outside the window ---------------------------------------------------------
+
+void SpammerApp::start() {
+    _on_start();
+}
+
+void SpammerApp::stop() {
+    _on_stop();
+}
+
+void SpammerApp::toggle() {
+    _on_toggle_hotkey();
+}
+
+void SpammerApp::show_window() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+std::optional<std::string> SpammerApp::show_profile(const std::string& label) {
+    return _profiles->show_named(label);
+}
+
+std::string SpammerApp::status_line() const {
+    return right_panel->controls_panel()->status_text();
 }
 
 // ---- hotkeys ----------------------------------------------------------------------------------
@@ -406,8 +437,12 @@ void SpammerApp::_apply_hotkeys_to_manager(const ProfileData& profile) {
 
 // The Start and Stop labels name the key that toggles the engine now.
 void SpammerApp::_update_hotkey_hint() {
-    auto toggle = hotkey_manager.get_hotkey(type_name(Manager::TOGGLE));
-    right_panel->set_hotkey_hint(toggle ? std::optional(toggle->name) : std::nullopt);
+    right_panel->set_hotkey_hint(toggle_key_name());
+    emit status_changed();
+}
+
+std::optional<std::string> SpammerApp::toggle_key_name() const {
+    return name_of(hotkey_manager.get_hotkey(type_name(Manager::TOGGLE)));
 }
 
 // The press that clicks a slot's button again (to abandon the capture) or another slot's (to

@@ -50,9 +50,28 @@ class SpammerApp : public QMainWindow {
     LeftPanel* left_panel = nullptr;
     RightPanel* right_panel = nullptr;
 
+    // Requests from outside the window (the tray icon's menu, the command line), on the GUI
+    // thread; each acts as its button or hotkey does.
+    void start();
+    void stop();
+    void toggle();
+    // Restores, raises and activates the window.
+    void show_window();
+    // Shows the profile listed under `label`, or else the first named so; the reason when there
+    // is none or it does not load (the window then stays as it was, with no message box).
+    std::optional<std::string> show_profile(const std::string& label);
+
+    // What the window shows: the status line ("Status: Running"), the state it shows, the
+    // toggle hotkey's display name (nothing when unbound).
+    std::string status_line() const;
+    SpammerState shown_state() const { return _shown_state; }
+    std::optional<std::string> toggle_key_name() const;
+
   signals:
     // The close sequence has run: the engine is stopped and the listeners are stopped.
     void closed();
+    // The status line, the state shown or the toggle hotkey changed.
+    void status_changed();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +139,7 @@ class SpammerApp : public QMainWindow {
     // Whether a focus or right-click hold's own configuration is in the engine.
     bool _hold_config_in_place = false;
     bool _closed = false;
+    SpammerState _shown_state = SpammerState::STOPPED;
     std::shared_ptr<GuiPoster> _poster;
     ProfilesController* _profiles = nullptr;  // a child of the window
 };

@@ -187,6 +187,23 @@ void ProfilesController::select(const std::string& label) {
     if (_store.is_usable()) _panel.set_notice({});
 }
 
+std::optional<std::string> ProfilesController::show_named(const std::string& label) {
+    _refresh();  // the folder may have changed a moment ago
+    std::optional<ProfileEntry> entry = _listed(label);
+    for (auto it = _entries.begin(); !entry && it != _entries.end(); ++it) {
+        if (it->name == label) entry = *it;
+    }
+    if (!entry) return "no profile named \"" + label + "\"";
+    LoadedProfile loaded = _store.load_file(entry->file, entry->label);
+    if (!loaded.profile) {
+        return "\"" + label + "\" could not be loaded from " +
+               path_to_utf8(entry->file.filename()) + ": " + loaded.error;
+    }
+    _show(*entry, *loaded.profile);
+    if (_store.is_usable()) _panel.set_notice({});
+    return std::nullopt;
+}
+
 // Into the shown entry's own file, under the name it is listed by; the built-in settings go to
 // the file their name maps to.
 void ProfilesController::save(const std::string& label) {

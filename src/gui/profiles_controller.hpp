@@ -50,6 +50,9 @@ class ProfilesController : public QObject {
     void save_as();
     void remove(const std::string& label);
     void open_folder() const;
+    // A request from outside the window: shows the entry listed under `label`, or else the first
+    // whose profile is named so. No message box: the reason comes back when none loads.
+    std::optional<std::string> show_named(const std::string& label);
 
     // The files the drop-down lists, in its order.
     const std::vector<ProfileEntry>& entries() const { return _entries; }

@@ -24,6 +24,7 @@
 
 #include "core/log.hpp"
 #include "core/platform/foreground_handoff.hpp"
+#include "gui/app.hpp"
 
 namespace dravolin::gui {
 
@@ -194,7 +195,7 @@ int SingleInstance::defer_to_running() const {
     return 0;
 }
 
-void SingleInstance::show_on_request(QWidget& window) {
+void SingleInstance::show_on_request(SpammerApp& window) {
 #ifdef _WIN32
     // Windows lets a program in the background only flash its task bar button; here the user has
     // asked for the window by starting the program again, so it takes the front (Qt attaches to
@@ -204,12 +205,7 @@ void SingleInstance::show_on_request(QWidget& window) {
         windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
     }
 #endif
-    connect(this, &SingleInstance::show_requested, &window, [&window] {
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    connect(this, &SingleInstance::show_requested, &window, [&window] { window.show_window(); });
 }
 
 }  // namespace dravolin::gui

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-class QWidget;
-
 namespace dravolin::gui {
+
+class SpammerApp;
 
 // One running program per user: a second one would bind every global hotkey again, so each
 // press would reach two engines. The first start holds a lock file in the per-user runtime
@@ -44,7 +44,7 @@ class SingleInstance : public QObject {
     int defer_to_running() const;
 
     // Restores, raises and activates `window` on every request of a later start.
-    void show_on_request(QWidget& window);
+    void show_on_request(SpammerApp& window);
 
   signals:
     // A later start asked for the window. Emitted on the GUI thread.
