@@ -27,6 +27,8 @@ test_packages=(
     # a real window manager and a terminal for the tests and the soak run that drive the
     # program from outside
     openbox xterm
+    # an XEmbed tray for the tray icon's tests
+    trayer
     # Windows cross-build, run under Wine, and its package (scripts/package.sh)
     g++-mingw-w64-x86-64-posix wine wine64 zip
     # checks of the Debian package

@@ -28,6 +28,7 @@
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
+#include "gui/tray_icon.hpp"
 
 namespace dravolin::gui {
 
@@ -132,6 +133,7 @@ SpammerApp::SpammerApp(Spammer* spammer_, HotkeyCaptureManager* hotkey_manager_,
     _profiles->load_initial();
     // Only now: the first global key event already meets the profile's bindings.
     hotkey_manager.start();
+    _tray = TrayIcon::make_if_available(*this);
 }
 
 SpammerApp::~SpammerApp() {

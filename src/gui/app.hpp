@@ -24,6 +24,7 @@ class GuiPoster;
 class LeftPanel;
 class ProfilesController;
 class RightPanel;
+class TrayIcon;
 
 // The main window and the application controller: builds the two columns, keeps the engine's
 // configuration in step with the panels, runs the profile flows and turns the global hotkeys
@@ -66,6 +67,8 @@ class SpammerApp : public QMainWindow {
     std::string status_line() const;
     SpammerState shown_state() const { return _shown_state; }
     std::optional<std::string> toggle_key_name() const;
+    // The notification area's icon; nullptr where the desktop has no tray.
+    TrayIcon* tray_icon() const { return _tray; }
 
   signals:
     // The close sequence has run: the engine is stopped and the listeners are stopped.
@@ -142,6 +145,7 @@ class SpammerApp : public QMainWindow {
     SpammerState _shown_state = SpammerState::STOPPED;
     std::shared_ptr<GuiPoster> _poster;
     ProfilesController* _profiles = nullptr;  // a child of the window
+    TrayIcon* _tray = nullptr;                // a child of the window
 };
 
 // Builds the application object and the window, runs the event loop until the window closes or
