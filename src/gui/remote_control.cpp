@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -28,6 +29,7 @@ constexpr int LAST_ANSWER_MS = 500;
 
 const std::string NOT_A_REQUEST =
     "not a request; one line of show, start, stop, toggle, status, profile NAME or quit";
+const std::string BUSY = "the window is asking a question; answer it first";
 // By the time it is read, the close sequence has run: nothing is pressed or held any more.
 const std::string CLOSED = "Status: Stopped (program closed)";
 
@@ -107,6 +109,9 @@ std::optional<RemoteAnswer> RemoteControl::_carry_out(const RemoteRequest& reque
             _window.toggle();
             break;
         case Kind::profile:
+            // A profile flow waits for the answer to that question; another profile shown
+            // underneath it would leave the flow acting on the wrong one.
+            if (QApplication::activeModalWidget() != nullptr) return RemoteAnswer{false, BUSY};
             if (auto reason = _window.show_profile(request.profile)) {
                 return RemoteAnswer{false, *reason};
             }
