@@ -43,7 +43,9 @@ after another in a fresh random order, with human-like holds (10 to 40 ms) and p
 
 Start dravolin_spammer.exe; nothing needs installing. Started from a console (cmd or
 PowerShell) it prints its log lines there. Starting it again while it runs brings its
-window to the front.
+window to the front. From a console, "dravolin_spammer.exe --toggle" (or --start, --stop,
+--status, --show, --profile NAME, --quit) asks the running program and prints its status
+line; --help lists the options.
 
 - Keys to spam: type a key name and press "+", or press the keyboard button and then
   the key or mouse button itself.

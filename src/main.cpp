@@ -5,6 +5,7 @@
 #include "core/log.hpp"
 #include "core/platform/power_throttling.hpp"
 #include "gui/app.hpp"
+#include "gui/command_line.hpp"
 #include "gui/startup_checks.hpp"
 
 namespace {
@@ -32,7 +33,10 @@ void check_dependencies() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    // Any argument makes this a command line that asks the running program: no banner, no
+    // checks of the display, no window.
+    if (argc > 1) return dravolin::gui::CommandLine::run(argc, argv);
     print_banner();
     check_dependencies();
     // Best effort and silent: systems that refuse it (older Windows, Wine) do not throttle.

@@ -27,6 +27,7 @@ namespace {
 
 constexpr auto START_TIMEOUT = std::chrono::seconds(20);
 constexpr auto CLOSE_TIMEOUT = std::chrono::seconds(10);
+constexpr auto COMMAND_TIMEOUT = std::chrono::seconds(10);
 const std::string LISTENERS_STARTED = "[HotkeyCaptureManager] Listeners started";
 
 // The program chooses X11 itself; a platform forced for the tests must not reach it. Its
@@ -44,7 +45,43 @@ std::vector<std::string> program_environment(const fs::path& runtime) {
     return variables;
 }
 
+std::string file_text(const fs::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 }  // namespace
+
+pid_t ProgramProcess::_spawn(const std::vector<std::string>& arguments, const fs::path& out,
+                             const fs::path& err) const {
+    std::vector<std::string> variables = program_environment(_folder / "runtime");
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = _copy().string();
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{path.data()};
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out_path = out.string();
+    const std::string err_path = err.string();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err == out) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
 
 ProgramProcess::ProgramProcess(fs::path executable, fs::path folder)
     : _executable(std::move(executable)), _folder(std::move(folder)) {
@@ -60,27 +97,12 @@ ProgramProcess::~ProgramProcess() {
 
 bool ProgramProcess::start(Display* display) {
     _display = display;
-    const fs::path copy = _folder / _executable.filename();
-    fs::copy_file(_executable, copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(_executable, _copy(), fs::copy_options::overwrite_existing);
     const fs::path runtime = _folder / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    std::vector<std::string> variables = program_environment(runtime);
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string path = copy.string();
-    std::vector<char*> argv{path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string console = console_file().string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const int failed =
-        posix_spawn(&_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return false;
+    _pid = _spawn({}, console_file(), console_file());
+    if (_pid < 0) return false;
     const auto deadline = Clock::now() + START_TIMEOUT;
     while (Clock::now() < deadline && running()) {
         auto window = test_support::find_program_window(display, _pid);
@@ -176,10 +198,29 @@ void ProgramProcess::close() {
 }
 
 std::string ProgramProcess::console_text() const {
-    std::ifstream file(console_file());
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return file_text(console_file());
+}
+
+ProgramProcess::Answer ProgramProcess::command_line(
+    const std::vector<std::string>& arguments) const {
+    const fs::path out = _folder / "command_out.txt";
+    const fs::path err = _folder / "command_err.txt";
+    const pid_t pid = _spawn(arguments, out, err);
+    if (pid < 0) return {"not started", {}, {}};
+    const auto deadline = Clock::now() + COMMAND_TIMEOUT;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return {"hung", file_text(out), file_text(err)};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string ended = WIFEXITED(status)
+                                  ? std::to_string(WEXITSTATUS(status))
+                                  : std::string("SIG") + sigabbrev_np(WTERMSIG(status));
+    return {ended, file_text(out), file_text(err)};
 }
 
 }  // namespace dravolin::soak

@@ -2,7 +2,8 @@
 
 // The built program as the soak runs it: a copy in a folder of its own (it keeps its profiles
 // beside the executable), its console lines in a file there, its window found by _NET_WM_PID,
-// its resident memory and CPU time read from /proc, and its end through the close box.
+// its resident memory and CPU time read from /proc, its end through the close box, and its
+// command line run beside it.
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravolin::soak {
 
@@ -46,8 +48,21 @@ class ProgramProcess {
     void close();
     std::string console_text() const;
 
+    // What the command line printed, and its exit status ("0", "3", "SIGSEGV", "hung").
+    struct Answer {
+        std::string status;
+        std::string out;
+        std::string err;
+    };
+    // The program's copy run with `arguments`, as a desktop shortcut runs it; waits up to 10 s.
+    Answer command_line(const std::vector<std::string>& arguments) const;
+
   private:
+    std::filesystem::path _copy() const { return _folder / _executable.filename(); }
     void _record_status(int status);
+    // Starts the copy with `arguments`, its output and errors into those files; -1 on failure.
+    pid_t _spawn(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                 const std::filesystem::path& err) const;
 
     std::filesystem::path _executable;
     std::filesystem::path _folder;

@@ -102,6 +102,9 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"cut_file", 1},
         {"delete_file", 1},
         {"drop_non_profile", 1},
+        {"command_toggle", 3},
+        {"command_status", 2},
+        {"command_profile", 2},
     };
     return TABLE;
 }
@@ -133,6 +136,9 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "break_file") return _hand.break_file();
     if (name == "cut_file") return _hand.cut_file();
     if (name == "delete_file") return _hand.delete_file();
+    if (name == "command_toggle") return _command_toggle();
+    if (name == "command_status") return _command_status();
+    if (name == "command_profile") return _command_profile();
     return _hand.drop_non_profile();
 }
 
@@ -374,6 +380,57 @@ bool RestlessUser::_rest_on_window() {
     // A click that landed there brought the window to the front.
     _to_target();
     return true;
+}
+
+// ---- the command line ---------------------------------------------------------------------
+
+// As the toggle key, from a shortcut of the desktop: the xterm stays in front.
+bool RestlessUser::_command_toggle() {
+    const int spam_ms = _between(200, 2500);
+    _toggled_on = !_toggled_on;
+    _command({"--toggle"}, "0", !_toggled_on);
+    if (_toggled_on) {
+        _expect_running("--toggle");
+        sleep_ms(spam_ms);
+    } else {
+        _expect_quiet("--toggle turned spamming off");
+    }
+    return true;
+}
+
+bool RestlessUser::_command_status() {
+    _command({"--status"}, "0", !_toggled_on);
+    return true;
+}
+
+// A profile by its label, spamming off first as for a pick in the window; one that does not
+// load is refused with its reason, and the window stays as it was.
+bool RestlessUser::_command_profile() {
+    const auto labels = _parts.model.labels();
+    if (labels.empty()) return false;
+    const std::string label = labels[static_cast<std::size_t>(_draw(int(labels.size())))];
+    _stop_spamming();
+    const bool loads = _parts.model.select(label);
+    _command({"--profile", label}, loads ? "0" : "1", loads ? std::optional(true) : std::nullopt);
+    return true;
+}
+
+void RestlessUser::_command(const std::vector<std::string>& arguments, const std::string& status,
+                            std::optional<bool> stopped) {
+    std::string command = "dravolin-spammer";
+    for (const auto& argument : arguments) command += " " + argument;
+    const ProgramProcess::Answer answer = _parts.program.command_line(arguments);
+    std::string printed = answer.out + answer.err;
+    if (printed.ends_with('\n')) printed.pop_back();
+    _parts.log.note(command + ": status " + answer.status + ", \"" + printed + "\"");
+    bool as_expected = answer.status == status;
+    if (stopped) {
+        as_expected = as_expected && answer.out.rfind("Status: ", 0) == 0 &&
+                      (answer.out == "Status: Stopped\n") == *stopped;
+    }
+    if (!as_expected)
+        _parts.log.fault(command + " ended with status " + answer.status + " and printed \"" +
+                         printed + "\"");
 }
 
 // ---- the window ---------------------------------------------------------------------------

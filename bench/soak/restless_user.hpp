@@ -3,7 +3,8 @@
 // A restless user of the program, one random action at a time from a seeded generator: the
 // hotkeys alone, held, overlapping and in bursts; Start and Stop; the key list, the hotkey
 // slots, the quick actions, the target windows and the pause flag edited; profiles selected,
-// saved, saved as, deleted; profile files copied, edited, broken and deleted in a file manager.
+// saved, saved as, deleted; profile files copied, edited, broken and deleted in a file manager;
+// the command line run from a desktop shortcut (toggle, status, a profile by name).
 // Between actions its own xterm is in front, as a game would be, and
 // the program's window comes to the front only for the clicks that need it, with spamming off
 // for every edit, as a careful user does; while spamming, it also brings a window that is no
@@ -86,6 +87,15 @@ class RestlessUser {
     std::vector<std::string> _usable_holds() const;
     const HotkeyConfig& _slot(const std::string& type) const;
     HotkeyConfig& _slot(const std::string& type);
+
+    // The command line, run from the xterm as a desktop shortcut runs it.
+    bool _command_toggle();
+    bool _command_status();
+    bool _command_profile();
+    // Runs it with `arguments` and notes what it printed; a fault unless it ended with `status`
+    // and printed a status line that reads "Stopped" exactly when `stopped` (when given).
+    void _command(const std::vector<std::string>& arguments, const std::string& status,
+                  std::optional<bool> stopped);
 
     // Clicks on the window.
     bool _start_button();

@@ -24,6 +24,7 @@
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
 #include "gui/profiles_controller.hpp"
+#include "gui/remote_control.hpp"
 #include "gui/single_instance.hpp"
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
@@ -579,7 +580,9 @@ int run_app() {
     if (instance.holds_lock())
         get_input_handler().take_over_held_input(instance.folder().toStdString());
     SpammerApp window;
-    instance.show_on_request(window);
+    // Later starts and the command line act on the window; answers still being read when the
+    // window has closed get a moment before the program ends.
+    RemoteControl remote(instance.server(), window);
     return exec_main_window(window);
 }
 

@@ -9,11 +9,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
-#include <QWidget>
-#ifdef _WIN32
-#include <QtGui/private/qguiapplication_p.h>
-#include <QGuiApplication>
-#endif
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -24,26 +19,40 @@
 
 #include "core/log.hpp"
 #include "core/platform/foreground_handoff.hpp"
-#include "gui/app.hpp"
 
 namespace dravolin::gui {
 
 namespace {
 
-// A later start gives up asking after this long; it ends within a second in any case.
+// A running program may have taken its lock and not yet listen: a later start asks again for
+// this long.
 constexpr int ASK_PATIENCE_MS = 700;
+// From the request to the answer: the program answers a change once the window shows it, and
+// a stop waits for the engine's worker to end its press.
+constexpr int ANSWER_PATIENCE_MS = 5000;
+
+// The lock's name in a folder; on Linux the socket is beside it.
+const QString LOCK_NAME = QStringLiteral("dravolin-spammer.lock");
 
 // A folder of the user's own in the temporary folder, for when the runtime folder cannot be
-// written: the user's id in its name, mode 0700, and refused when someone else owns it or may
-// write in it (anyone may make a folder of that name there). Empty when there is no such folder;
-// always on Windows, whose runtime folder is already the temporary one.
+// written: the user's id in its name.
+QString fallback_path() {
+#ifdef _WIN32
+    return {};
+#else
+    return QDir(QDir::tempPath()).filePath("dravolin-spammer-" + QString::number(::geteuid()));
+#endif
+}
+
+// The fallback folder, made with mode 0700 and refused when someone else owns it or may write in
+// it (anyone may make a folder of that name there). Empty when there is no such folder; always
+// on Windows, whose runtime folder is already the temporary one.
 QString fallback_folder() {
 #ifdef _WIN32
     return {};
 #else
     const uid_t user = ::geteuid();
-    const QString folder =
-        QDir(QDir::tempPath()).filePath("dravolin-spammer-" + QString::number(user));
+    const QString folder = fallback_path();
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
     struct stat info {};
@@ -90,9 +99,7 @@ QString server_name(const QString& folder) {
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent),
       _folder(folder.isEmpty() ? default_folder() : folder),
-      _server_name(server_name(_folder)) {
-    connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::_on_new_connection);
-}
+      _server_name(server_name(_folder)) {}
 
 SingleInstance::~SingleInstance() {
     _server.close();
@@ -129,7 +136,7 @@ bool SingleInstance::holds_lock() const {
 SingleInstance::Claim SingleInstance::_claim_in(const QString& folder) {
     _folder = folder;
     _server_name = server_name(folder);
-    _lock = std::make_unique<QLockFile>(QDir(folder).filePath("dravolin-spammer.lock"));
+    _lock = std::make_unique<QLockFile>(QDir(folder).filePath(LOCK_NAME));
     // The lock of a running program never ages into a stale one; a dead holder's lock is stale
     // at once.
     _lock->setStaleLockTime(0);
@@ -161,33 +168,8 @@ void SingleInstance::_listen() {
     }
 }
 
-// Any connection is a request: there is nothing else to ask.
-void SingleInstance::_on_new_connection() {
-    while (QLocalSocket* socket = _server.nextPendingConnection()) {
-        socket->disconnectFromServer();
-        socket->deleteLater();
-        emit show_requested();
-    }
-}
-
-bool SingleInstance::_ask_running_to_show() const {
-    let_other_process_take_foreground();
-    QDeadlineTimer deadline(ASK_PATIENCE_MS);
-    while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(_server_name);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            socket.disconnectFromServer();
-            return true;
-        }
-        // The running program may have taken its lock and not yet be listening.
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(50);
-    }
-}
-
 int SingleInstance::defer_to_running() const {
-    if (_ask_running_to_show()) {
+    if (ask(RemoteRequest{RemoteRequest::Kind::show, {}}).outcome == Asked::Outcome::answered) {
         log_line("[SpammerApp] Already running; showing its window");
     } else {
         log_line("[SpammerApp] Already running; its window did not answer");
@@ -195,17 +177,42 @@ int SingleInstance::defer_to_running() const {
     return 0;
 }
 
-void SingleInstance::show_on_request(SpammerApp& window) {
-#ifdef _WIN32
-    // Windows lets a program in the background only flash its task bar button; here the user has
-    // asked for the window by starting the program again, so it takes the front (Qt attaches to
-    // the foreground thread's input for this).
-    using QNativeInterface::Private::QWindowsApplication;
-    if (auto* windows = qGuiApp->nativeInterface<QWindowsApplication>()) {
-        windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
+SingleInstance::Asked SingleInstance::ask(const RemoteRequest& request) const {
+    if (request.kind == RemoteRequest::Kind::show) let_other_process_take_foreground();
+    // Without a lock there is no program to wait for.
+    const bool locked = QDir(_folder).exists(LOCK_NAME);
+    QDeadlineTimer patience(locked ? ASK_PATIENCE_MS : 0);
+    QLocalSocket socket;
+    while (true) {
+        socket.connectToServer(_server_name);
+        if (socket.waitForConnected(ASK_PATIENCE_MS)) break;
+        if (patience.hasExpired()) return {Asked::Outcome::not_running, {}};
+        QThread::msleep(50);
     }
-#endif
-    connect(this, &SingleInstance::show_requested, &window, [&window] { window.show_window(); });
+    socket.write(request.to_line());
+    QDeadlineTimer deadline(ANSWER_PATIENCE_MS);
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < RemoteRequest::LINE_LIMIT) {
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        answer += socket.read(RemoteRequest::LINE_LIMIT);
+    }
+    socket.disconnectFromServer();
+    if (!answer.contains('\n')) return {Asked::Outcome::no_answer, {}};
+    return {Asked::Outcome::answered, answer.left(answer.indexOf('\n') + 1)};
+}
+
+SingleInstance::Asked SingleInstance::ask_running_program(const RemoteRequest& request) {
+    const SingleInstance usual;
+    const Asked asked = usual.ask(request);
+    const QString fallback = fallback_path();
+    if (asked.outcome != Asked::Outcome::not_running || fallback.isEmpty() ||
+        fallback == usual.folder() || !QDir(fallback).exists(LOCK_NAME) ||
+        fallback_folder().isEmpty()) {
+        return asked;
+    }
+    return SingleInstance(fallback).ask(request);
 }
 
 }  // namespace dravolin::gui

@@ -7,17 +7,17 @@
 
 #include <memory>
 
-namespace dravolin::gui {
+#include "gui/remote_request.hpp"
 
-class SpammerApp;
+namespace dravolin::gui {
 
 // One running program per user: a second one would bind every global hotkey again, so each
 // press would reach two engines. The first start holds a lock file in the per-user runtime
 // folder and listens on a local socket; a later start finds the lock held, asks the first one
-// over the socket to show its window and ends. A lock whose process has gone (a crash, a kill)
-// is taken over: QLockFile records the holder's process and boot, and finds such a lock stale.
-// Where the runtime folder cannot be written, the lock goes to a private folder of the user's
-// in the temporary folder instead, which every start finds alike.
+// over the socket to show its window and ends. The command line asks it in the same way. A lock
+// whose process has gone (a crash, a kill) is taken over: QLockFile records the holder's process
+// and boot, and finds such a lock stale. Where the runtime folder cannot be written, the lock goes
+// to a private folder of the user's in the temporary folder instead, which every start finds alike.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -43,24 +43,29 @@ class SingleInstance : public QObject {
     // and returns the exit status (0).
     int defer_to_running() const;
 
-    // Restores, raises and activates `window` on every request of a later start.
-    void show_on_request(SpammerApp& window);
+    // What asking the running program came to: its answer line, or why there is none.
+    struct Asked {
+        enum class Outcome { answered, not_running, no_answer };
+        Outcome outcome = Outcome::not_running;
+        QByteArray answer;
+    };
+    // Sends one request to the program that holds the lock in this folder and returns its answer.
+    Asked ask(const RemoteRequest& request) const;
+    // For the command line, which takes no lock: asks the program running for this user,
+    // wherever its lock is (the runtime folder, or else the fallback).
+    static Asked ask_running_program(const RemoteRequest& request);
 
-  signals:
-    // A later start asked for the window. Emitted on the GUI thread.
-    void show_requested();
+    // Where later starts and the command line connect; it listens once `claim` has taken the
+    // lock.
+    QLocalServer& server() { return _server; }
 
   private:
     enum class Claim { taken, held_by_another, cannot_write };
     Claim _claim_in(const QString& folder);
-    // Asks the running program, which may be between taking its lock and listening, to show its
-    // window; true when the request was delivered.
-    bool _ask_running_to_show() const;
     // Takes a lock that names this very process: a run before it had the same id (Wine hands
     // out the same ids on every start) and ended without removing it. True when taken.
     bool _take_lock_left_under_own_id();
     void _listen();
-    void _on_new_connection();
 
     QString _folder;
     std::unique_ptr<QLockFile> _lock;

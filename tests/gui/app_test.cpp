@@ -26,6 +26,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,6 +47,7 @@
 #include "gui/components/elided_label.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
+#include "gui/remote_control.hpp"
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -358,12 +361,62 @@ class DialogAnswers {
     QTimer _poll;
 };
 
+// One request line to a server of this process, answered while the event loop runs.
+QByteArray ask(const QString& server, const QByteArray& line) {
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    socket.write(line);
+    QByteArray answer;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.contains('\n');
+        },
+        PATIENCE_MS);
+    return answered ? answer : QByteArray("no answer");
+}
+
 }  // namespace
 
 class AppTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The command line's requests as the window carries them out: a start answered once the
+    // status line shows where the run stands, and a profile refused while the window asks a
+    // question, since the flow waiting for the answer would go on with another profile shown.
+    void requests_from_the_command_line() {
+        Rig rig;
+        rig.write(with_target(profile("A", {"a"})));
+        rig.write(profile("B", {"b"}));
+        rig.open();
+        QLocalServer server;
+        const QString name =
+            "dravolin-app-test-" + QString::number(QCoreApplication::applicationPid());
+        QLocalServer::removeServer(name);
+        QVERIFY(server.listen(name));
+        RemoteControl remote(server, *rig.app);
+
+        rig.windowing->set_foreground_title("Desktop");
+        QCOMPARE(ask(name, "start\n"), QByteArray("ok Status: Paused (window unfocused)\n"));
+        QCOMPARE(ask(name, "stop\n"), QByteArray("ok Status: Stopped\n"));
+
+        QByteArray during_the_question;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                 PATIENCE_MS))
+                return;
+            during_the_question = ask(name, "profile B\n");
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        rig.click(rig.profiles().save_as_button());
+        QCOMPARE(during_the_question,
+                 QByteArray("error the window is asking a question; answer it first\n"));
+        QCOMPARE(rig.shown(), std::string("A"));
+        QCOMPARE(ask(name, "profile B\n"), QByteArray("ok Status: Stopped\n"));
+        QCOMPARE(rig.shown(), std::string("B"));
+    }
+
     void first_start_writes_and_shows_the_default_profile() {
         Rig rig;
         SpammerApp& app = rig.open();

@@ -1,6 +1,8 @@
 // The entry point, run as the built program: its banner, and the error block with exit status 1
 // when it cannot run on the display it is given, before any part of the window (or the profile
-// store) exists. The block names the cause; none of them is a missing package.
+// store) exists. The block names the cause; none of them is a missing package. With options it is
+// a command line that needs no display and prints no banner: help, version, bad usage and no
+// program to ask, each on its stream with its exit status.
 #include <memory>
 
 #include <QDir>
@@ -136,6 +138,64 @@ class MainTest : public QObject {
         QVERIFY2(!output.contains("apt-get") && !output.contains("Missing"), qPrintable(output));
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
         QVERIFY(!QDir(directory.filePath("profiles")).exists());
+    }
+
+    // Expected standard output and error as patterns of the whole text.
+    void the_command_line_answers_without_a_running_program_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString usage =
+            R"(dravolin_spammer: %1\nUsage: dravolin_spammer \[--toggle [^\n]*\]\n)"
+            R"(dravolin_spammer --help lists the options\.\n)";
+        QTest::newRow("help") << QStringList{"--help"} << 0
+                              << R"(Usage: dravolin_spammer \[--toggle \| [^\n]*\]\n\n(.*\n)*)"
+                                 R"(  --profile NAME  Show the profile NAME[^\n]*\n(.*\n)*)"
+                                 R"(Exit status: 0 done; 1 [^\n]*\n[^\n]*; 3 the program is not )"
+                                 R"(running\.\n)"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0
+                                 << R"(DRAVOLIN SPAMMER \d+\.\d+\.\d+\n)"
+                                 << "";
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << 2 << "" << usage.arg(R"(Unknown option 'bogus'\.)");
+        QTest::newRow("two requests")
+            << QStringList{"--start", "--stop"} << 2 << "" << usage.arg("one request at a time");
+        QTest::newRow("no program running") << QStringList{"--toggle"} << 3 << ""
+                                            << R"(DRAVOLIN SPAMMER is not running\.\n)";
+    }
+
+    void the_command_line_answers_without_a_running_program() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QTemporaryDir runtime;  // where no program runs
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+#ifdef _WIN32
+        // Under Wine, where the host's root is the drive Z:.
+        process.start(QString("Z:") + DRAVOLIN_SPAMMER_PATH, arguments);
+#else
+        process.start(DRAVOLIN_SPAMMER_PATH, arguments);
+#endif
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        // Windows writes its console lines with "\r\n".
+        const QString output = QString::fromUtf8(process.readAllStandardOutput()).remove('\r');
+        const QString error = QString::fromUtf8(process.readAllStandardError()).remove('\r');
+        QVERIFY2(
+            QRegularExpression(QRegularExpression::anchoredPattern(out)).match(output).hasMatch(),
+            qPrintable(output));
+        QVERIFY2(
+            QRegularExpression(QRegularExpression::anchoredPattern(err)).match(error).hasMatch(),
+            qPrintable(error));
+        QCOMPARE(process.exitCode(), status);
     }
 };
 

@@ -43,6 +43,62 @@ inline bool every_down_has_its_up(const std::vector<RawEventRecorder::Event>& ev
     return true;
 }
 
+// What the program's command line printed and its exit status (-1: it did not end by itself).
+struct CommandOutcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The command line, run as a user runs it beside the program, with its environment (the same
+// runtime folder).
+inline CommandOutcome run_command_line(const QProcessEnvironment& environment,
+                                       const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(DRAVOLIN_SPAMMER_PATH, arguments);
+    if (!process.waitForFinished(PATIENCE_MS)) return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The window the window manager has in front (_NET_ACTIVE_WINDOW), or None.
+inline Window active_window(Display* display) {
+    return static_cast<Window>(
+        single_property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW)
+            .value_or(None));
+}
+
+// A real window manager (openbox) on the display, unless one runs there already: it decides
+// about raising and focus, as on a desktop. Ended with the object.
+class WindowManager {
+  public:
+    WindowManager() = default;
+    ~WindowManager() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        _process.waitForFinished(PATIENCE_MS);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Whether one manages the display's windows now.
+    bool start(Display* display) {
+        auto managed = [display] {
+            return single_property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK",
+                                   XA_WINDOW)
+                .has_value();
+        };
+        if (managed()) return true;
+        _process.start("openbox", {"--sm-disable"});
+        return _process.waitForStarted(PATIENCE_MS) && QTest::qWaitFor(managed, PATIENCE_MS);
+    }
+
+  private:
+    QProcess _process;
+};
+
 class ProgramRun {
   public:
     // File name to content, written into `profiles` beside the program. The platform is left to

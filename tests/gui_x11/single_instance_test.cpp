@@ -18,6 +18,7 @@
 
 #include <X11/Xatom.h>
 
+using dravolin::test_support::active_window;
 using dravolin::test_support::PATIENCE_MS;
 using dravolin::test_support::ProgramRun;
 
@@ -32,27 +33,6 @@ QByteArray profile_text() {
     return QByteArray::fromStdString(dravolin::dump_profile_json(profile.to_dict()));
 }
 
-// A window property of the root that holds one window, or None.
-Window root_window_property(Display* display, const char* name) {
-    Atom property = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window value = None;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32 && count == 1) value = *reinterpret_cast<Window*>(data);
-        XFree(data);
-    }
-    return value;
-}
-
-Window active_window(Display* display) {
-    return root_window_property(display, "_NET_ACTIVE_WINDOW");
-}
-
 }  // namespace
 
 class SingleInstanceTest : public QObject {
@@ -60,28 +40,17 @@ class SingleInstanceTest : public QObject {
 
   private:
     Display* _display = nullptr;
-    QProcess _window_manager;
+    dravolin::test_support::WindowManager _window_manager;
     const QByteArray _profile = profile_text();
 
   private slots:
     void initTestCase() {
         _display = XOpenDisplay(nullptr);
         QVERIFY2(_display != nullptr, "no X display");
-        // A real window manager decides about raising and focus, as on a desktop.
-        if (root_window_property(_display, "_NET_SUPPORTING_WM_CHECK") == None) {
-            _window_manager.start("openbox", {"--sm-disable"});
-            QVERIFY2(_window_manager.waitForStarted(PATIENCE_MS), "openbox is not installed");
-            QVERIFY(QTest::qWaitFor(
-                [&] { return root_window_property(_display, "_NET_SUPPORTING_WM_CHECK") != None; },
-                PATIENCE_MS));
-        }
+        QVERIFY2(_window_manager.start(_display), "openbox did not start");
     }
 
     void cleanupTestCase() {
-        if (_window_manager.state() != QProcess::NotRunning) {
-            _window_manager.terminate();
-            _window_manager.waitForFinished(PATIENCE_MS);
-        }
         if (_display != nullptr) XCloseDisplay(_display);
     }
 
@@ -184,6 +153,11 @@ class SingleInstanceTest : public QObject {
         QVERIFY(second.exited_cleanly());
         QVERIFY(second.output().endsWith("\n[SpammerApp] Already running; showing its window\n"));
         QVERIFY(!second.output().contains("[HotkeyCaptureManager]"));
+        // The command line, which takes no lock, finds it there too.
+        const auto status =
+            dravolin::test_support::run_command_line(second.environment(), {"--status"});
+        QCOMPARE(status.out, QString("Status: Stopped\n"));
+        QCOMPARE(status.status, 0);
 
         const QString fallback =
             QDir(temporary.path()).filePath("dravolin-spammer-" + QString::number(::geteuid()));

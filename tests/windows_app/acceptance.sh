@@ -17,34 +17,9 @@ fail() {
     exit 1
 }
 
-# Waits up to $3 seconds for the text $2 in the file $1.
-wait_for_line() {
-    local deadline=$((SECONDS + $3))
-    until grep -qF -- "$2" "$1" 2>/dev/null; do
-        [ $SECONDS -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-# Waits up to $2 seconds for the process $1 to end and gives its exit status.
-wait_for_exit() {
-    local deadline=$((SECONDS + $2))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt "$deadline" ] || return 124
-        sleep 0.1
-    done
-    local status=0
-    wait "$1" || status=$?
-    return $status
-}
-
-# The prefix is made once, under a lock, by the tree's Wine runner; a trivial program makes sure.
-"$run_wine" "$prefix" cmd /c exit >/dev/null 2>&1 || true
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-# A run killed by an earlier failed test leaves its single-instance lock in the prefix's temporary
-# folder; each test starts as on a freshly booted PC.
-rm -f "$prefix"/drive_c/users/*/Temp/dravolin-spammer.lock
+# shellcheck source=wine_steps.sh
+source "$(dirname "$0")/wine_steps.sh"
+prepare_prefix "$run_wine" "$prefix"
 
 work=$(mktemp -d)
 app_pid= recorder_pid=
@@ -99,14 +74,8 @@ recorder_window=$(xdotool search --name '^DRAVOLIN test recorder$' | head -n 1)
 started=$(date +%s%N)
 wine dravolin_spammer.exe >app.log 2>&1 &
 app_pid=$!
-# Polled: a window that goes away during a search ends xdotool with an X error.
-app_window=
-deadline=$((SECONDS + 60))
-until [ -n "$app_window" ]; do
-    [ $SECONDS -lt $deadline ] || fail "no window titled \"DRAVOLIN SPAMMER\" within 60 s"
-    sleep 0.05
-    app_window=$(xdotool search --name '^DRAVOLIN SPAMMER$' 2>/dev/null | head -n 1) || true
-done
+app_window=$(wait_for_window '^DRAVOLIN SPAMMER$' 60) ||
+    fail "no window titled \"DRAVOLIN SPAMMER\" within 60 s"
 echo "window shown after $((($(date +%s%N) - started) / 1000000)) ms"
 
 # The keys go to the recorder's window, brought to the front by a click as a user brings the

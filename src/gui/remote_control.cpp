@@ -1,0 +1,145 @@
+#include "gui/remote_control.hpp"
+
+#include <exception>
+#include <string>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#ifdef _WIN32
+#include <QtGui/private/qguiapplication_p.h>
+#include <QGuiApplication>
+#endif
+
+#include "core/log.hpp"
+#include "gui/app.hpp"
+#include "gui/remote_connection.hpp"
+
+namespace dravolin::gui {
+
+namespace {
+
+using Kind = RemoteRequest::Kind;
+
+// How long the program, once its window has closed, lets the client of "quit" read its answer.
+constexpr int LAST_ANSWER_MS = 500;
+
+const std::string NOT_A_REQUEST =
+    "not a request; one line of show, start, stop, toggle, status, profile NAME or quit";
+const std::string BUSY = "the window is asking a question; answer it first";
+// By the time it is read, the close sequence has run: nothing is pressed or held any more.
+const std::string CLOSED = "Status: Stopped (program closed)";
+
+}  // namespace
+
+RemoteControl::RemoteControl(QLocalServer& server, SpammerApp& window)
+    : _server(server), _window(window) {
+#ifdef _WIN32
+    // Windows lets a program in the background only flash its task bar button; here the user has
+    // asked for the window by starting the program again, so it takes the front (Qt attaches to
+    // the foreground thread's input for this).
+    using QNativeInterface::Private::QWindowsApplication;
+    if (auto* windows = qGuiApp->nativeInterface<QWindowsApplication>()) {
+        windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
+    }
+#endif
+    connect(&_server, &QLocalServer::newConnection, this, &RemoteControl::_accept);
+}
+
+RemoteControl::~RemoteControl() {
+    disconnect(&_server, nullptr, this, nullptr);
+    QDeadlineTimer deadline(LAST_ANSWER_MS);
+    for (RemoteConnection* connection : findChildren<RemoteConnection*>()) {
+        connection->finish_within(static_cast<int>(deadline.remainingTime()));
+    }
+}
+
+void RemoteControl::_accept() {
+    while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        if (_connections >= MAX_CONNECTIONS) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++_connections;
+        auto* connection = new RemoteConnection(
+            socket,
+            [this](RemoteConnection& from, std::optional<RemoteRequest> request) {
+                _on_line(from, std::move(request));
+            },
+            this);
+        connect(connection, &RemoteConnection::ended, this, [this] { --_connections; });
+    }
+}
+
+void RemoteControl::_on_line(RemoteConnection& connection, std::optional<RemoteRequest> request) {
+    if (!request) return connection.answer({false, NOT_A_REQUEST});
+    std::optional<RemoteAnswer> answer;
+    try {
+        answer = _carry_out(*request);
+    } catch (const std::exception& error) {
+        log_line(std::string("[SpammerApp] Error: ") + error.what());
+        answer = RemoteAnswer{false, error.what()};
+    }
+    if (answer) return connection.answer(*answer);
+    _answer_when_settled(connection);
+}
+
+std::optional<RemoteAnswer> RemoteControl::_carry_out(const RemoteRequest& request) {
+    switch (request.kind) {
+        case Kind::show:
+            _window.show_window();
+            return _status();
+        case Kind::status:
+            return _status();
+        case Kind::quit:
+            // The close box's path: stop, release everything, end the event loop.
+            _window.close();
+            return RemoteAnswer{true, CLOSED};
+        case Kind::start:
+            _window.start();
+            break;
+        case Kind::stop:
+            _window.stop();
+            break;
+        case Kind::toggle:
+            _window.toggle();
+            break;
+        case Kind::profile:
+            // A profile flow waits for the answer to that question; another profile shown
+            // underneath it would leave the flow acting on the wrong one.
+            if (QApplication::activeModalWidget() != nullptr) return RemoteAnswer{false, BUSY};
+            if (auto reason = _window.show_profile(request.profile)) {
+                return RemoteAnswer{false, *reason};
+            }
+            break;
+    }
+    return std::nullopt;
+}
+
+void RemoteControl::_answer_when_settled(RemoteConnection& connection) {
+    // Owned by the connection: a client that hangs up takes its wait with it.
+    auto* still = new QTimer(&connection);
+    still->setSingleShot(true);
+    QElapsedTimer waited;
+    waited.start();
+    connect(&_window, &SpammerApp::status_changed, still, [still, waited] {
+        if (!waited.hasExpired(SETTLE_LIMIT_MS)) still->start(SETTLED_AFTER_MS);
+    });
+    connect(still, &QTimer::timeout, &connection, [this, &connection, still, waited] {
+        // The engine's own post of its new state may still be on its way.
+        const bool shown = _window.shown_state() == _window.spammer.state();
+        if (!shown && !waited.hasExpired(SETTLE_LIMIT_MS)) return still->start(SETTLED_AFTER_MS);
+        connection.answer(_status());
+    });
+    still->start(SETTLED_AFTER_MS);
+}
+
+RemoteAnswer RemoteControl::_status() const {
+    return {true, _window.status_line()};
+}
+
+}  // namespace dravolin::gui
