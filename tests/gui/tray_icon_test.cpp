@@ -9,6 +9,9 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "core/hotkey_capture_manager.hpp"
 #include "core/humanizer.hpp"
@@ -38,6 +41,19 @@ std::unique_ptr<Base> keep(T*& raw) {
     return owned;
 }
 
+// The icons in the tray window that Wine shows where the X display has no tray.
+int wine_tray_icons() {
+    int count = 0;
+#ifdef _WIN32
+    HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    for (HWND icon = nullptr;
+         tray != nullptr && (icon = FindWindowExW(tray, icon, L"__winex11_tray_icon", nullptr));) {
+        ++count;
+    }
+#endif
+    return count;
+}
+
 }  // namespace
 
 class TrayIconTest : public QObject {
@@ -62,7 +78,9 @@ class TrayIconTest : public QObject {
         profile.pause_on_unfocus = true;
         QVERIFY(store.save_profile(profile));
 
-        SpammerApp app(&spammer, &manager, &store);
+        QCOMPARE(wine_tray_icons(), 0);
+        auto app_owned = std::make_unique<SpammerApp>(&spammer, &manager, &store);
+        SpammerApp& app = *app_owned;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         if (!QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -85,8 +103,12 @@ class TrayIconTest : public QObject {
         QTest::mouseClick(controls.stop_button(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(icon.toolTip(), QStringLiteral("DRAVOLIN SPAMMER: Stopped"),
                                   PATIENCE_MS);
-        // In the tray: the shell gives the icon its place on the screen.
-        QVERIFY2(icon.geometry().isValid(), "the icon has no place in the tray");
+        // In the tray: the shell gives the icon its place on the screen; Wine, which does not
+        // tell an icon's place, shows it in its own tray window.
+        QVERIFY2(icon.geometry().isValid() || wine_tray_icons() == 1, "the icon is in no tray");
+        // The window gone, its icon leaves the tray.
+        app_owned.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(wine_tray_icons(), 0, PATIENCE_MS);
     }
 };
 
