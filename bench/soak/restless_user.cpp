@@ -105,6 +105,7 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"command_toggle", 3},
         {"command_status", 2},
         {"command_profile", 2},
+        {"tray_start_stop", 3},
     };
     return TABLE;
 }
@@ -139,6 +140,7 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "command_toggle") return _command_toggle();
     if (name == "command_status") return _command_status();
     if (name == "command_profile") return _command_profile();
+    if (name == "tray_start_stop") return _tray_start_stop();
     return _hand.drop_non_profile();
 }
 
@@ -431,6 +433,43 @@ void RestlessUser::_command(const std::vector<std::string>& arguments, const std
     if (!as_expected)
         _parts.log.fault(command + " ended with status " + answer.status + " and printed \"" +
                          printed + "\"");
+}
+
+// ---- the tray icon --------------------------------------------------------------------------
+
+// Start or Stop from the icon's menu, its first entry, as the toggle key; the hand goes back to
+// the game at once, as a player's does.
+bool RestlessUser::_tray_start_stop() {
+    const int spam_ms = _between(200, 2500);
+    const auto before = _parts.desktop.popups();
+    const auto [x, y] = _parts.desktop.tray_icon_spot();
+    _parts.hands.move_to(x - 3, y);
+    _parts.hands.move_to(x, y);
+    _parts.hands.button(3, true);
+    _parts.hands.button(3, false);
+    std::optional<SoakDesktop::Area> menu;
+    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
+    while (!(menu = _parts.desktop.new_popup(before)) &&
+           std::chrono::steady_clock::now() < deadline)
+        sleep_ms(20);
+    if (!menu) {
+        _parts.log.fault("the tray icon's menu did not open");
+        return true;
+    }
+    // The menu ignores a release that follows its opening too closely.
+    _pause_ms(450, 700);
+    _toggled_on = !_toggled_on;
+    _parts.hands.click(menu->x + menu->width / 2, menu->y + 16);
+    const auto [rest_x, rest_y] = _parts.desktop.target_spot();
+    _parts.hands.move_to(rest_x, rest_y);
+    _parts.log.note(std::string("tray menu: ") + (_toggled_on ? "Start" : "Stop"));
+    if (_toggled_on) {
+        _expect_running("the tray menu's Start");
+        sleep_ms(spam_ms);
+    } else {
+        _expect_quiet("the tray menu's Stop turned spamming off");
+    }
+    return true;
 }
 
 // ---- the window ---------------------------------------------------------------------------

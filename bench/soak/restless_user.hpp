@@ -3,9 +3,9 @@
 // A restless user of the program, one random action at a time from a seeded generator: the
 // hotkeys alone, held, overlapping and in bursts; Start and Stop; the key list, the hotkey
 // slots, the quick actions, the target windows and the pause flag edited; profiles selected,
-// saved, saved as, deleted; profile files copied, edited, broken and deleted in a file manager;
-// the command line run from a desktop shortcut (toggle, status, a profile by name).
-// Between actions its own xterm is in front, as a game would be, and
+// saved, saved as, deleted; Start and Stop from the tray icon's menu; profile files copied, edited,
+// broken and deleted in a file manager; the command line run from a desktop shortcut (toggle,
+// status, a profile by name). Between actions its own xterm is in front, as a game would be, and
 // the program's window comes to the front only for the clicks that need it, with spamming off
 // for every edit, as a careful user does; while spamming, it also brings a window that is no
 // target to the front for a moment, and rests the mouse on the program's window. What each step
@@ -82,6 +82,7 @@ class RestlessUser {
     bool _switch_window();
     bool _rest_on_window();
     bool _spamming_by_key();
+    bool _tray_start_stop();
     void _hotkey(const std::string& name, bool press);
     void _tap_hotkey(const std::string& name);
     std::vector<std::string> _usable_holds() const;

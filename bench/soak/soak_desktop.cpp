@@ -25,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PATIENCE = std::chrono::seconds(15);
 constexpr auto ACTIVATE_PATIENCE = std::chrono::seconds(3);
 constexpr auto ASK_AGAIN = std::chrono::milliseconds(300);
+// The tray: a strip in the top right corner, its icons as wide as Qt's (22 pixels here).
+constexpr int TRAY_WIDTH = 80;
+constexpr int TRAY_HEIGHT = 32;
+constexpr int TRAY_ICON_SIZE = 22;
 
 std::optional<Window> window_property(Display* display, Window window, const char* name) {
     auto value = test_support::single_property(display, window, name, XA_WINDOW);
@@ -52,6 +56,7 @@ SoakDesktop::SoakDesktop(Display* display)
 SoakDesktop::~SoakDesktop() {
     end_child(_other_terminal);
     end_child(_terminal);
+    end_child(_tray);
     end_child(_window_manager);
 }
 
@@ -86,6 +91,14 @@ bool SoakDesktop::start(std::string& why) {
             return false;
         }
     }
+    // A dock that takes no focus, as a desktop panel's tray.
+    _tray = _spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                    "--width", std::to_string(TRAY_WIDTH), "--height", std::to_string(TRAY_HEIGHT),
+                    "--SetDockType", "true"});
+    if (_tray < 0) {
+        why = "trayer did not start";
+        return false;
+    }
     const auto target = _start_terminal(TARGET_TITLE, "80x60+0+0", _terminal);
     const auto other = _start_terminal(OTHER_TITLE, "40x10+0-0", _other_terminal);
     if (!target || !other) {
@@ -111,6 +124,11 @@ std::optional<Window> SoakDesktop::_start_terminal(const char* title, const char
 
 std::optional<Window> SoakDesktop::_find_by_pid(pid_t pid) const {
     return test_support::find_program_window(_display, pid);
+}
+
+std::pair<int, int> SoakDesktop::tray_icon_spot() const {
+    const int width = DisplayWidth(_display, DefaultScreen(_display));
+    return {width - TRAY_ICON_SIZE / 2 - 1, TRAY_HEIGHT / 2};
 }
 
 std::optional<Window> SoakDesktop::active_window() const {

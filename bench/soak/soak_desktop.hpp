@@ -1,9 +1,9 @@
 #pragma once
 
 // The desktop around the program: a window manager (openbox, started when the display has
-// none), an xterm as the window a player's game would be and a second one that is no game,
-// EWMH requests to bring a window to the front as a task bar does, the server's clock, and the
-// colour of a pixel on the screen.
+// none), a panel's tray (trayer, in the screen's top right corner), an xterm as the window a
+// player's game would be and a second one that is no game, EWMH requests to bring a window to the
+// front as a task bar does, the server's clock, and the colour of a pixel on the screen.
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -54,6 +54,8 @@ class SoakDesktop {
     std::string title(Window window) const;
     // The top-left corner of a window's inside, in root coordinates.
     std::pair<int, int> origin(Window window) const;
+    // The middle of the program's icon in the tray: the only icon there, at the tray's right end.
+    std::pair<int, int> tray_icon_spot() const;
     // Where a player's mouse rests: inside the xterm, away from its edges.
     std::pair<int, int> target_spot() const;
     // 0xRRGGBB of the screen at root coordinates.
@@ -74,6 +76,7 @@ class SoakDesktop {
 
     Display* _display;
     pid_t _window_manager = -1;
+    pid_t _tray = -1;
     pid_t _terminal = -1;
     pid_t _other_terminal = -1;
     Window _target = 0;

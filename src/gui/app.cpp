@@ -134,7 +134,7 @@ SpammerApp::SpammerApp(Spammer* spammer_, HotkeyCaptureManager* hotkey_manager_,
     _profiles->load_initial();
     // Only now: the first global key event already meets the profile's bindings.
     hotkey_manager.start();
-    _tray = TrayIcon::make_if_available(*this);
+    _tray = new TrayIcon(*this);
 }
 
 SpammerApp::~SpammerApp() {

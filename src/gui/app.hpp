@@ -67,7 +67,7 @@ class SpammerApp : public QMainWindow {
     std::string status_line() const;
     SpammerState shown_state() const { return _shown_state; }
     std::optional<std::string> toggle_key_name() const;
-    // The notification area's icon; nullptr where the desktop has no tray.
+    // The notification area's icon.
     TrayIcon* tray_icon() const { return _tray; }
 
   signals:

@@ -63,11 +63,6 @@ QPixmap draw_state_icon(SpammerState state, int size) {
 
 }  // namespace
 
-TrayIcon* TrayIcon::make_if_available(SpammerApp& window) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
-    return new TrayIcon(window);
-}
-
 TrayIcon::TrayIcon(SpammerApp& window)
     : QObject(&window),
       _window(window),

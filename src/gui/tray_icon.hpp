@@ -20,13 +20,12 @@ class SpammerApp;
 // carries a mark for the state and its tool tip the status line; its menu starts and stops,
 // shows the window and quits the way the close box does; a left click shows the window.
 // Closing the window still ends the program: the icon is a view, not a place to hide in.
+// Where the desktop has no tray, nothing shows; on X11 the icon goes into a tray that appears
+// later (a panel started after the program), as Qt watches for one.
 class TrayIcon : public QObject {
     Q_OBJECT
 
   public:
-    // Made where the desktop has a tray; nullptr elsewhere, and nothing changes there.
-    static TrayIcon* make_if_available(SpammerApp& window);
-
     explicit TrayIcon(SpammerApp& window);
     ~TrayIcon() override;
     TrayIcon(const TrayIcon&) = delete;

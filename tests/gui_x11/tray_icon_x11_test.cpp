@@ -162,7 +162,6 @@ class TrayIconX11Test : public QObject {
         app = std::make_unique<SpammerApp>(spammer.get(), manager.get(), store.get());
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        QVERIFY(app->tray_icon() != nullptr);
         // Embedded: the tray has given the icon its place.
         QVERIFY(QTest::qWaitFor([&] { return tray().icon().geometry().isValid(); }, PATIENCE_MS));
     }
@@ -230,6 +229,16 @@ class TrayIconX11Test : public QObject {
         bool held = false;
         for (const auto& call : injection->calls()) held = call.is_down();
         QVERIFY(!held);
+    }
+
+    // A panel started after the program (or started again) gets the icon.
+    void the_icon_goes_into_a_tray_that_comes_later() {
+        cleanupTestCase();
+        QVERIFY(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); },
+                                PATIENCE_MS));
+        initTestCase();
+        QVERIFY(QTest::qWaitFor([&] { return tray().icon().geometry().isValid(); }, PATIENCE_MS));
+        QCOMPARE(hovered_tool_tip(), QStringLiteral("DRAVOLIN SPAMMER: Stopped"));
     }
 
     // A left click on the icon brings a hidden window back.
