@@ -315,6 +315,60 @@ bool take_program_states(const QDir& directory) {
     return ok;
 }
 
+// The program's window at its smallest size and at a maximised one's, with profiles named in
+// Chinese, Japanese and Korean (the fallback font's glyphs), and with the keyboard focus on
+// controls of each look.
+bool take_program_sizes(const QDir& directory) {
+    QTemporaryDir profiles;
+    dravolin::Humanizer humanizer;
+    dravolin::InputHandler input(&humanizer, std::make_unique<dravolin::FakeInjection>());
+    dravolin::WindowFocusManager focus(std::make_unique<dravolin::FakeWindowing>());
+    dravolin::Spammer spammer(&humanizer, &input, &focus);
+    dravolin::FakeListeners listeners;
+    dravolin::HotkeyCaptureManager manager(listeners.factory());
+    dravolin::ConfigManager store(profiles.path().toStdString());
+    for (const char* name : {"日本語プロファイル", "한국어 프로필", "中文配置"}) {
+        dravolin::ProfileData profile;
+        profile.name = name;
+        profile.keys = {"1", "2", "q", "e", "space", "mouse_left"};
+        profile.hotkeys.toggle = {"F6", true};
+        profile.hotkeys.hold = {"F7", true};
+        store.save_profile(profile);
+    }
+    store.delete_profile("Default");  // the store's first-start profile: a CJK name shows
+
+    SpammerApp window(&spammer, &manager, &store, listeners.factory());
+    window.resize(700, 450);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    bool ok = save(window, directory, "program_700x450.png");
+    // The focus mark on controls of each look, given as Tab gives it.
+    LeftPanel& left = *window.left_panel;
+    ProfilesPanel& profiles_panel = *window.right_panel->profiles_panel();
+    const std::pair<QWidget*, const char*> focus_shots[] = {
+        {left.hotkeys_card()->key_button("toggle"), "program_focus_toggle_slot.png"},
+        {left.hotkeys_card()->enabled_check_box("hold"), "program_focus_hold_check_box.png"},
+        {left.key_config_panel()->add_button(), "program_focus_add_button.png"},
+        {left.key_config_panel()->tags()[0]->findChild<QPushButton*>(),
+         "program_focus_remove_button.png"},
+        {profiles_panel.profile_dropdown(), "program_focus_dropdown.png"},
+        {profiles_panel.save_button(), "program_focus_save.png"},
+        {window.right_panel->focus_timing_panel()->target_entry(),
+         "program_focus_target_entry.png"},
+        {window.right_panel->controls_panel()->start_button(), "program_focus_start.png"}};
+    for (const auto& [control, file] : focus_shots) {
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ok = save(window, directory, file) && ok;
+    }
+    window.resize(1920, 1050);
+    QApplication::processEvents();
+    ok = save(window, directory, "program_1920x1050.png") && ok;
+    window.close();
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,5 +391,6 @@ int main(int argc, char** argv) {
     ok = take_window(directory, QSize(750, 550), "window_both_columns.png") && ok;
     ok = take_window(directory, QSize(700, 450), "window_both_columns_smallest.png") && ok;
     ok = take_program_states(directory) && ok;
+    ok = take_program_sizes(directory) && ok;
     return ok ? 0 : 1;
 }
