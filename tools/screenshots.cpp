@@ -276,26 +276,37 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     return save(window, directory, file);
 }
 
-// The program's own window, built by its controller over fakes (nothing is pressed, no listener
-// reads the desktop), in the states a user sees: stopped, running, paused, a capture waiting.
-bool take_program_states(const QDir& directory) {
+// What the program's own window is built over: fakes (nothing is pressed, no listener reads the
+// desktop) and a store in a temporary folder.
+struct Program {
     QTemporaryDir profiles;
     dravolin::Humanizer humanizer;
-    dravolin::InputHandler input(&humanizer, std::make_unique<dravolin::FakeInjection>());
-    dravolin::WindowFocusManager focus(std::make_unique<dravolin::FakeWindowing>());
-    dravolin::Spammer spammer(&humanizer, &input, &focus);
+    dravolin::InputHandler input{&humanizer, std::make_unique<dravolin::FakeInjection>()};
+    dravolin::WindowFocusManager focus{std::make_unique<dravolin::FakeWindowing>()};
+    dravolin::Spammer spammer{&humanizer, &input, &focus};
     dravolin::FakeListeners listeners;
-    dravolin::HotkeyCaptureManager manager(listeners.factory());
-    dravolin::ConfigManager store(profiles.path().toStdString());
+    dravolin::HotkeyCaptureManager manager{listeners.factory()};
+    dravolin::ConfigManager store{profiles.path().toStdString()};
+
+    std::unique_ptr<SpammerApp> open() {
+        return std::make_unique<SpammerApp>(&spammer, &manager, &store, listeners.factory());
+    }
+};
+
+// The program's own window, built by its controller, in the states a user sees: stopped,
+// running, paused, a capture waiting.
+bool take_program_states(const QDir& directory) {
+    Program program;
     dravolin::ProfileData profile;
     profile.name = "Action";
     profile.keys = {"1", "2", "q", "e", "space"};
     profile.spacebar_enabled = true;
     profile.target_windows = "Diablo IV";
     profile.hotkeys.hold = {"F7", true};
-    store.save_profile(profile);
+    program.store.save_profile(profile);
 
-    SpammerApp window(&spammer, &manager, &store, listeners.factory());
+    std::unique_ptr<SpammerApp> opened = program.open();
+    SpammerApp& window = *opened;
     window.show();
     QApplication::processEvents();
     ControlsPanel& controls = *window.right_panel->controls_panel();
@@ -319,25 +330,20 @@ bool take_program_states(const QDir& directory) {
 // Chinese, Japanese and Korean (the fallback font's glyphs), and with the keyboard focus on
 // controls of each look.
 bool take_program_sizes(const QDir& directory) {
-    QTemporaryDir profiles;
-    dravolin::Humanizer humanizer;
-    dravolin::InputHandler input(&humanizer, std::make_unique<dravolin::FakeInjection>());
-    dravolin::WindowFocusManager focus(std::make_unique<dravolin::FakeWindowing>());
-    dravolin::Spammer spammer(&humanizer, &input, &focus);
-    dravolin::FakeListeners listeners;
-    dravolin::HotkeyCaptureManager manager(listeners.factory());
-    dravolin::ConfigManager store(profiles.path().toStdString());
+    Program program;
     for (const char* name : {"日本語プロファイル", "한국어 프로필", "中文配置"}) {
         dravolin::ProfileData profile;
         profile.name = name;
         profile.keys = {"1", "2", "q", "e", "space", "mouse_left"};
         profile.hotkeys.toggle = {"F6", true};
         profile.hotkeys.hold = {"F7", true};
-        store.save_profile(profile);
+        program.store.save_profile(profile);
     }
-    store.delete_profile("Default");  // the store's first-start profile: a CJK name shows
+    // The store's first-start profile goes: a CJK name shows.
+    program.store.delete_profile("Default");
 
-    SpammerApp window(&spammer, &manager, &store, listeners.factory());
+    std::unique_ptr<SpammerApp> opened = program.open();
+    SpammerApp& window = *opened;
     window.resize(700, 450);
     window.show();
     window.activateWindow();

@@ -10,6 +10,12 @@ void chain_tab_order(const std::vector<QWidget*>& widgets) {
     }
 }
 
+std::vector<QWidget*> joined(std::initializer_list<std::vector<QWidget*>> chains) {
+    std::vector<QWidget*> chain;
+    for (const auto& part : chains) chain.insert(chain.end(), part.begin(), part.end());
+    return chain;
+}
+
 void rest_keyboard_focus(QWidget& inside) {
     inside.window()->setFocus(Qt::OtherFocusReason);
 }

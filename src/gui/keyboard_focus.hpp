@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <initializer_list>
 #include <vector>
 
 class QWidget;
@@ -13,6 +14,8 @@ namespace dravolin::gui {
 // Tab moves the keyboard focus from each widget to the next one listed, Shift+Tab back. Widgets
 // not listed keep their places around the first.
 void chain_tab_order(const std::vector<QWidget*>& widgets);
+// The panels' chains one after the other: a column's chain.
+std::vector<QWidget*> joined(std::initializer_list<std::vector<QWidget*>> chains);
 
 // Gives the keyboard focus to the window holding `inside` itself, where a key operates no
 // control, and where the window's first activation leaves it too (Qt would pick the first

@@ -214,14 +214,16 @@ QString scroll_bar_rules() {
 }
 
 // Tool tips are windows of their own, out of reach of the window's sheet: their rule goes to
-// the application's.
+// the application's. The face too: Windows gives tool tips a font of their own (a serif
+// stand-in under Wine).
 QString tool_tip_rules() {
     return QStringLiteral(
                "QToolTip { background-color: %1; color: %2; border: %3px solid %4; "
-               "padding: 4px; }\n")
+               "padding: 4px; font-family: \"%5\"; font-size: %6px; }\n")
         .arg(to_qstring(color("bg_panel")), to_qstring(color("text_primary")))
         .arg(theme_metric("border_width"))
-        .arg(to_qstring(color("accent_orange")));
+        .arg(to_qstring(color("accent_orange")), resolved_font_family())
+        .arg(theme_font("size_normal").size);
 }
 
 QString generate_sheet() {

@@ -320,9 +320,12 @@ class AppWindowTest : public QObject {
         }
     }
 
-    // A tool tip is a window of its own; it still shows the theme's colours, not the system's
-    // black on white.
+    // A tool tip is a window of its own; it still shows the theme's colours and face, not the
+    // system's black on white.
     void a_tool_tip_shows_the_theme_colours() {
+#ifdef Q_OS_WIN
+        QSKIP("under Wine a pointer moved by the test wakes no tool tip");
+#endif
         Window window({profile("Alpha", {"a"})});
         QCheckBox* hold = window.card().enabled_check_box("hold");
         panel_test::hover(*hold);
@@ -333,6 +336,8 @@ class AppWindowTest : public QObject {
             if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
         }
         QVERIFY(tip != nullptr);
+        // In the window's face, not the system's tool tip font.
+        QCOMPARE(tip->font().family(), resolved_font_family());
         const QImage shown = tip->grab().toImage();
         QVERIFY(near(shown.pixelColor(shown.width() / 2, 2), theme_qcolor("bg_panel"), 4));
         QVERIFY(panel_test::shows_color(*tip, tip->rect(), theme_qcolor("text_primary"), 24));

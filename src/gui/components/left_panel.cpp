@@ -41,10 +41,8 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory captu
 }
 
 std::vector<QWidget*> LeftPanel::focus_chain() const {
-    std::vector<QWidget*> chain = _hotkeys_card->focus_chain();
-    for (const auto& part : {_key_config_panel->focus_chain(), _quick_actions_panel->focus_chain()})
-        chain.insert(chain.end(), part.begin(), part.end());
-    return chain;
+    return joined({_hotkeys_card->focus_chain(), _key_config_panel->focus_chain(),
+                   _quick_actions_panel->focus_chain()});
 }
 
 void LeftPanel::set_hotkeys_config(const nlohmann::ordered_json& config) {

@@ -27,10 +27,8 @@ RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles, Callb
 }
 
 std::vector<QWidget*> RightPanel::focus_chain() const {
-    std::vector<QWidget*> chain = _profiles_panel->focus_chain();
-    for (const auto& part : {_focus_timing_panel->focus_chain(), _controls_panel->focus_chain()})
-        chain.insert(chain.end(), part.begin(), part.end());
-    return chain;
+    return joined({_profiles_panel->focus_chain(), _focus_timing_panel->focus_chain(),
+                   _controls_panel->focus_chain()});
 }
 
 void RightPanel::set_profiles(std::vector<std::string> profiles) {
