@@ -13,9 +13,10 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     nlohmann-json3-dev libx11-dev libxtst-dev libxi-dev libxcb1-dev
     # the window: Qt 6 Widgets (and Network, for the single-instance socket), a sans-serif face
-    # with the symbols, a stand-in for Arial
+    # with the symbols, a stand-in for Arial, a small fallback for Chinese, Japanese and Korean
+    # profile names
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 libqt6network6
-    fonts-dejavu-core fonts-liberation2
+    fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
 )
 test_packages=(
     # the Windows Qt is built from Debian's own qt6-base source (apt-get source); dpkg-dev

@@ -276,26 +276,37 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     return save(window, directory, file);
 }
 
-// The program's own window, built by its controller over fakes (nothing is pressed, no listener
-// reads the desktop), in the states a user sees: stopped, running, paused, a capture waiting.
-bool take_program_states(const QDir& directory) {
+// What the program's own window is built over: fakes (nothing is pressed, no listener reads the
+// desktop) and a store in a temporary folder.
+struct Program {
     QTemporaryDir profiles;
     dravolin::Humanizer humanizer;
-    dravolin::InputHandler input(&humanizer, std::make_unique<dravolin::FakeInjection>());
-    dravolin::WindowFocusManager focus(std::make_unique<dravolin::FakeWindowing>());
-    dravolin::Spammer spammer(&humanizer, &input, &focus);
+    dravolin::InputHandler input{&humanizer, std::make_unique<dravolin::FakeInjection>()};
+    dravolin::WindowFocusManager focus{std::make_unique<dravolin::FakeWindowing>()};
+    dravolin::Spammer spammer{&humanizer, &input, &focus};
     dravolin::FakeListeners listeners;
-    dravolin::HotkeyCaptureManager manager(listeners.factory());
-    dravolin::ConfigManager store(profiles.path().toStdString());
+    dravolin::HotkeyCaptureManager manager{listeners.factory()};
+    dravolin::ConfigManager store{profiles.path().toStdString()};
+
+    std::unique_ptr<SpammerApp> open() {
+        return std::make_unique<SpammerApp>(&spammer, &manager, &store, listeners.factory());
+    }
+};
+
+// The program's own window, built by its controller, in the states a user sees: stopped,
+// running, paused, a capture waiting.
+bool take_program_states(const QDir& directory) {
+    Program program;
     dravolin::ProfileData profile;
     profile.name = "Action";
     profile.keys = {"1", "2", "q", "e", "space"};
     profile.spacebar_enabled = true;
     profile.target_windows = "Diablo IV";
     profile.hotkeys.hold = {"F7", true};
-    store.save_profile(profile);
+    program.store.save_profile(profile);
 
-    SpammerApp window(&spammer, &manager, &store, listeners.factory());
+    std::unique_ptr<SpammerApp> opened = program.open();
+    SpammerApp& window = *opened;
     window.show();
     QApplication::processEvents();
     ControlsPanel& controls = *window.right_panel->controls_panel();
@@ -311,6 +322,55 @@ bool take_program_states(const QDir& directory) {
     window.left_panel->key_config_panel()->capture_button()->click();
     QApplication::processEvents();
     ok = save(window, directory, "program_capture_waiting.png") && ok;
+    window.close();
+    return ok;
+}
+
+// The program's window at its smallest size and at a maximised one's, with profiles named in
+// Chinese, Japanese and Korean (the fallback font's glyphs), and with the keyboard focus on
+// controls of each look.
+bool take_program_sizes(const QDir& directory) {
+    Program program;
+    for (const char* name : {"日本語プロファイル", "한국어 프로필", "中文配置"}) {
+        dravolin::ProfileData profile;
+        profile.name = name;
+        profile.keys = {"1", "2", "q", "e", "space", "mouse_left"};
+        profile.hotkeys.toggle = {"F6", true};
+        profile.hotkeys.hold = {"F7", true};
+        program.store.save_profile(profile);
+    }
+    // The store's first-start profile goes: a CJK name shows.
+    program.store.delete_profile("Default");
+
+    std::unique_ptr<SpammerApp> opened = program.open();
+    SpammerApp& window = *opened;
+    window.resize(700, 450);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    bool ok = save(window, directory, "program_700x450.png");
+    // The focus mark on controls of each look, given as Tab gives it.
+    LeftPanel& left = *window.left_panel;
+    ProfilesPanel& profiles_panel = *window.right_panel->profiles_panel();
+    const std::pair<QWidget*, const char*> focus_shots[] = {
+        {left.hotkeys_card()->key_button("toggle"), "program_focus_toggle_slot.png"},
+        {left.hotkeys_card()->enabled_check_box("hold"), "program_focus_hold_check_box.png"},
+        {left.key_config_panel()->add_button(), "program_focus_add_button.png"},
+        {left.key_config_panel()->tags()[0]->findChild<QPushButton*>(),
+         "program_focus_remove_button.png"},
+        {profiles_panel.profile_dropdown(), "program_focus_dropdown.png"},
+        {profiles_panel.save_button(), "program_focus_save.png"},
+        {window.right_panel->focus_timing_panel()->target_entry(),
+         "program_focus_target_entry.png"},
+        {window.right_panel->controls_panel()->start_button(), "program_focus_start.png"}};
+    for (const auto& [control, file] : focus_shots) {
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ok = save(window, directory, file) && ok;
+    }
+    window.resize(1920, 1050);
+    QApplication::processEvents();
+    ok = save(window, directory, "program_1920x1050.png") && ok;
     window.close();
     return ok;
 }
@@ -337,5 +397,6 @@ int main(int argc, char** argv) {
     ok = take_window(directory, QSize(750, 550), "window_both_columns.png") && ok;
     ok = take_window(directory, QSize(700, 450), "window_both_columns_smallest.png") && ok;
     ok = take_program_states(directory) && ok;
+    ok = take_program_sizes(directory) && ok;
     return ok ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include "gui/components/right_panel.hpp"
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
+#include "gui/keyboard_focus.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/remote_control.hpp"
 #include "gui/single_instance.hpp"
@@ -167,6 +168,8 @@ void SpammerApp::_set_dark_appearance() {
         palette.setColor(QPalette::Disabled, role, qcolor("text_disabled"));
     }
     QApplication::setPalette(palette);
+    // The tool tips, windows of their own, in the theme's colours too.
+    qApp->setStyleSheet(application_style_sheet());
 }
 
 void SpammerApp::_create_widgets() {
@@ -239,6 +242,10 @@ void SpammerApp::_create_widgets() {
     }
     grid->addWidget(left_panel, 1, 0);
     grid->addWidget(right_panel, 1, 1);
+    // Tab reads the left column, then the right one. The first activation leaves the focus on
+    // the window, not on a control that Space or Return would operate.
+    chain_tab_order({left_panel->focus_chain().back(), right_panel->focus_chain().front()});
+    rest_keyboard_focus(*this);
     right_panel->set_stopped();
     // Once, over the whole window, when every widget is in place: each is polished once, at
     // its first showing.

@@ -85,17 +85,34 @@ std::vector<NamedButtonLook> button_looks() {
     };
 }
 
-// A disabled button shows its own colours faded into what lies behind it, and no hover.
+// The keyboard focus: an outline of border_width_focus in border_focus, in the text colour
+// instead where the control is already drawn in border_focus (gold fills, gold outlines), so
+// that the mark shows on every look.
+std::string focus_mark_color(const ButtonLook& look) {
+    const std::string mark = color("border_focus");
+    return look.fill == mark || look.border == mark ? color("text_primary") : mark;
+}
+
+QString focus_outline(std::string_view mark) {
+    return QStringLiteral("border: %1px solid %2;")
+        .arg(theme_metric("border_width_focus"))
+        .arg(to_qstring(mark));
+}
+
+// A disabled button shows its own colours faded into what lies behind it, and no hover. The
+// focus outline replaces the style's own focus frame, a faint line that the dark fills hide.
 QString button_rules(const char* name, const ButtonLook& look) {
     return QStringLiteral(
                "QAbstractButton[look=\"%1\"] { %2 color: %3; %4 border-radius: %5px; "
-               "padding: 0px; }\n"
+               "padding: 0px; outline: none; }\n"
                "QAbstractButton[look=\"%1\"]:hover { %6 }\n"
+               "QAbstractButton[look=\"%1\"]:focus { %9 }\n"
                "QAbstractButton[look=\"%1\"]:disabled { %7 color: %8; }\n")
         .arg(QString::fromLatin1(name), background(look.fill), to_qstring(look.text),
              outline(look.border, look.border_width))
         .arg(look.radius)
-        .arg(background(look.hover), faded_background(look.fill), faded(look.text));
+        .arg(background(look.hover), faded_background(look.fill), faded(look.text),
+             focus_outline(focus_mark_color(look)));
 }
 
 QString frame_rules() {
@@ -143,17 +160,22 @@ QString label_rules() {
     return rules;
 }
 
+// A focused entry's wider outline takes its extra width from the text inset: the text stays put.
 QString entry_and_check_box_rules() {
     const ThemeTable& input = INPUT_STYLES();
+    const int border_width = input.number("border_width");
+    const int focus_width = theme_metric("border_width_focus");
     return QStringLiteral(
                "QLineEdit { %1 %2 border-radius: %3px; padding: 0px %4px; "
                "selection-background-color: %5; }\n"
+               "QLineEdit:focus { %7 padding: 0px %8px; }\n"
                "QCheckBox { color: %6; background: transparent; spacing: 6px; }\n")
-        .arg(background(input.text("fg_color")),
-             outline(input.text("border_color"), input.number("border_width")))
+        .arg(background(input.text("fg_color")), outline(input.text("border_color"), border_width))
         .arg(input.number("corner_radius"))
         .arg(ENTRY_TEXT_INSET)
-        .arg(to_qstring(color("accent_orange")), to_qstring(CHECKBOX_STYLES().text("text_color")));
+        .arg(to_qstring(color("accent_orange")), to_qstring(CHECKBOX_STYLES().text("text_color")),
+             focus_outline(color("border_focus")))
+        .arg(ENTRY_TEXT_INSET + border_width - focus_width);
 }
 
 // The drop-down's opened list: its background and the row under the pointer.
@@ -189,6 +211,19 @@ QString scroll_bar_rules() {
         .arg(SCROLL_HANDLE_MIN_LENGTH)
         .arg(SCROLL_HANDLE_INSET)
         .arg(background(color("accent_orange_hover")));
+}
+
+// Tool tips are windows of their own, out of reach of the window's sheet: their rule goes to
+// the application's. The face too: Windows gives tool tips a font of their own (a serif
+// stand-in under Wine).
+QString tool_tip_rules() {
+    return QStringLiteral(
+               "QToolTip { background-color: %1; color: %2; border: %3px solid %4; "
+               "padding: 4px; font-family: \"%5\"; font-size: %6px; }\n")
+        .arg(to_qstring(color("bg_panel")), to_qstring(color("text_primary")))
+        .arg(theme_metric("border_width"))
+        .arg(to_qstring(color("accent_orange")), resolved_font_family())
+        .arg(theme_font("size_normal").size);
 }
 
 QString generate_sheet() {
@@ -256,6 +291,11 @@ const QString& window_style_sheet() {
 
 void apply_window_style(QWidget& root) {
     root.setStyleSheet(window_style_sheet());
+}
+
+const QString& application_style_sheet() {
+    static const QString sheet = tool_tip_rules();
+    return sheet;
 }
 
 void style_frame(QFrame& frame, const char* look) {

@@ -45,6 +45,8 @@ ButtonLook button_look(std::string_view style_name);
 const QString& window_style_sheet();
 // Sets it on `root`: the window's central widget, or the host of a panel shown alone.
 void apply_window_style(QWidget& root);
+// The rules for what the window's sheet cannot reach, the tool tips: set on the application.
+const QString& application_style_sheet();
 
 // A frame's look: "panel" (bg_panel, corner_radius_medium), "section_bar", "keys_area" (the key
 // list's tag area), "key_tag", "key_tag_unpressable" (a tag whose name cannot be pressed),

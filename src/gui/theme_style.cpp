@@ -84,11 +84,13 @@ ThemeStyle::ThemeStyle()
              theme_color(CHECKBOX_STYLES(), "hover_color"),
              theme_color(CHECKBOX_STYLES(), "border_color"),
              theme_color(CHECKBOX_STYLES(), "checkmark_color")},
+      _focus{QColor(to_qstring(color("border_focus"))), QColor(to_qstring(color("text_primary")))},
       _dropdown{theme_color(DROPDOWN_STYLES(), "fg_color"),
                 theme_color(DROPDOWN_STYLES(), "button_color"),
                 theme_color(DROPDOWN_STYLES(), "button_hover_color"),
                 theme_color(DROPDOWN_STYLES(), "text_color")},
       _check_border_width(theme_metric("border_width_focus")),
+      _focus_width(theme_metric("border_width_focus")),
       _dropdown_radius(DROPDOWN_STYLES().number("corner_radius")) {}
 
 void ThemeStyle::adopt_dropdown(QWidget& dropdown) {
@@ -129,6 +131,9 @@ void ThemeStyle::_draw_check_indicator(const QStyleOption& option, QPainter& pai
         fill = _check.fill;
         outline = fill;
     }
+    // The keyboard focus: a white outline, which shows on the empty box and on the gold one
+    // alike, and stays as Space ticks the box.
+    if (option.state & State_HasFocus) outline = _focus.on_mark;
     painter.setPen(border_width > 0 ? QPen(outline, border_width) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
@@ -164,6 +169,13 @@ void ThemeStyle::_draw_dropdown(const QStyleOptionComplex& option, QPainter& pai
     painter.setBrush(hovered ? _dropdown.button_hover : _dropdown.button);
     painter.drawPath(outline.intersected(button_area));
     draw_arrow(painter, button, _dropdown.arrow);
+    if (option.state & State_HasFocus) {
+        // The focus outline runs round the field and joins the gold arrow button.
+        const double inset = _focus_width / 2.0;
+        painter.setPen(QPen(_focus.mark, _focus_width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(field.adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
     painter.restore();
 }
 

@@ -43,9 +43,15 @@ class ThemeStyle : public QProxyStyle {
     struct DropdownColors {
         QColor field, button, button_hover, arrow;
     };
+    // The keyboard focus mark, and the white one of controls that are gold themselves.
+    struct FocusColors {
+        QColor mark, on_mark;
+    };
     const CheckColors _check;
+    const FocusColors _focus;
     const DropdownColors _dropdown;
     const int _check_border_width;
+    const int _focus_width;
     const int _dropdown_radius;
 
     void _draw_check_indicator(const QStyleOption& option, QPainter& painter,

@@ -288,16 +288,16 @@ class Rig {
 };
 
 // Whether the status line shows its whole text within the visible width of its column, beside
-// the buttons' row.
+// the buttons' row. The controls are the column's footer, below its scrolling area.
 bool status_fits(Rig& rig) {
     QLabel* label = rig.controls().status_label();
-    QWidget* viewport = rig.app->right_panel->scroll_area()->viewport();
-    const QRect shown(label->mapTo(viewport, QPoint(0, 0)), label->size());
-    const QRect stop(rig.controls().stop_button()->mapTo(viewport, QPoint(0, 0)),
+    QWidget* column = rig.app->right_panel;
+    const QRect shown(label->mapTo(column, QPoint(0, 0)), label->size());
+    const QRect stop(rig.controls().stop_button()->mapTo(column, QPoint(0, 0)),
                      rig.controls().stop_button()->size());
     const int text = QFontMetrics(label->font()).horizontalAdvance(label->text());
-    return text <= label->width() && shown.left() >= 0 && shown.right() < viewport->width() &&
-           stop.right() < viewport->width();
+    return text <= label->width() && shown.left() >= 0 && shown.right() < column->width() &&
+           stop.right() < column->width();
 }
 
 ProfileData with_target(ProfileData data) {

@@ -82,6 +82,13 @@ class DebianPackageTest : public QObject {
         }
     }
 
+    // Chinese, Japanese and Korean profile names need a face beyond the two above.
+    void the_control_file_recommends_a_cjk_fallback_font() {
+        Result recommends = run("dpkg-deb", {"--field", _deb, "Recommends"});
+        QCOMPARE(recommends.status, 0);
+        QVERIFY2(recommends.output.contains("fonts-wqy-microhei"), qPrintable(recommends.output));
+    }
+
     void the_desktop_entry_and_the_metadata_are_valid() {
         Result entry = run("desktop-file-validate",
                            {_unpacked("usr/share/applications/" + APP_ID + ".desktop")});

@@ -13,6 +13,7 @@
 
 #include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/keyboard_focus.hpp"
 #include "gui/padding.hpp"
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
@@ -33,6 +34,8 @@ constexpr int CHECK_BOX_RADIUS = 3;
 constexpr int KEY_TEXT_INSET = 4;
 constexpr int KEY_TEXT_LEAST_SIZE = 7;
 constexpr const char* KEY_NAME = "dravolin_key_name";
+// What the slot's key does: the button's tool tip, unless the tip must show a name cut short.
+constexpr const char* HINT = "dravolin_hint";
 
 bool fits(const QFont& font, const QString& text, const QSize& room) {
     const QSize size = QFontMetrics(font).size(0, text);
@@ -45,7 +48,7 @@ QString shown_name(const QPushButton& button) {
 
 // Draws the button's key name on one line at its present width: at the normal size when it
 // fits, else smaller, down to the least size, else cut short with the full name in the
-// tool tip.
+// tool tip (in place of the slot's hint, which its caption still shows).
 void fit_name(QPushButton& button) {
     const QString name = shown_name(button);
     const QSize room = button.size() - QSize(2 * KEY_TEXT_INSET, 2 * KEY_TEXT_INSET);
@@ -58,7 +61,7 @@ void fit_name(QPushButton& button) {
                              : QFontMetrics(font).elidedText(name, Qt::ElideRight, room.width());
     button.setFont(font);
     button.setText(text);
-    button.setToolTip(text == name ? QString() : name);
+    button.setToolTip(text == name ? button.property(HINT).toString() : name);
 }
 
 // The name itself is kept in a property, since the text drawn may be broken.
@@ -92,14 +95,20 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
       _slots{{
           {"toggle",
            QStringLiteral("Toggle"),
+           QStringLiteral("Toggle: press this key in any window to start or stop spamming."),
            std::move(callbacks.on_toggle_capture_start),
            {},
            false},
-          {"hold", QStringLiteral("Hold"), std::move(callbacks.on_hold_capture_start),
-           std::move(callbacks.on_hold_enabled_change), true},
-          {"focus_hold", QStringLiteral("Focus"), std::move(callbacks.on_focus_capture_start),
+          {"hold", QStringLiteral("Hold"),
+           QStringLiteral("Hold: spamming runs only while you hold this key down."),
+           std::move(callbacks.on_hold_capture_start), std::move(callbacks.on_hold_enabled_change),
+           true},
+          {"focus_hold", QStringLiteral("Focus"),
+           QStringLiteral("Focus: while you hold this key, that same key is spammed alone."),
+           std::move(callbacks.on_focus_capture_start),
            std::move(callbacks.on_focus_enabled_change), true},
           {"right_click_hold", QStringLiteral("R-Hold"),
+           QStringLiteral("R-Hold: while you hold this key, only right clicks are spammed."),
            std::move(callbacks.on_rclick_capture_start),
            std::move(callbacks.on_rclick_enabled_change), true},
       }},
@@ -108,8 +117,10 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
         panel_grid_with_header(*this, QStringLiteral("HOTKEYS"), static_cast<int>(_slots.size()));
     for (int column = 0; column < static_cast<int>(_slots.size()); ++column) {
         grid->setColumnStretch(column, 1);
+        // The slot as wide as its key button, centred in its column: caption, key and switch
+        // stay together however wide the column grows.
         add_padded(*grid, _build_slot(_slots[column]), 1, column, Padding{5, 0, 5, 15},
-                   Qt::AlignTop);
+                   Qt::AlignTop | Qt::AlignHCenter);
     }
 }
 
@@ -121,6 +132,7 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
 
     auto* caption = new QLabel(slot.caption);
     style_label(*caption, color("text_muted"), theme_font("size_small"));
+    caption->setToolTip(slot.hint);
     column->addWidget(caption, 0, Qt::AlignHCenter);
     column->addSpacing(5);
 
@@ -129,9 +141,12 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     slot.button->setMaximumWidth(KEY_BUTTON_WIDTH);
     slot.button->setFixedHeight(KEY_BUTTON_HEIGHT);
     slot.button->installEventFilter(this);
-    // No focus: a Space pressed to be captured must not click the button again.
-    slot.button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was. A capture started from it moves the
+    // focus away, so the Space pressed to be captured does not click it again.
     style_button(*slot.button, "hotkey", theme_font("size_normal", "weight_bold"));
+    slot.button->setProperty(HINT, slot.hint);
+    slot.button->setAccessibleName(slot.caption + QStringLiteral(" hotkey"));
+    slot.button->setAccessibleDescription(slot.hint);
     show_name(*slot.button, to_qstring(EMPTY_KEY));
     connect(slot.button, &QPushButton::clicked, this,
             [this, &slot] { _on_key_button_click(slot); });
@@ -145,6 +160,8 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
         slot.check_box->setFixedSize(CHECK_BOX_SIDE, CHECK_BOX_SIDE);
         style_check_box(*slot.check_box, theme_font("size_normal"), CHECK_BOX_SIDE,
                         CHECK_BOX_RADIUS);
+        describe(*slot.check_box, slot.caption + QStringLiteral(" hotkey on"),
+                 QStringLiteral("Turns the %1 hotkey on or off.").arg(slot.caption));
         // clicked, not toggled: only the user's click reports.
         connect(slot.check_box, &QCheckBox::clicked, this,
                 [&slot](bool checked) { notify(slot.enabled_change, checked); });
@@ -163,8 +180,8 @@ void CompactHotkeysCard::_on_key_button_click(Slot& slot) {
     for (const Slot& other : _slots) _end_wait(other);
     slot.before_capture = shown_name(*slot.button);
     show_name(*slot.button, to_qstring(CAPTURING_TEXT));
-    // The key pressed for the capture should reach no widget of this window.
-    if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
+    // The key pressed for the capture should reach no control of this window.
+    rest_keyboard_focus(*this);
     notify(slot.capture_start);
 }
 
@@ -284,6 +301,15 @@ QPushButton* CompactHotkeysCard::key_button(std::string_view type) const {
 QCheckBox* CompactHotkeysCard::enabled_check_box(std::string_view type) const {
     const Slot* slot = _slot(type);
     return slot ? slot->check_box : nullptr;
+}
+
+std::vector<QWidget*> CompactHotkeysCard::focus_chain() const {
+    std::vector<QWidget*> chain;
+    for (const Slot& slot : _slots) {
+        chain.push_back(slot.button);
+        if (slot.check_box) chain.push_back(slot.check_box);
+    }
+    return chain;
 }
 
 }  // namespace dravolin::gui

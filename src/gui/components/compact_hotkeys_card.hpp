@@ -78,6 +78,8 @@ class CompactHotkeysCard : public QFrame {
     // box, which does not exist).
     QPushButton* key_button(std::string_view type) const;
     QCheckBox* enabled_check_box(std::string_view type) const;
+    // The controls in reading order, slot by slot: its key button, then its check box.
+    std::vector<QWidget*> focus_chain() const;
 
   protected:
     // Fits a key button's name anew when the button's width changes.
@@ -87,6 +89,7 @@ class CompactHotkeysCard : public QFrame {
     struct Slot {
         std::string_view type;
         QString caption;
+        QString hint;  // what the slot's key does, one sentence
         Callback capture_start;
         FlagCallback enabled_change;  // hold slots only
         bool has_check_box = false;

@@ -52,6 +52,11 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("CONTROLS"));
     auto* row = new QFrame;
     _build_buttons(*row);
+    // The buttons' own tips name a toggle key cut from their labels; over the rest of them the
+    // row's tip shows.
+    row->setToolTip(
+        QStringLiteral("Start or stop spamming; the toggle hotkey does the same from "
+                       "any window."));
     add_padded(*grid, row, 1, 0, {0, 0, 0, 10}, Qt::AlignHCenter);
 
     const TextStyle label_style = get_label_style(true);
@@ -73,6 +78,8 @@ void ControlsPanel::_build_buttons(QWidget& row) {
         button->setFixedSize(BUTTON_WIDTH, BUTTON_HEIGHT);
         layout->addWidget(button);
     }
+    _start_button->setAccessibleName(QStringLiteral("Start spamming"));
+    _stop_button->setAccessibleName(QStringLiteral("Stop spamming"));
     connect(_start_button, &QPushButton::clicked, this, [this] { notify(on_start); });
     connect(_stop_button, &QPushButton::clicked, this, [this] { notify(on_stop); });
 }
@@ -108,6 +115,10 @@ void ControlsPanel::enable_buttons(bool start, bool stop) {
 void ControlsPanel::set_hotkey_hint(const std::optional<std::string>& key_name) {
     show_hint(*_start_button, "▶ START", key_name);
     show_hint(*_stop_button, "■ STOP", key_name);
+}
+
+std::vector<QWidget*> ControlsPanel::focus_chain() const {
+    return {_start_button, _stop_button};
 }
 
 std::string ControlsPanel::status_text() const {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QFrame>
 
@@ -27,6 +28,8 @@ class ControlsPanel : public QFrame {
 
     QPushButton* start_button() const { return _start_button; }
     QPushButton* stop_button() const { return _stop_button; }
+    // Start, then Stop.
+    std::vector<QWidget*> focus_chain() const;
     QLabel* status_label() const { return _status_label; }
 
     // "Status: {status}"; the colour changes only when one is given and not empty.

@@ -8,6 +8,7 @@
 
 #include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/keyboard_focus.hpp"
 #include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -36,10 +37,16 @@ FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_wi
     _target_entry->setFixedHeight(ENTRY_HEIGHT);
     _target_entry->setPlaceholderText(_placeholder);
     _target_entry->installEventFilter(this);
+    // The placeholder, a title kept from earlier versions, is an example, not a setting.
+    describe(*_target_entry, QStringLiteral("Target windows"),
+             QStringLiteral("Parts of window titles, separated by commas; spamming pauses while "
+                            "none of them is in front. Empty means every window."));
     add_padded(*grid, _target_entry, 2, 0, {15, 0, 15, 10});
 
     style_check_box(*_pause_checkbox, theme_font("size_normal"));
     _pause_checkbox->setChecked(pause_on_unfocus);
+    describe(*_pause_checkbox, _pause_checkbox->text(),
+             QStringLiteral("Pauses spamming while none of the target windows is in front."));
     add_padded(*grid, _pause_checkbox, 3, 0, {15, 0, 15, 15}, Qt::AlignLeft);
 
     if (!target_windows.empty()) set_target_windows(target_windows);
@@ -85,6 +92,10 @@ std::string FocusTimingPanel::get_target_windows() const {
 
 bool FocusTimingPanel::get_pause_on_unfocus() const {
     return _pause_checkbox->isChecked();
+}
+
+std::vector<QWidget*> FocusTimingPanel::focus_chain() const {
+    return {_target_entry, _pause_checkbox};
 }
 
 std::pair<std::string, bool> FocusTimingPanel::get_settings() const {

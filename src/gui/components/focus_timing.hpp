@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QFrame>
 #include <QString>
@@ -29,6 +30,8 @@ class FocusTimingPanel : public QFrame {
 
     QLineEdit* target_entry() const { return _target_entry; }
     QCheckBox* pause_checkbox() const { return _pause_checkbox; }
+    // The entry, then the check box.
+    std::vector<QWidget*> focus_chain() const;
 
     void set_target_windows(const std::string& windows);
     void set_pause_on_unfocus(bool enabled);

@@ -18,6 +18,7 @@
 #include "gui/callback.hpp"
 #include "gui/components/flow_layout.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/keyboard_focus.hpp"
 #include "gui/padding.hpp"
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
@@ -92,21 +93,27 @@ QWidget* KeyConfigPanel::_build_input_row() {
     _key_entry->setPlaceholderText(IDLE_PLACEHOLDER);
     _key_entry->setFixedHeight(INPUT_HEIGHT);
     style_entry(*_key_entry, theme_font("size_small"));
+    describe(*_key_entry, QStringLiteral("Key to add"),
+             QStringLiteral("Type a key name (a letter, space, f6, mouse_left...) and press "
+                            "Return to add it."));
     add_padded(*grid, _key_entry, 0, 0, Padding{0, 0, 5, 0});
 
-    // The buttons take no focus: a click on "+" leaves the typing in the entry, and a key
-    // pressed to be captured activates no button.
+    // Tab reaches the buttons, a click does not focus them: a click on "+" leaves the typing in
+    // the entry. A capture moves the focus away, so the key pressed for it activates no button.
     _add_button = new QPushButton(QStringLiteral("+"));
     _add_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
-    _add_button->setFocusPolicy(Qt::NoFocus);
     style_button(*_add_button, "primary", theme_font("size_normal", "weight_bold"));
+    describe(*_add_button, QStringLiteral("Add key"),
+             QStringLiteral("Adds the key typed beside it to the list."));
     add_padded(*grid, _add_button, 0, 1, Padding{0, 0, 3, 0});
 
     _capture_button = new QPushButton;
     _capture_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
-    _capture_button->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(_capture_button, 0, 2);
     style_button(*_capture_button, "capture", theme_font("size_normal"));
+    describe(*_capture_button, QStringLiteral("Capture a key"),
+             QStringLiteral("Adds the next key or mouse button you press, anywhere; click again "
+                            "to cancel."));
     _show_capture_state();
 
     connect(_key_entry, &QLineEdit::returnPressed, this, [this] { _add_key(); });
@@ -144,8 +151,9 @@ void KeyConfigPanel::_add_key_widget(const std::string& name) {
 
     auto* remove = new QPushButton(REMOVE_TEXT);
     remove->setFixedSize(REMOVE_BUTTON_SIDE, REMOVE_BUTTON_SIDE);
-    remove->setFocusPolicy(Qt::NoFocus);
     style_button(*remove, "remove", theme_font("size_normal"));
+    describe(*remove, QStringLiteral("Remove %1").arg(label->text()),
+             QStringLiteral("Removes %1 from the list.").arg(label->text()));
     connect(remove, &QPushButton::clicked, this, [this, tag] { _remove_key(tag); });
 
     auto* row = new QHBoxLayout(tag);
@@ -154,6 +162,18 @@ void KeyConfigPanel::_add_key_widget(const std::string& name) {
     row->addWidget(label);
     row->addWidget(remove);
     _tags_layout->addWidget(tag);
+    // After the capture button and the tags before it, not at the window's end where a new
+    // widget lands.
+    const std::vector<QWidget*> chain = focus_chain();
+    chain_tab_order({chain[chain.size() - 2], remove});
+}
+
+std::vector<QWidget*> KeyConfigPanel::focus_chain() const {
+    std::vector<QWidget*> chain = {_key_entry, _add_button, _capture_button};
+    for (QFrame* tag : tags()) {
+        if (tag) chain.push_back(tag->findChild<QPushButton*>());
+    }
+    return chain;
 }
 
 std::vector<QFrame*> KeyConfigPanel::tags() const {
@@ -226,9 +246,9 @@ void KeyConfigPanel::_start_capture() {
     _capturing = true;
     const std::uint64_t capture = ++_capture_id;
     _show_capture_state();
-    // The key pressed for the capture should reach no widget of this window (no typing into the
-    // entry, no click of a focused button).
-    if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
+    // The key pressed for the capture should reach no control of this window (no typing into
+    // the entry, no click of a focused button).
+    rest_keyboard_focus(*this);
     notify(on_capture_start, device_pixel_screen_rect(*_capture_button));
     try {
         _keyboard_listener = _listener_factory.keyboard();

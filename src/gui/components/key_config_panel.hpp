@@ -57,6 +57,8 @@ class KeyConfigPanel : public QFrame {
     bool is_capturing() const { return _capturing; }
     // The tags in list order: the i-th shows the i-th name.
     std::vector<QFrame*> tags() const;
+    // The controls in reading order: the entry, "+", the capture button, each tag's "×".
+    std::vector<QWidget*> focus_chain() const;
 
     KeysCallback on_keys_change;
     // Told when a capture starts waiting, and when it ends without taking a press (the button

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "gui/keyboard_focus.hpp"
+
 namespace dravolin::gui {
 
 namespace {
@@ -35,6 +37,12 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory captu
     add_row(_hotkeys_card, {5, 5, 5, 10});
     add_row(_key_config_panel, {5, 5, 5, 5});
     add_row(_quick_actions_panel, {5, 5, 5, 10});
+    chain_tab_order(focus_chain());
+}
+
+std::vector<QWidget*> LeftPanel::focus_chain() const {
+    return joined({_hotkeys_card->focus_chain(), _key_config_panel->focus_chain(),
+                   _quick_actions_panel->focus_chain()});
 }
 
 void LeftPanel::set_hotkeys_config(const nlohmann::ordered_json& config) {

@@ -50,6 +50,8 @@ class LeftPanel : public TitledColumn {
     CompactHotkeysCard* hotkeys_card() const { return _hotkeys_card; }
     KeyConfigPanel* key_config_panel() const { return _key_config_panel; }
     QuickActionsPanel* quick_actions_panel() const { return _quick_actions_panel; }
+    // The column's controls in reading order, panel after panel.
+    std::vector<QWidget*> focus_chain() const;
 
     void set_hotkeys_config(const nlohmann::ordered_json& config);
     nlohmann::ordered_json get_hotkeys_config() const;

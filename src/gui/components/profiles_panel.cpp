@@ -4,11 +4,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLayout>
 #include <QPushButton>
 
 #include "gui/callback.hpp"
 #include "gui/components/elided_label.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/keyboard_focus.hpp"
 #include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -22,6 +24,15 @@ constexpr int DROPDOWN_WIDTH = 150;
 constexpr int DROPDOWN_MIN_WIDTH = 90;
 constexpr int ROW_HEIGHT = 32;
 constexpr int BUTTON_WIDTH = 70;
+// Below the lower row of buttons: the panel's end, or the notice with a smaller gap around it.
+constexpr int LOWER_ROW_GAP = 15;
+constexpr int NOTICE_GAP_ABOVE = 6;
+constexpr int NOTICE_GAP_BELOW = 9;
+
+const QString SAVE_TIP = QStringLiteral("Saves the current settings under the profile shown.");
+const QString DELETE_TIP = QStringLiteral("Deletes the profile shown.");
+const QString SAVE_AS_TIP = QStringLiteral("Saves the current settings under a new name.");
+const QString OPEN_FOLDER_TIP = QStringLiteral("Opens the folder that holds the profile files.");
 
 std::vector<std::string> or_default(std::vector<std::string> profiles) {
     if (profiles.empty()) profiles.push_back("Default");
@@ -48,6 +59,8 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("PROFILES"), 3);
 
     style_dropdown(*_profile_dropdown, theme_font("size_normal"));
+    describe(*_profile_dropdown, QStringLiteral("Profile"),
+             QStringLiteral("The profile shown; pick another to load it."));
     _profile_dropdown->setFixedHeight(ROW_HEIGHT);
     _profile_dropdown->setMinimumWidth(DROPDOWN_MIN_WIDTH);
     _profile_dropdown->setMaximumWidth(DROPDOWN_WIDTH);
@@ -65,17 +78,18 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     add_padded(*grid, _delete_button, 1, 2, {0, 0, 15, 15});
     // Below Save and Delete, as wide as both: the row has no room for a third button beside
     // them at the window's size.
-    add_padded(*grid, _save_as_button, 2, 1, {5, 0, 15, 15}, {}, 1, 2);
+    _lower_row[1] = padded(_save_as_button, {5, 0, 15, LOWER_ROW_GAP});
+    grid->addLayout(_lower_row[1], 2, 1, 1, 2);
     // Beside Save as, under the drop-down: the row's free cell.
-    add_padded(*grid, _open_folder_button, 2, 0, {15, 0, 15, 15});
+    _lower_row[0] = padded(_open_folder_button, {15, 0, 15, LOWER_ROW_GAP});
+    grid->addLayout(_lower_row[0], 2, 0);
 
     // In the paused amber: a warning, not a failure of the run.
     style_label(*_notice, color("status_paused"), theme_font("size_small"));
-    // Under Save as, whose own padding parts them: one line that keeps the controls in view. In
-    // a row of its own, hidden with its padding, so that the panel without a notice keeps its
-    // height.
+    // Under Save as: one line that keeps the controls in view. In a row of its own, hidden with
+    // its padding, so that the panel without a notice keeps its height.
     _notice_row = new QWidget;
-    _notice_row->setLayout(padded(_notice, {15, 0, 15, 4}));
+    _notice_row->setLayout(padded(_notice, {15, 0, 15, NOTICE_GAP_BELOW}));
     _notice_row->hide();
     grid->addWidget(_notice_row, 3, 0, 1, 3);
 }
@@ -88,6 +102,9 @@ void ProfilesPanel::_build_buttons() {
     for (QPushButton* button : {_save_button, _delete_button})
         button->setFixedSize(BUTTON_WIDTH, ROW_HEIGHT);
     _save_as_button->setFixedHeight(ROW_HEIGHT);
+    describe(*_save_button, QStringLiteral("Save profile"), SAVE_TIP);
+    describe(*_delete_button, QStringLiteral("Delete profile"), DELETE_TIP);
+    describe(*_save_as_button, QStringLiteral("Save as a new profile"), SAVE_AS_TIP);
     connect(_save_button, &QPushButton::clicked, this,
             [this] { notify(on_save, get_current_profile()); });
     connect(_delete_button, &QPushButton::clicked, this,
@@ -99,6 +116,7 @@ void ProfilesPanel::_build_buttons() {
     _open_folder_button->setMinimumWidth(DROPDOWN_MIN_WIDTH);
     _open_folder_button->setMaximumWidth(DROPDOWN_WIDTH);
     _open_folder_button->setEnabled(false);  // until the folder is known
+    describe(*_open_folder_button, QStringLiteral("Open profiles folder"), OPEN_FOLDER_TIP);
     connect(_open_folder_button, &QPushButton::clicked, this, [this] { notify(on_open_folder); });
 }
 
@@ -136,9 +154,16 @@ void ProfilesPanel::show_profile(const std::string& name) {
     _show(name);
 }
 
+// The notice takes most of its line from the gap below the buttons, so that the right column
+// still shows everything without scrolling at the window's initial size.
 void ProfilesPanel::set_notice(const std::string& text) {
     _notice->set_full_text(to_qstring(text));
     _notice_row->setVisible(!text.empty());
+    for (QLayout* cell : _lower_row) {
+        QMargins margins = cell->contentsMargins();
+        margins.setBottom(text.empty() ? LOWER_ROW_GAP : NOTICE_GAP_ABOVE);
+        cell->setContentsMargins(margins);
+    }
 }
 
 std::string ProfilesPanel::notice() const {
@@ -150,15 +175,22 @@ void ProfilesPanel::set_folder(const std::string& folder, const std::string& not
         folder.empty() ? QString() : QStringLiteral("Profiles folder: ") + to_qstring(folder);
     if (!note.empty()) tip += QStringLiteral("\n") + to_qstring(note);
     if (auto* header = findChild<SectionHeader*>()) header->setToolTip(tip);
-    _open_folder_button->setToolTip(tip);
+    _open_folder_button->setToolTip(tip.isEmpty() ? OPEN_FOLDER_TIP : tip);
     _open_folder_button->setEnabled(!folder.empty());
 }
 
+// A blocked button's tip says why, in place of what it does.
 void ProfilesPanel::set_saving_blocked(const std::string& reason) {
-    for (QPushButton* button : {_save_button, _save_as_button, _delete_button}) {
+    const std::pair<QPushButton*, QString> buttons[] = {
+        {_save_button, SAVE_TIP}, {_save_as_button, SAVE_AS_TIP}, {_delete_button, DELETE_TIP}};
+    for (const auto& [button, tip] : buttons) {
         button->setEnabled(reason.empty());
-        button->setToolTip(to_qstring(reason));
+        button->setToolTip(reason.empty() ? tip : to_qstring(reason));
     }
+}
+
+std::vector<QWidget*> ProfilesPanel::focus_chain() const {
+    return {_profile_dropdown, _save_button, _delete_button, _open_folder_button, _save_as_button};
 }
 
 bool ProfilesPanel::_offers(const std::string& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <QFrame>
 
 class QComboBox;
+class QLayout;
 class QPushButton;
 
 namespace dravolin::gui {
@@ -48,6 +50,8 @@ class ProfilesPanel : public QFrame {
     QPushButton* delete_button() const { return _delete_button; }
     QPushButton* save_as_button() const { return _save_as_button; }
     QPushButton* open_folder_button() const { return _open_folder_button; }
+    // The controls in reading order: the drop-down, Save, Delete, then the row below.
+    std::vector<QWidget*> focus_chain() const;
     ElidedLabel* notice_label() const { return _notice; }
 
     // Replaces the choices; the shown name stays, even when it is no longer among them.
@@ -88,6 +92,8 @@ class ProfilesPanel : public QFrame {
     QPushButton* _open_folder_button;
     ElidedLabel* _notice;
     QWidget* _notice_row = nullptr;
+    // The padded cells of Open profiles folder and Save as.
+    std::array<QLayout*, 2> _lower_row{};
 };
 
 }  // namespace dravolin::gui

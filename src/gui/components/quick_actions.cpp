@@ -6,6 +6,7 @@
 
 #include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/keyboard_focus.hpp"
 #include "gui/padding.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -27,9 +28,17 @@ QuickActionsPanel::QuickActionsPanel(QWidget* parent, bool spacebar_enabled,
                                      ChangeCallback on_change)
     : QFrame(parent),
       on_change(std::move(on_change)),
-      _spacebar_checkbox(_add_check_box(QStringLiteral("Spacebar"), spacebar_enabled)),
-      _left_click_checkbox(_add_check_box(QStringLiteral("Left Click"), left_click_enabled)),
-      _right_click_checkbox(_add_check_box(QStringLiteral("Right Click"), right_click_enabled)) {
+      _spacebar_checkbox(_add_check_box(QStringLiteral("Spacebar"),
+                                        QStringLiteral("Presses the space bar in every pass."),
+                                        spacebar_enabled)),
+      _left_click_checkbox(_add_check_box(
+          QStringLiteral("Left Click"),
+          QStringLiteral("Clicks the left mouse button where the pointer is, in every pass."),
+          left_click_enabled)),
+      _right_click_checkbox(_add_check_box(
+          QStringLiteral("Right Click"),
+          QStringLiteral("Clicks the right mouse button where the pointer is, in every pass."),
+          right_click_enabled)) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("QUICK ACTIONS"));
 
     auto* row = new QFrame;
@@ -42,9 +51,11 @@ QuickActionsPanel::QuickActionsPanel(QWidget* parent, bool spacebar_enabled,
     add_padded(*grid, row, 1, 0, {15, 0, 15, 15});
 }
 
-QCheckBox* QuickActionsPanel::_add_check_box(const QString& text, bool checked) {
+QCheckBox* QuickActionsPanel::_add_check_box(const QString& text, const QString& tip,
+                                             bool checked) {
     auto* check_box = new QCheckBox(text);
     style_check_box(*check_box, theme_font("size_normal"));
+    describe(*check_box, text, tip);
     check_box->setChecked(checked);
     // `clicked` comes from the user only, after the flag has flipped; setChecked sends none.
     connect(check_box, &QCheckBox::clicked, this, [this] {
@@ -62,6 +73,10 @@ void QuickActionsPanel::set_states(std::optional<bool> spacebar, std::optional<b
 
 QuickActionsPanel::States QuickActionsPanel::get_states() const {
     return {is_spacebar_enabled(), is_left_click_enabled(), is_right_click_enabled()};
+}
+
+std::vector<QWidget*> QuickActionsPanel::focus_chain() const {
+    return {_spacebar_checkbox, _left_click_checkbox, _right_click_checkbox};
 }
 
 bool QuickActionsPanel::is_spacebar_enabled() const {

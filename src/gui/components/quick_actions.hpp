@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include <QFrame>
 
@@ -37,9 +38,11 @@ class QuickActionsPanel : public QFrame {
     bool is_spacebar_enabled() const;
     bool is_left_click_enabled() const;
     bool is_right_click_enabled() const;
+    // The check boxes in reading order.
+    std::vector<QWidget*> focus_chain() const;
 
   private:
-    QCheckBox* _add_check_box(const QString& text, bool checked);
+    QCheckBox* _add_check_box(const QString& text, const QString& tip, bool checked);
 
     QCheckBox* _spacebar_checkbox;
     QCheckBox* _left_click_checkbox;

@@ -1,5 +1,7 @@
 #include "gui/components/right_panel.hpp"
 
+#include "gui/keyboard_focus.hpp"
+
 namespace dravolin::gui {
 
 RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles, Callbacks callbacks)
@@ -19,7 +21,14 @@ RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles, Callb
                                         std::move(callbacks.on_stop))) {
     add_row(_profiles_panel, {5, 5, 5, 10});
     add_row(_focus_timing_panel, {5, 5, 5, 5});
-    add_row(_controls_panel, {5, 5, 5, 10});
+    // Below the scrolling rows: Start, Stop and the status stay in view however low the window.
+    add_footer(_controls_panel, {5, 5, 5, 10});
+    chain_tab_order(focus_chain());
+}
+
+std::vector<QWidget*> RightPanel::focus_chain() const {
+    return joined({_profiles_panel->focus_chain(), _focus_timing_panel->focus_chain(),
+                   _controls_panel->focus_chain()});
 }
 
 void RightPanel::set_profiles(std::vector<std::string> profiles) {

@@ -37,6 +37,8 @@ class RightPanel : public TitledColumn {
     ProfilesPanel* profiles_panel() const { return _profiles_panel; }
     FocusTimingPanel* focus_timing_panel() const { return _focus_timing_panel; }
     ControlsPanel* controls_panel() const { return _controls_panel; }
+    // The column's controls in reading order, panel after panel.
+    std::vector<QWidget*> focus_chain() const;
 
     void set_profiles(std::vector<std::string> profiles);
     void set_current_profile(const std::string& name);
