@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "core/spammer.hpp"
 #include "core/window_focus.hpp"
 #include "gui/gui.hpp"
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "utils/profile_json.hpp"
+#include "profiles/profile_json.hpp"
 
 namespace dravolin::soak {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "utils/profile_json.hpp"
+#include "profiles/profile_json.hpp"
 
 namespace dravolin::soak {
 

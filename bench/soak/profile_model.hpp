@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "utils/config_manager.hpp"
-#include "utils/profile_data.hpp"
+#include "profiles/config_manager.hpp"
+#include "profiles/profile_data.hpp"
 
 namespace dravolin::soak {
 

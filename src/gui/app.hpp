@@ -13,8 +13,8 @@
 #include "core/hotkey_capture_manager.hpp"
 #include "core/platform/listeners.hpp"
 #include "core/spammer.hpp"
-#include "utils/config_manager.hpp"
-#include "utils/profile_data.hpp"
+#include "profiles/config_manager.hpp"
+#include "profiles/profile_data.hpp"
 
 class QCloseEvent;
 

@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "utils/config_manager.hpp"
-#include "utils/profile_data.hpp"
+#include "profiles/config_manager.hpp"
+#include "profiles/profile_data.hpp"
 
 class QWidget;
 

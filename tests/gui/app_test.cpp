@@ -52,7 +52,7 @@
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 #include "test_support.hpp"
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;

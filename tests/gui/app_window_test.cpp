@@ -38,7 +38,7 @@
 #include "gui/components/right_panel.hpp"
 #include "gui/theme.hpp"
 #include "panel_test_support.hpp"
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;

@@ -25,7 +25,7 @@
 #include "gui/components/controls_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/tray_icon.hpp"
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;

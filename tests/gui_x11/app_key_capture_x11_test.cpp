@@ -23,7 +23,7 @@
 #include "gui/components/key_config_panel.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;

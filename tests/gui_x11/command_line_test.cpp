@@ -11,8 +11,8 @@
 #include <QtTest>
 
 #include "gui_x11/program_run.hpp"
-#include "utils/profile_data.hpp"
-#include "utils/profile_json.hpp"
+#include "profiles/profile_data.hpp"
+#include "profiles/profile_json.hpp"
 
 using dravolin::test_support::active_window;
 using dravolin::test_support::CommandOutcome;

@@ -10,8 +10,8 @@
 
 #include <QtTest>
 
-#include "utils/profile_data.hpp"
-#include "utils/profile_json.hpp"
+#include "profiles/profile_data.hpp"
+#include "profiles/profile_json.hpp"
 
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
 #include "gui_x11/program_run.hpp"

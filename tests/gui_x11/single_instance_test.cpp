@@ -13,8 +13,8 @@
 
 #include "gui/single_instance.hpp"
 #include "gui_x11/program_run.hpp"
-#include "utils/profile_data.hpp"
-#include "utils/profile_json.hpp"
+#include "profiles/profile_data.hpp"
+#include "profiles/profile_json.hpp"
 
 #include <X11/Xatom.h>
 

@@ -1,4 +1,4 @@
-#include "utils/profile_json.hpp"
+#include "profiles/profile_json.hpp"
 
 namespace dravolin {
 

@@ -1,4 +1,4 @@
-#include "utils/profile_data.hpp"
+#include "profiles/profile_data.hpp"
 
 #include <utility>
 

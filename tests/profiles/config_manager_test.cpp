@@ -1,4 +1,4 @@
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #endif
 
 #include "core/platform/file_system.hpp"
-#include "utils/profile_json.hpp"
-#include "utils/profiles_directory.hpp"
+#include "profiles/profile_json.hpp"
+#include "profiles/profiles_directory.hpp"
 
 // Records are built with designated initializers that leave the other fields at their defaults,
 // which GCC 12 reports as missing initializers.

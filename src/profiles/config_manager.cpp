@@ -1,4 +1,4 @@
-#include "utils/config_manager.hpp"
+#include "profiles/config_manager.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +14,8 @@
 #include "core/log.hpp"
 #include "core/platform/file_system.hpp"
 #include "core/unicode_text.hpp"
-#include "utils/profile_json.hpp"
-#include "utils/profiles_directory.hpp"
+#include "profiles/profile_json.hpp"
+#include "profiles/profiles_directory.hpp"
 
 namespace dravolin {
 

@@ -1,11 +1,11 @@
-#include "utils/profile_data.hpp"
+#include "profiles/profile_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "utils/profile_json.hpp"
+#include "profiles/profile_json.hpp"
 
 // Records are built with designated initializers that leave the other fields at their defaults,
 // which GCC 12 reports as missing initializers.

@@ -1,4 +1,4 @@
-#include "utils/profiles_directory.hpp"
+#include "profiles/profiles_directory.hpp"
 
 #include <optional>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utils/profile_data.hpp"
+#include "profiles/profile_data.hpp"
 
 namespace dravolin {
 
