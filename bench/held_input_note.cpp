@@ -23,12 +23,9 @@ constexpr int PRESSES = 20000;
 class NullInjection : public dravolin::InjectionBackend {
   public:
     std::string name() const override { return "null"; }
-    bool key_down(const std::string&) override { return true; }
-    bool key_up(const std::string&) override { return true; }
-    bool button_down(const std::string&) override { return true; }
-    bool button_up(const std::string&) override { return true; }
-    bool can_press_key(const std::string&) const override { return true; }
-    bool can_press_button(const std::string&) const override { return true; }
+    bool press(const dravolin::Key&) override { return true; }
+    bool release(const dravolin::Key&) override { return true; }
+    bool can_press(const dravolin::Key&) const override { return true; }
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {

@@ -6,71 +6,26 @@
 #include <utility>
 #include <vector>
 
+#include "core/key.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin {
 
 namespace {
 
-// Rows in the order given; should two rows ever name the same key, the later name stays.
+// The special keys that have a display name of their own.
 std::map<SpecialKey, std::string> build_key_names() {
-    const std::vector<std::pair<SpecialKey, std::string>> rows = {
-        {SpecialKey::f1, "F1"},
-        {SpecialKey::f2, "F2"},
-        {SpecialKey::f3, "F3"},
-        {SpecialKey::f4, "F4"},
-        {SpecialKey::f5, "F5"},
-        {SpecialKey::f6, "F6"},
-        {SpecialKey::f7, "F7"},
-        {SpecialKey::f8, "F8"},
-        {SpecialKey::f9, "F9"},
-        {SpecialKey::f10, "F10"},
-        {SpecialKey::f11, "F11"},
-        {SpecialKey::f12, "F12"},
-        {SpecialKey::space, "SPACE"},
-        {SpecialKey::enter, "ENTER"},
-        {SpecialKey::tab, "TAB"},
-        {SpecialKey::backspace, "BACKSPACE"},
-        {SpecialKey::delete_, "DELETE"},
-        {SpecialKey::esc, "ESC"},
-        {SpecialKey::caps_lock, "CAPS"},
-        {SpecialKey::shift, "SHIFT"},
-        {SpecialKey::shift_l, "L-SHIFT"},
-        {SpecialKey::shift_r, "R-SHIFT"},
-        {SpecialKey::ctrl, "CTRL"},
-        {SpecialKey::ctrl_l, "L-CTRL"},
-        {SpecialKey::ctrl_r, "R-CTRL"},
-        {SpecialKey::alt, "ALT"},
-        {SpecialKey::alt_l, "L-ALT"},
-        {SpecialKey::alt_r, "R-ALT"},
-        {SpecialKey::cmd, "WIN"},
-        {SpecialKey::cmd_l, "L-WIN"},
-        {SpecialKey::cmd_r, "R-WIN"},
-        {SpecialKey::up, "UP"},
-        {SpecialKey::down, "DOWN"},
-        {SpecialKey::left, "LEFT"},
-        {SpecialKey::right, "RIGHT"},
-        {SpecialKey::home, "HOME"},
-        {SpecialKey::end, "END"},
-        {SpecialKey::page_up, "PGUP"},
-        {SpecialKey::page_down, "PGDN"},
-        {SpecialKey::insert, "INSERT"},
-        {SpecialKey::num_lock, "NUMLOCK"},
-        {SpecialKey::scroll_lock, "SCRLOCK"},
-        {SpecialKey::menu, "MENU"},
-    };
     std::map<SpecialKey, std::string> names;
-    for (const auto& [key, name] : rows) names.insert_or_assign(key, name);
+    for (const SpecialKeyRow& row : special_key_rows()) {
+        if (!row.display.empty()) names.emplace(row.key, row.display);
+    }
     return names;
 }
 
-// The X1 row comes first; the listeners here always have both extra buttons.
 std::map<ListenerButton, std::string> build_button_names() {
-    return {
-        {ListenerButton::left, "MOUSE_LEFT"},     {ListenerButton::right, "MOUSE_RIGHT"},
-        {ListenerButton::middle, "MOUSE_MIDDLE"}, {ListenerButton::x1, "MOUSE_4"},
-        {ListenerButton::x2, "MOUSE_5"},
-    };
+    std::map<ListenerButton, std::string> names;
+    for (const ButtonRow& row : button_rows()) names.emplace(row.button, row.display);
+    return names;
 }
 
 template <typename Key>
@@ -108,11 +63,7 @@ std::string character_name(const std::string& character) {
 }
 
 std::string keyboard_name(const ListenerKey& key) {
-    if (const auto* special = std::get_if<SpecialKey>(&key)) {
-        auto it = CapturedKey::KEY_NAMES.find(*special);
-        if (it != CapturedKey::KEY_NAMES.end()) return it->second;
-        return to_upper_unicode(symbolic_name(*special));
-    }
+    if (const auto* special = std::get_if<SpecialKey>(&key)) return display_name(*special);
     if (const auto* code = std::get_if<KeyCode>(&key)) {
         if (code->character) return character_name(*code->character);
         if (code->has_vk()) return "VK_" + std::to_string(*code->vk);
@@ -139,9 +90,7 @@ CapturedKey CapturedKey::from_listener_key(const ListenerKey& key) {
 }
 
 CapturedKey CapturedKey::from_mouse_button(ListenerButton button) {
-    auto it = BUTTON_NAMES.find(button);
-    std::string name =
-        it != BUTTON_NAMES.end() ? it->second : "MOUSE_" + to_upper_unicode(symbolic_name(button));
+    std::string name = BUTTON_NAMES.at(button);
     return CapturedKey{button, std::move(name), true};
 }
 

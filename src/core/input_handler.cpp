@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/guarded.hpp"
 #include "core/log.hpp"
 #include "core/platform/platform_id.hpp"
 #include "core/precise_sleep.hpp"
-#include "core/unicode_text.hpp"
 
 namespace dravolin {
 
@@ -24,69 +24,27 @@ constexpr const char* SELECTION_SUFFIX = " (cross-platform)";
 // A backend handed in by the caller stands in for the portable injector.
 constexpr const char* GIVEN_BACKEND_TAG = "portable";
 
-std::string lower_trimmed(std::string_view text) {
-    return to_lower_unicode(trim_blanks(text));
-}
-
-const char* button_name(MouseButton button) {
+Key button_key(MouseButton button) {
     switch (button) {
         case MouseButton::RIGHT:
-            return "right";
+            return Key::button(ListenerButton::right);
         case MouseButton::MIDDLE:
-            return "middle";
+            return Key::button(ListenerButton::middle);
         case MouseButton::LEFT:
             break;
     }
-    return "left";
-}
-
-// The mouse action names. Constant data, not an object built on first use: the engine's worker
-// reads it until its very end, also while the process exits.
-struct MouseAction {
-    std::string_view name;
-    MouseButton button;
-};
-constexpr MouseAction MOUSE_ACTIONS[] = {
-    {"leftclick", MouseButton::LEFT},      {"left_click", MouseButton::LEFT},
-    {"left click", MouseButton::LEFT},     {"mouse_left", MouseButton::LEFT},
-    {"rightclick", MouseButton::RIGHT},    {"right_click", MouseButton::RIGHT},
-    {"right click", MouseButton::RIGHT},   {"mouse_right", MouseButton::RIGHT},
-    {"middleclick", MouseButton::MIDDLE},  {"middle_click", MouseButton::MIDDLE},
-    {"middle click", MouseButton::MIDDLE}, {"mouse_middle", MouseButton::MIDDLE},
-};
-
-std::optional<MouseButton> mouse_action_button(std::string_view name) {
-    for (const auto& action : MOUSE_ACTIONS) {
-        if (action.name == name) return action.button;
-    }
-    return std::nullopt;
+    return Key::button(ListenerButton::left);
 }
 
 // Runs one operation so that nothing escapes it: the engine's worker calls in here and must
 // never die of input.
 template <typename Operation>
 void guarded(const char* what, Operation&& operation) noexcept {
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        log_line(std::string("[InputHandler] ") + what + " failed: " + error.what());
-    } catch (...) {
-        log_line(std::string("[InputHandler] ") + what + " failed");
-    }
+    log_failure(std::string("[InputHandler] ") + what + " failed: ",
+                std::forward<Operation>(operation));
 }
 
 }  // namespace
-
-const std::unordered_map<std::string, std::string> InputHandler::SPECIAL_KEYS = {
-    {"space", "space"},   {"spacebar", "space"}, {"enter", "enter"}, {"return", "enter"},
-    {"tab", "tab"},       {"escape", "esc"},     {"esc", "esc"},     {"shift", "shift"},
-    {"ctrl", "ctrl"},     {"control", "ctrl"},   {"alt", "alt"},     {"backspace", "backspace"},
-    {"delete", "delete"}, {"up", "up"},          {"down", "down"},   {"left", "left"},
-    {"right", "right"},   {"f1", "f1"},          {"f2", "f2"},       {"f3", "f3"},
-    {"f4", "f4"},         {"f5", "f5"},          {"f6", "f6"},       {"f7", "f7"},
-    {"f8", "f8"},         {"f9", "f9"},          {"f10", "f10"},     {"f11", "f11"},
-    {"f12", "f12"},
-};
 
 InputHandler::InputHandler(Humanizer* humanizer, std::unique_ptr<InjectionBackend> backend)
     : humanizer(humanizer != nullptr ? *humanizer : get_humanizer()), is_windows(IS_WINDOWS) {
@@ -124,32 +82,20 @@ void InputHandler::_report_no_backend() {
         "key presses and clicks will do nothing");
 }
 
-std::string InputHandler::_normalize_key(const std::string& key) {
-    return _resolve_alias(lower_trimmed(key));
-}
-
-std::string InputHandler::_resolve_alias(std::string name) {
-    auto alias = SPECIAL_KEYS.find(name);
-    return alias != SPECIAL_KEYS.end() ? alias->second : std::move(name);
-}
-
 double InputHandler::_hold_time(std::optional<double> duration) {
     return duration.has_value() ? *duration : humanizer.get_press_duration();
 }
 
 void InputHandler::press_key(const std::string& key, std::optional<double> duration) {
-    guarded("press_key", [&] {
-        std::string name = _normalize_key(key);
-        _hold(name, false, _hold_time(duration));
-    });
+    guarded("press_key", [&] { _hold(Key::parse_key(key), _hold_time(duration)); });
 }
 
 void InputHandler::key_down(const std::string& key) {
-    guarded("key_down", [&] { _send(_normalize_key(key), false, true); });
+    guarded("key_down", [&] { _send(Key::parse_key(key), true); });
 }
 
 void InputHandler::key_up(const std::string& key) {
-    guarded("key_up", [&] { _send(_normalize_key(key), false, false); });
+    guarded("key_up", [&] { _send(Key::parse_key(key), false); });
 }
 
 void InputHandler::click(MouseButton button, std::optional<double> duration) {
@@ -168,44 +114,35 @@ void InputHandler::middle_click(std::optional<double> duration) {
     click(MouseButton::MIDDLE, duration);
 }
 
-// The name is lower-cased and trimmed here once, and the action guarded once, on its way to the
-// backend.
-bool InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
+bool InputHandler::perform_action(const Key& action, std::optional<double> duration) {
     bool sent = false;
-    guarded("perform_action", [&] {
-        const Target target = _target_of(action);
-        sent = _hold(target.name, target.is_button, _hold_time(duration));
-    });
+    guarded("perform_action", [&] { sent = _hold(action, _hold_time(duration)); });
     return sent;
 }
 
-InputHandler::Target InputHandler::_target_of(const std::string& action) {
-    std::string name = lower_trimmed(action);
-    if (auto button = mouse_action_button(name)) return {button_name(*button), true};
-    return {_resolve_alias(std::move(name)), false};
-}
-
-bool InputHandler::can_press(const std::string& action) const {
-    if (!_injector) return false;
-    bool pressable = false;
-    guarded("can_press", [&] {
-        const Target target = _target_of(action);
-        pressable =
-            !target.name.empty() && (target.is_button ? _injector->can_press_button(target.name)
-                                                      : _injector->can_press_key(target.name));
-    });
-    return pressable;
+bool InputHandler::perform_action(const std::string& action, std::optional<double> duration) {
+    return perform_action(Key::parse_action(action), duration);
 }
 
 bool InputHandler::perform_action(MouseButton action, std::optional<double> duration) {
     bool sent = false;
-    guarded("click", [&] { sent = _hold(button_name(action), true, _hold_time(duration)); });
+    guarded("click", [&] { sent = _hold(button_key(action), _hold_time(duration)); });
     return sent;
 }
 
+bool InputHandler::can_press(const Key& action) const {
+    if (!_injector) return false;
+    bool pressable = false;
+    guarded("can_press", [&] { pressable = !action.is_blank() && _injector->can_press(action); });
+    return pressable;
+}
+
+bool InputHandler::can_press(const std::string& action) const {
+    return can_press(Key::parse_action(action));
+}
+
 bool InputHandler::is_click(const std::string& action) {
-    const Target target = _target_of(action);
-    return target.is_button || target.name == "mouse_4" || target.name == "mouse_5";
+    return Key::parse_action(action).is_click();
 }
 
 void InputHandler::take_over_held_input(const std::string& folder) {
@@ -232,41 +169,40 @@ nlohmann::ordered_json InputHandler::get_backend_info() const {
     return info;
 }
 
-bool InputHandler::_hold(const std::string& name, bool is_button, double seconds) {
-    if (!_send(name, is_button, true)) return false;
+bool InputHandler::_hold(const Key& key, double seconds) {
+    if (!_send(key, true)) return false;
     // Released on every way out of the hold, so that a key is never left down.
     struct Release {
         InputHandler& handler;
-        const std::string& name;
-        bool is_button;
+        const Key& key;
         ~Release() {
-            guarded("release", [&] { handler._send(name, is_button, false); });
+            guarded("release", [&] { handler._send(key, false); });
         }
-    } release{*this, name, is_button};
+    } release{*this, key};
     precise_sleep(seconds);
     return true;
 }
 
 // The record names a key before its down event and forgets it after its up event, so that a
 // run ended between the two leaves it named.
-bool InputHandler::_send(const std::string& name, bool is_button, bool down) {
+bool InputHandler::_send(const Key& key, bool down) {
     if (!_injector) return false;
     // A blank name is no key, whatever a backend would make of it.
-    if (name.empty()) {
-        _report_unknown(name, is_button);
+    if (key.is_blank()) {
+        _report_unknown(key);
         return false;
     }
-    if (down && _held_record) _held_record->note_down(name, is_button);
-    bool sent = is_button ? (down ? _injector->button_down(name) : _injector->button_up(name))
-                          : (down ? _injector->key_down(name) : _injector->key_up(name));
-    if (_held_record && !(down && sent)) _held_record->note_up(name, is_button);
-    if (!sent) _report_unknown(name, is_button);
+    if (down && _held_record) _held_record->note_down(key.name(), key.is_button());
+    bool sent = down ? _injector->press(key) : _injector->release(key);
+    if (_held_record && !(down && sent)) _held_record->note_up(key.name(), key.is_button());
+    if (!sent) _report_unknown(key);
     return sent;
 }
 
-void InputHandler::_report_unknown(const std::string& name, bool is_button) {
-    std::string line = std::string("[InputHandler] Unknown ") + (is_button ? "button: " : "key: ") +
-                       (name.empty() ? "(blank)" : name);
+void InputHandler::_report_unknown(const Key& key) {
+    std::string line = std::string("[InputHandler] Unknown ") +
+                       (key.is_button() ? "button: " : "key: ") +
+                       (key.is_blank() ? "(blank)" : key.name());
     {
         std::lock_guard lock(_reported_mutex);
         if (!_reported_unknown.insert(line).second) return;

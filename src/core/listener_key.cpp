@@ -3,24 +3,11 @@
 #include <array>
 #include <type_traits>
 
+#include "core/key.hpp"
+
 namespace dravolin {
 
 namespace {
-
-// In the order of SpecialKey.
-// clang-format off
-constexpr std::array<std::string_view, SPECIAL_KEY_COUNT> SPECIAL_KEY_NAMES = {
-    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
-    "f13", "f14", "f15", "f16", "f17", "f18", "f19", "f20", "f21", "f22", "f23", "f24",
-    "space", "enter", "tab", "backspace", "delete", "esc", "caps_lock",
-    "shift", "shift_l", "shift_r", "ctrl", "ctrl_l", "ctrl_r", "alt", "alt_l", "alt_r", "alt_gr",
-    "cmd", "cmd_l", "cmd_r",
-    "up", "down", "left", "right", "home", "end", "page_up", "page_down", "insert",
-    "num_lock", "scroll_lock", "menu", "print_screen", "pause",
-    "media_play_pause", "media_volume_mute", "media_volume_down", "media_volume_up",
-    "media_previous", "media_next",
-};
-// clang-format on
 
 constexpr std::array<std::string_view, 5> BUTTON_SYMBOLIC_NAMES = {"left", "right", "middle", "x1",
                                                                    "x2"};
@@ -28,7 +15,7 @@ constexpr std::array<std::string_view, 5> BUTTON_SYMBOLIC_NAMES = {"left", "righ
 }  // namespace
 
 std::string_view symbolic_name(SpecialKey key) {
-    return SPECIAL_KEY_NAMES[static_cast<std::size_t>(key)];
+    return row_of(key).symbolic;
 }
 
 std::string_view symbolic_name(ListenerButton button) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/guarded.hpp"
 #include "core/log.hpp"
 #include "core/platform/thread_priority.hpp"
 #include "core/random.hpp"
@@ -54,10 +55,11 @@ const char* state_name(SpammerState state) {
 }
 
 Spammer::Spammer(Humanizer* humanizer, InputHandler* input_handler,
-                 WindowFocusManager* window_focus)
+                 WindowFocusManager* window_focus, TimingSource timing)
     : humanizer(humanizer != nullptr ? *humanizer : get_humanizer()),
       input_handler(input_handler != nullptr ? *input_handler : get_input_handler()),
-      window_focus(window_focus != nullptr ? *window_focus : get_window_focus_manager()) {}
+      window_focus(window_focus != nullptr ? *window_focus : get_window_focus_manager()),
+      _timing(std::move(timing)) {}
 
 Spammer::~Spammer() {
     std::thread worker;
@@ -85,6 +87,7 @@ void Spammer::set_config(SpammerConfig config) {
     {
         std::lock_guard lock(_mutex);
         _config = std::move(config);
+        _parse_actions();
     }
     window_focus.set_target_windows(targets);
 }
@@ -92,6 +95,7 @@ void Spammer::set_config(SpammerConfig config) {
 void Spammer::set_keys(std::vector<std::string> keys) {
     std::lock_guard lock(_mutex);
     _config.keys = std::move(keys);
+    _parse_actions();
 }
 
 void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
@@ -99,6 +103,7 @@ void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click
     _config.spacebar_enabled = spacebar;
     _config.left_click_enabled = left_click;
     _config.right_click_enabled = right_click;
+    _parse_actions();
 }
 
 void Spammer::set_window_settings(const std::string& target_windows, bool pause_on_unfocus) {
@@ -123,11 +128,22 @@ void Spammer::on_action(ActionCallback callback) {
 }
 
 std::vector<std::string> Spammer::_get_enabled_actions() const {
-    std::vector<std::string> actions = _config.keys;
-    if (_config.spacebar_enabled) actions.emplace_back("space");
-    if (_config.left_click_enabled) actions.emplace_back("left_click");
-    if (_config.right_click_enabled) actions.emplace_back("right_click");
-    return actions;
+    std::vector<std::string> names;
+    for (const Action& action : _actions) names.push_back(action.name);
+    return names;
+}
+
+// Each name is parsed here, once per change of the configuration, not at every press.
+void Spammer::_parse_actions() {
+    std::vector<std::string> names = _config.keys;
+    if (_config.spacebar_enabled) names.emplace_back("space");
+    if (_config.left_click_enabled) names.emplace_back("left_click");
+    if (_config.right_click_enabled) names.emplace_back("right_click");
+    _actions.clear();
+    for (std::string& name : names) {
+        Key key = Key::parse_action(name);
+        _actions.push_back({std::move(name), std::move(key)});
+    }
 }
 
 // ---- state and control ---------------------------------------------------------------------
@@ -164,13 +180,7 @@ void Spammer::_call_state_listener(SpammerState state) {
     if (!listener) return;
     const Spammer* outer = t_announcing;
     t_announcing = this;
-    try {
-        (*listener)(state);
-    } catch (const std::exception& error) {
-        log_line(std::string("[Spammer] Error in state change callback: ") + error.what());
-    } catch (...) {
-        log_line("[Spammer] Error in state change callback: unknown error");
-    }
+    log_failure("[Spammer] Error in state change callback: ", [&] { (*listener)(state); });
     t_announcing = outer;
 }
 
@@ -367,11 +377,13 @@ nlohmann::ordered_json Spammer::get_stats() const {
 // ---- the worker ----------------------------------------------------------------------------
 
 double Spammer::_draw_press_duration() {
+    if (_timing.press_duration) return _timing.press_duration();
     std::lock_guard lock(_mutex);
     return humanizer.get_press_duration();
 }
 
 double Spammer::_draw_delay() {
+    if (_timing.delay) return _timing.delay();
     std::lock_guard lock(_mutex);
     return humanizer.get_delay();
 }
@@ -389,19 +401,11 @@ void Spammer::_run_loop(const std::shared_ptr<Run>& run) {
         humanizer.reset();
     }
     log_line("[Spammer] Started spamming");
-    std::optional<std::string> error;
-    try {
-        _run_passes(*run);
-    } catch (const std::exception& caught) {
-        error = caught.what();
-    } catch (...) {
-        error = "unknown error";
-    }
-    if (error) log_line("[Spammer] Error: " + *error);
+    const bool failed = !log_failure("[Spammer] Error: ", [&] { _run_passes(*run); });
     log_line("[Spammer] Stopped. Total actions: " + std::to_string(action_count()));
     // A failed run ends like a stopped one (the input handler has released its press).
     Announcement announcement;
-    if (error) {
+    if (failed) {
         std::lock_guard lock(_mutex);
         if (!run->stop.is_set()) {
             run->stop.set();
@@ -488,8 +492,8 @@ bool Spammer::_wait_for_gate(const Run& run) {
 // A click lands under the pointer, whichever window is in front: with the pointer on this
 // program's window it would press its buttons (Delete, a check box). Such a click is skipped;
 // the keys of the pass go on.
-bool Spammer::_click_held_back(const Run& run, const std::string& action) {
-    if (!InputHandler::is_click(action)) return false;
+bool Spammer::_click_held_back(const Run& run, const Key& action) {
+    if (!action.is_click()) return false;
     bool held_back = window_focus.is_pointer_on_own_window();
     _set_clicks_held_back(run, held_back);
     return held_back;
@@ -519,13 +523,14 @@ bool Spammer::_run_pass(const Run& run) {
         run.stop.wait_for(POLL_SECONDS);
         return true;
     }
-    std::vector<std::string> actions;
+    std::vector<Action> actions;
     {
         std::lock_guard lock(_mutex);
-        actions = _get_enabled_actions();
+        actions = _actions;
     }
     // Clicks switched off while they were held back: nothing is held back any more.
-    if (std::none_of(actions.begin(), actions.end(), InputHandler::is_click)) {
+    if (std::none_of(actions.begin(), actions.end(),
+                     [](const Action& action) { return action.key.is_click(); })) {
         _set_clicks_held_back(run, false);
     }
     if (actions.empty()) {
@@ -534,11 +539,11 @@ bool Spammer::_run_pass(const Run& run) {
     }
     get_random().shuffle(actions);
     bool any_sent = false;
-    for (const std::string& action : actions) {
+    for (const Action& action : actions) {
         if (run.stop.is_set()) return false;
         // The first press follows the look above at once.
         if (&action != &actions.front() && !_wait_for_gate(run)) return false;
-        if (_click_held_back(run, action)) continue;
+        if (_click_held_back(run, action.key)) continue;
         // An action that sent nothing (a key the backend does not know) takes no time at all.
         auto released = _perform_action(action);
         if (!released) continue;
@@ -553,8 +558,8 @@ bool Spammer::_run_pass(const Run& run) {
 
 // The moment the release was sent; nothing when the action sent nothing, which is neither
 // counted nor told to the action listener.
-std::optional<Clock::time_point> Spammer::_perform_action(const std::string& action) {
-    if (!input_handler.perform_action(action, _draw_press_duration())) return std::nullopt;
+std::optional<Clock::time_point> Spammer::_perform_action(const Action& action) {
+    if (!input_handler.perform_action(action.key, _draw_press_duration())) return std::nullopt;
     Clock::time_point released = Clock::now();
     std::shared_ptr<const ActionCallback> listener;
     {
@@ -562,13 +567,8 @@ std::optional<Clock::time_point> Spammer::_perform_action(const std::string& act
         _action_count += 1;
         listener = _on_action;
     }
-    if (listener) {
-        try {
-            (*listener)(action);
-        } catch (...) {
-            // A failing action listener is ignored; the run goes on.
-        }
-    }
+    // A failing action listener is ignored; the run goes on.
+    if (listener) failure_of([&] { (*listener)(action.name); });
     return released;
 }
 

@@ -46,6 +46,13 @@ struct SpammerConfig {
     bool operator==(const SpammerConfig&) const = default;
 };
 
+// Where the worker's holds and delays come from, one draw per call; an empty member draws from
+// the engine's humanizer. A benchmark hands in its own to keep the values drawn.
+struct TimingSource {
+    std::function<double()> press_duration;
+    std::function<double()> delay;
+};
+
 // The engine: one worker thread presses every enabled action once per pass, in a freshly
 // shuffled order, with humanized holds and delays. The GUI thread configures, starts and stops
 // it; listeners are called on the thread that made the change, never under the engine lock.
@@ -56,9 +63,9 @@ class Spammer {
 
     // Each nullptr becomes the process-wide instance.
     explicit Spammer(Humanizer* humanizer = nullptr, InputHandler* input_handler = nullptr,
-                     WindowFocusManager* window_focus = nullptr);
+                     WindowFocusManager* window_focus = nullptr, TimingSource timing = {});
     // Ends the run and waits for every worker, so none outlives the engine.
-    virtual ~Spammer();
+    ~Spammer();
     Spammer(const Spammer&) = delete;
     Spammer& operator=(const Spammer&) = delete;
 
@@ -101,12 +108,15 @@ class Spammer {
     InputHandler& input_handler;
     WindowFocusManager& window_focus;
 
-  protected:
-    // The timing draws, one per call; a measuring subclass may look at the values.
-    virtual double _draw_press_duration();
-    virtual double _draw_delay();
-
   private:
+    // An enabled action as configured, and the key it presses, parsed once when set.
+    struct Action {
+        std::string name;
+        Key key;
+    };
+
+    double _draw_press_duration();
+    double _draw_delay();
     // One run's own flags, so a worker that outlived stop's wait can never act for a later run.
     struct Run {
         EventFlag stop;           // set: the worker must end
@@ -123,6 +133,7 @@ class Spammer {
 
     // Called with the engine lock held.
     std::vector<std::string> _get_enabled_actions() const;
+    void _parse_actions();
     Announcement _set_state(SpammerState state);
     void _start_worker();
     // Called with the control lock held; the caller announces after letting it go.
@@ -139,17 +150,19 @@ class Spammer {
     // when the run was stopped while it waited.
     bool _wait_for_gate(const Run& run);
     // Whether a click would land on this program's own window; tells a change of that.
-    bool _click_held_back(const Run& run, const std::string& action);
+    bool _click_held_back(const Run& run, const Key& action);
     void _set_clicks_held_back(const Run& run, bool held_back);
     bool _wait_for_worker(const std::shared_ptr<Run>& run, double timeout);
     void _run_loop(const std::shared_ptr<Run>& run);
     void _run_passes(const Run& run);
     bool _run_pass(const Run& run);
-    std::optional<Clock::time_point> _perform_action(const std::string& action);
+    std::optional<Clock::time_point> _perform_action(const Action& action);
 
     mutable std::mutex _mutex;  // the engine lock: config, state, run, thread, counters
     std::mutex _control_mutex;  // start/stop/pause/resume one at a time; never held by the worker
     SpammerConfig _config;
+    std::vector<Action> _actions;  // the config's enabled actions, parsed
+    TimingSource _timing;
     SpammerState _state = SpammerState::STOPPED;
     PauseReason _pause_reason = PauseReason::REQUESTED;
     bool _clicks_held_back = false;

@@ -37,12 +37,9 @@ const char* g_mode = "";
 class CountingInjection : public dravolin::InjectionBackend {
   public:
     std::string name() const override { return "counting"; }
-    bool key_down(const std::string&) override { return down(); }
-    bool key_up(const std::string&) override { return up(); }
-    bool button_down(const std::string&) override { return down(); }
-    bool button_up(const std::string&) override { return up(); }
-    bool can_press_key(const std::string&) const override { return true; }
-    bool can_press_button(const std::string&) const override { return true; }
+    bool press(const dravolin::Key&) override { return down(); }
+    bool release(const dravolin::Key&) override { return up(); }
+    bool can_press(const dravolin::Key&) const override { return true; }
 
   private:
     static bool down() {

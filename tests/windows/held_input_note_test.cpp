@@ -61,16 +61,16 @@ class NoteReadingInjection : public FakeInjection {
   public:
     explicit NoteReadingInjection(fs::path note) : _note(std::move(note)) {}
 
-    bool key_down(const std::string& key) override { return _seen("key_down " + key); }
-    bool key_up(const std::string& key) override { return _seen("key_up " + key); }
-    bool button_down(const std::string& button) override { return _seen("button_down " + button); }
-    bool button_up(const std::string& button) override { return _seen("button_up " + button); }
+    bool press(const Key& key) override { return _seen(key, "down "); }
+    bool release(const Key& key) override { return _seen(key, "up "); }
 
     std::vector<std::pair<std::string, std::vector<std::string>>> seen;
 
   private:
-    bool _seen(const std::string& call) {
-        seen.emplace_back(call, named_in(_note));
+    // "key_down shift", "button_up left".
+    bool _seen(const Key& key, const std::string& edge) {
+        seen.emplace_back((key.is_button() ? "button_" : "key_") + edge + key.name(),
+                          named_in(_note));
         return true;
     }
     fs::path _note;

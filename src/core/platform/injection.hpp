@@ -4,14 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "core/key.hpp"
+
 namespace dravolin {
 
 // Marker that every event this program injects on Windows carries in dwExtraInfo, so that its
 // own low-level hooks can tell its input from the user's.
 inline constexpr std::uintptr_t INJECTED_EVENT_MARKER = 0x44524156;  // "DRAV"
 
-// One injection backend: key down/up by canonical key name, button down/up by button name
-// ("left", "right", "middle"). Implementations never throw.
+// One injection backend: presses and releases typed keys, mouse buttons among them.
+// Implementations never throw.
 class InjectionBackend {
   public:
     virtual ~InjectionBackend() = default;
@@ -19,16 +21,25 @@ class InjectionBackend {
     // The backend's display name, printed in the handler's selection line.
     virtual std::string name() const = 0;
 
-    // false when the backend has no key for the name; nothing was sent then.
-    virtual bool key_down(const std::string& key) = 0;
-    virtual bool key_up(const std::string& key) = 0;
-    virtual bool button_down(const std::string& button) = 0;
-    virtual bool button_up(const std::string& button) = 0;
+    // false when the backend has no key for it; nothing was sent then.
+    virtual bool press(const Key& key) = 0;
+    virtual bool release(const Key& key) = 0;
+    // Whether press would send something for the key: asked before a run without sending
+    // anything. Any thread may ask.
+    virtual bool can_press(const Key& key) const = 0;
 
-    // Whether key_down or button_down would send something for the name: asked before a run
-    // without sending anything. Any thread may ask.
-    virtual bool can_press_key(const std::string& key) const = 0;
-    virtual bool can_press_button(const std::string& button) const = 0;
+    // The same by name, parsed here once: a canonical key name ("shift", "a", "vk_65",
+    // "mouse_4"), or a button name ("left", "right", "middle"; any other is refused).
+    bool key_down(const std::string& key) { return press(Key::parse_key(key)); }
+    bool key_up(const std::string& key) { return release(Key::parse_key(key)); }
+    bool button_down(const std::string& button) {
+        auto key = Key::parse_button(button);
+        return key && press(*key);
+    }
+    bool button_up(const std::string& button) {
+        auto key = Key::parse_button(button);
+        return key && release(*key);
+    }
 };
 
 // The platform's own backend (Win32 SendInput with scan codes, or X11 XTest); nullptr when it

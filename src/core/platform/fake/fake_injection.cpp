@@ -11,28 +11,16 @@ std::string FakeInjection::name() const {
     return "fake";
 }
 
-bool FakeInjection::key_down(const std::string& key) {
-    return _record(Kind::KEY_DOWN, key);
+bool FakeInjection::press(const Key& key) {
+    return _record(true, key);
 }
 
-bool FakeInjection::key_up(const std::string& key) {
-    return _record(Kind::KEY_UP, key);
+bool FakeInjection::release(const Key& key) {
+    return _record(false, key);
 }
 
-bool FakeInjection::button_down(const std::string& button) {
-    return _record(Kind::BUTTON_DOWN, button);
-}
-
-bool FakeInjection::button_up(const std::string& button) {
-    return _record(Kind::BUTTON_UP, button);
-}
-
-bool FakeInjection::can_press_key(const std::string& key) const {
-    return _knows(key);
-}
-
-bool FakeInjection::can_press_button(const std::string& button) const {
-    return _knows(button);
+bool FakeInjection::can_press(const Key& key) const {
+    return _knows(key.name());
 }
 
 bool FakeInjection::_knows(const std::string& name) const {
@@ -60,12 +48,14 @@ bool FakeInjection::wait_for_calls(std::size_t count, std::chrono::milliseconds 
     return _changed.wait_for(lock, timeout, [&] { return _calls.size() >= count; });
 }
 
-bool FakeInjection::_record(Kind kind, const std::string& name) {
+bool FakeInjection::_record(bool down, const Key& key) {
+    Kind kind = key.is_button() ? (down ? Kind::BUTTON_DOWN : Kind::BUTTON_UP)
+                                : (down ? Kind::KEY_DOWN : Kind::KEY_UP);
     bool sent;
     {
         std::lock_guard lock(_mutex);
-        sent = _unknown_names.count(name) == 0;
-        _calls.push_back({kind, name, Clock::now(), sent});
+        sent = _unknown_names.count(key.name()) == 0;
+        _calls.push_back({kind, key.name(), Clock::now(), sent});
     }
     _changed.notify_all();
     return sent;

@@ -34,12 +34,11 @@ class FakeInjection : public InjectionBackend {
     explicit FakeInjection(std::set<std::string> unknown_names = {});
 
     std::string name() const override;
-    bool key_down(const std::string& key) override;
-    bool key_up(const std::string& key) override;
-    bool button_down(const std::string& button) override;
-    bool button_up(const std::string& button) override;
-    bool can_press_key(const std::string& key) const override;
-    bool can_press_button(const std::string& button) const override;
+    // Recorded under the key's canonical name; the left, right and middle buttons as button
+    // calls under "left", "right", "middle".
+    bool press(const Key& key) override;
+    bool release(const Key& key) override;
+    bool can_press(const Key& key) const override;
 
     std::vector<Call> calls() const;
     void clear();
@@ -49,7 +48,7 @@ class FakeInjection : public InjectionBackend {
     bool wait_for_calls(std::size_t count, std::chrono::milliseconds timeout) const;
 
   private:
-    bool _record(Kind kind, const std::string& name);
+    bool _record(bool down, const Key& key);
     bool _knows(const std::string& name) const;
 
     mutable std::mutex _mutex;

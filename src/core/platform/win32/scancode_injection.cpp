@@ -3,112 +3,32 @@
 #include <windows.h>
 
 #include "core/log.hpp"
-#include "core/platform/key_name_parsing.hpp"
 
 namespace dravolin {
 
 namespace {
 
-BYTE virtual_key_for_special(SpecialKey key) {
-    using K = SpecialKey;
-    if (key >= K::f1 && key <= K::f24) return static_cast<BYTE>(VK_F1 + int(key) - int(K::f1));
-    switch (key) {
-        case K::space:
-            return VK_SPACE;
-        case K::enter:
-            return VK_RETURN;
-        case K::tab:
-            return VK_TAB;
-        case K::backspace:
-            return VK_BACK;
-        case K::delete_:
-            return VK_DELETE;
-        case K::esc:
-            return VK_ESCAPE;
-        case K::caps_lock:
-            return VK_CAPITAL;
-        case K::shift:
-            return VK_SHIFT;
-        case K::shift_l:
-            return VK_LSHIFT;
-        case K::shift_r:
-            return VK_RSHIFT;
-        case K::ctrl:
-            return VK_CONTROL;
-        case K::ctrl_l:
-            return VK_LCONTROL;
-        case K::ctrl_r:
-            return VK_RCONTROL;
-        case K::alt:
-            return VK_MENU;
-        case K::alt_l:
-            return VK_LMENU;
-        case K::alt_r:
-        case K::alt_gr:
-            return VK_RMENU;
-        case K::cmd:
-        case K::cmd_l:
-            return VK_LWIN;
-        case K::cmd_r:
-            return VK_RWIN;
-        case K::up:
-            return VK_UP;
-        case K::down:
-            return VK_DOWN;
-        case K::left:
-            return VK_LEFT;
-        case K::right:
-            return VK_RIGHT;
-        case K::home:
-            return VK_HOME;
-        case K::end:
-            return VK_END;
-        case K::page_up:
-            return VK_PRIOR;
-        case K::page_down:
-            return VK_NEXT;
-        case K::insert:
-            return VK_INSERT;
-        case K::num_lock:
-            return VK_NUMLOCK;
-        case K::scroll_lock:
-            return VK_SCROLL;
-        case K::menu:
-            return VK_APPS;
-        case K::print_screen:
-            return VK_SNAPSHOT;
-        case K::pause:
-            return VK_PAUSE;
-        case K::media_play_pause:
-            return VK_MEDIA_PLAY_PAUSE;
-        case K::media_volume_mute:
-            return VK_VOLUME_MUTE;
-        case K::media_volume_down:
-            return VK_VOLUME_DOWN;
-        case K::media_volume_up:
-            return VK_VOLUME_UP;
-        case K::media_previous:
-            return VK_MEDIA_PREV_TRACK;
-        case K::media_next:
-            return VK_MEDIA_NEXT_TRACK;
-        default:
-            return 0;  // the function keys, above
-    }
-}
-
-std::optional<BYTE> virtual_key_for(const std::string& name) {
-    if (auto key = named_key(name)) return virtual_key_for_special(*key);
-    if (auto vk = virtual_key_code(name)) return static_cast<BYTE>(*vk);
-    auto character = single_character(name);
-    // Control characters would map to their Ctrl+letter keys.
-    if (!character || *character < 0x20 || *character == 0x7F || *character > 0xFFFF) {
-        return std::nullopt;
-    }
+// Control characters would map to their Ctrl+letter keys.
+std::optional<BYTE> virtual_key_for_character(char32_t character) {
+    if (character < 0x20 || character == 0x7F || character > 0xFFFF) return std::nullopt;
     // The low byte is the key that types the character; the shift state in the high byte is
     // not pressed: a one-character name stands for that character's key.
-    SHORT key_and_shift = VkKeyScanW(static_cast<WCHAR>(*character));
+    SHORT key_and_shift = VkKeyScanW(static_cast<WCHAR>(character));
     if (key_and_shift == -1) return std::nullopt;
     return static_cast<BYTE>(key_and_shift & 0xFF);
+}
+
+std::optional<BYTE> virtual_key_for(const Key& key) {
+    if (const auto* special = std::get_if<SpecialKey>(&key.value())) {
+        return static_cast<BYTE>(row_of(*special).virtual_key);
+    }
+    if (const auto* code = std::get_if<VirtualKeyCode>(&key.value())) {
+        return static_cast<BYTE>(code->code);
+    }
+    if (const auto* character = std::get_if<CharacterKey>(&key.value())) {
+        return virtual_key_for_character(character->code);
+    }
+    return std::nullopt;  // a mouse button, or a name no Windows key has
 }
 
 // Keys whose scan codes carry the 0xE0 prefix on every PC keyboard. MapVirtualKeyW reports the
@@ -145,24 +65,20 @@ bool always_extended(BYTE vk) {
     }
 }
 
-// The extra mouse buttons reach the keyboard backend by name, as captured from the mouse.
-std::optional<DWORD> extra_button(const std::string& name) {
-    if (name == "mouse_4") return XBUTTON1;
-    if (name == "mouse_5") return XBUTTON2;
-    return std::nullopt;
-}
-
 struct ButtonFlags {
     DWORD down;
     DWORD up;
+    DWORD data;  // which extra button
 };
 
-std::optional<ButtonFlags> button_flags(const std::string& name) {
-    if (name == "left") return ButtonFlags{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-    if (name == "right") return ButtonFlags{MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
-    if (name == "middle") return ButtonFlags{MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
-    return std::nullopt;
-}
+// In the order of ListenerButton.
+constexpr ButtonFlags BUTTON_FLAGS[] = {
+    {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0},
+    {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0},
+    {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 0},
+    {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1},
+    {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2},
+};
 
 }  // namespace
 
@@ -170,8 +86,8 @@ std::unique_ptr<InjectionBackend> create_platform_injection() {
     return std::make_unique<ScancodeInjection>();
 }
 
-std::optional<ScancodeInjection::KeyStroke> ScancodeInjection::key_for(const std::string& name) {
-    auto vk = virtual_key_for(name);
+std::optional<ScancodeInjection::KeyStroke> ScancodeInjection::key_for(const Key& key) {
+    auto vk = virtual_key_for(key);
     if (!vk) return std::nullopt;
     UINT scan = MapVirtualKeyW(*vk, MAPVK_VK_TO_VSC_EX);
     if ((scan & 0xFF) == 0) return std::nullopt;  // no key on this layout sends that code
@@ -186,37 +102,28 @@ std::string ScancodeInjection::name() const {
     return "SendInput scan codes";
 }
 
-bool ScancodeInjection::key_down(const std::string& key) {
+bool ScancodeInjection::press(const Key& key) {
     return _key(key, true);
 }
 
-bool ScancodeInjection::key_up(const std::string& key) {
+bool ScancodeInjection::release(const Key& key) {
     return _key(key, false);
 }
 
-bool ScancodeInjection::button_down(const std::string& button) {
-    auto flags = button_flags(button);
-    return flags && _mouse(flags->down, 0);
+bool ScancodeInjection::can_press(const Key& key) const {
+    return key.is_click() || key_for(key).has_value();
 }
 
-bool ScancodeInjection::button_up(const std::string& button) {
-    auto flags = button_flags(button);
-    return flags && _mouse(flags->up, 0);
+bool ScancodeInjection::_button(ListenerButton button, bool down) {
+    const ButtonFlags& flags = BUTTON_FLAGS[static_cast<std::size_t>(button)];
+    return _mouse(down ? flags.down : flags.up, flags.data);
 }
 
-bool ScancodeInjection::can_press_key(const std::string& key) const {
-    return extra_button(key).has_value() || key_for(key).has_value();
-}
-
-bool ScancodeInjection::can_press_button(const std::string& button) const {
-    return button_flags(button).has_value();
-}
-
-bool ScancodeInjection::_key(const std::string& name, bool down) {
-    if (auto button = extra_button(name)) {
-        return _mouse(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, *button);
+bool ScancodeInjection::_key(const Key& key, bool down) {
+    if (const auto* button = std::get_if<ListenerButton>(&key.value())) {
+        return _button(*button, down);
     }
-    auto stroke = key_for(name);
+    auto stroke = key_for(key);
     if (!stroke) return false;
     INPUT input{};
     input.type = INPUT_KEYBOARD;

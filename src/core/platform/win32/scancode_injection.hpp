@@ -22,20 +22,21 @@ class ScancodeInjection : public InjectionBackend {
         bool by_virtual_key;      // sent by virtual key: no single scan code stands for it
     };
 
-    // Nothing when the name has no key on the current keyboard layout.
-    static std::optional<KeyStroke> key_for(const std::string& name);
+    // Nothing when the key has no key on the current keyboard layout (or is a mouse button).
+    static std::optional<KeyStroke> key_for(const Key& key);
+    static std::optional<KeyStroke> key_for(const std::string& name) {
+        return key_for(Key::parse_key(name));
+    }
 
     std::string name() const override;
-    bool key_down(const std::string& key) override;
-    bool key_up(const std::string& key) override;
-    bool button_down(const std::string& button) override;
-    bool button_up(const std::string& button) override;
+    bool press(const Key& key) override;
+    bool release(const Key& key) override;
     // Asks the current keyboard layout, as a press would.
-    bool can_press_key(const std::string& key) const override;
-    bool can_press_button(const std::string& button) const override;
+    bool can_press(const Key& key) const override;
 
   private:
-    bool _key(const std::string& name, bool down);
+    bool _key(const Key& key, bool down);
+    bool _button(ListenerButton button, bool down);
     bool _mouse(std::uint32_t flags, std::uint32_t data);
     // SendInput refuses input for a window of higher integrity (UIPI); the refusal is reported
     // once when it begins, not for every press that follows.

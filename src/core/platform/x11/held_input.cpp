@@ -53,7 +53,7 @@ XTestDevices own_xtest_devices(Display* display) {
 
 KeySym mapped_keysym(Display* display, unsigned keycode) {
     int per_keycode = 0;
-    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(keycode), 1, &per_keycode);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<::KeyCode>(keycode), 1, &per_keycode);
     KeySym keysym = map != nullptr && per_keycode > 0 ? map[0] : NoSymbol;
     if (map != nullptr) XFree(map);
     return keysym;

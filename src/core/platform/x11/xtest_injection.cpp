@@ -1,16 +1,15 @@
 #include "core/platform/x11/xtest_injection.hpp"
 
-#include <X11/XF86keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "core/platform/key_name_parsing.hpp"
 #include "core/platform/x11/injected_events.hpp"
 #include "core/platform/x11/keysym_characters.hpp"
 #include "core/unicode_text.hpp"
@@ -18,91 +17,6 @@
 namespace dravolin {
 
 namespace {
-
-KeySym keysym_for_special(SpecialKey key) {
-    using K = SpecialKey;
-    if (key >= K::f1 && key <= K::f24) return XK_F1 + (static_cast<int>(key) - int(K::f1));
-    switch (key) {
-        case K::space:
-            return XK_space;
-        case K::enter:
-            return XK_Return;
-        case K::tab:
-            return XK_Tab;
-        case K::backspace:
-            return XK_BackSpace;
-        case K::delete_:
-            return XK_Delete;
-        case K::esc:
-            return XK_Escape;
-        case K::caps_lock:
-            return XK_Caps_Lock;
-        case K::shift:
-        case K::shift_l:
-            return XK_Shift_L;
-        case K::shift_r:
-            return XK_Shift_R;
-        case K::ctrl:
-        case K::ctrl_l:
-            return XK_Control_L;
-        case K::ctrl_r:
-            return XK_Control_R;
-        case K::alt:
-        case K::alt_l:
-            return XK_Alt_L;
-        case K::alt_r:
-            return XK_Alt_R;
-        case K::alt_gr:
-            return XK_ISO_Level3_Shift;
-        case K::cmd:
-        case K::cmd_l:
-            return XK_Super_L;
-        case K::cmd_r:
-            return XK_Super_R;
-        case K::up:
-            return XK_Up;
-        case K::down:
-            return XK_Down;
-        case K::left:
-            return XK_Left;
-        case K::right:
-            return XK_Right;
-        case K::home:
-            return XK_Home;
-        case K::end:
-            return XK_End;
-        case K::page_up:
-            return XK_Prior;
-        case K::page_down:
-            return XK_Next;
-        case K::insert:
-            return XK_Insert;
-        case K::num_lock:
-            return XK_Num_Lock;
-        case K::scroll_lock:
-            return XK_Scroll_Lock;
-        case K::menu:
-            return XK_Menu;
-        case K::print_screen:
-            return XK_Print;
-        case K::pause:
-            return XK_Pause;
-        case K::media_play_pause:
-            return XF86XK_AudioPlay;
-        case K::media_volume_mute:
-            return XF86XK_AudioMute;
-        case K::media_volume_down:
-            return XF86XK_AudioLowerVolume;
-        case K::media_volume_up:
-            return XF86XK_AudioRaiseVolume;
-        case K::media_previous:
-            return XF86XK_AudioPrev;
-        case K::media_next:
-            return XF86XK_AudioNext;
-        default:
-            return NoSymbol;  // the function keys, above
-    }
-}
 
 // Windows virtual-key codes, for "vk_<code>" names captured on Windows or stored in a profile
 // made there. Letters, digits, F-keys and the keypad digits are ranges, handled below.
@@ -144,18 +58,19 @@ KeySym keysym_for_character(char32_t code) {
     return 0x01000000 | code;
 }
 
-// The extra mouse buttons reach the keyboard backend by name, as captured from the mouse.
-unsigned extra_button(const std::string& name) {
-    if (name == "mouse_4") return 8;
-    if (name == "mouse_5") return 9;
-    return 0;
+// The X button number of a mouse button.
+unsigned button_number(ListenerButton button) {
+    constexpr unsigned NUMBERS[] = {1, 3, 2, 8, 9};  // left, right, middle, x1, x2
+    return NUMBERS[static_cast<std::size_t>(button)];
 }
 
-unsigned standard_button(const std::string& name) {
-    if (name == "left") return 1;
-    if (name == "middle") return 2;
-    if (name == "right") return 3;
-    return 0;
+// A keysym's name as X spells it: "Print" for "print".
+KeySym keysym_named(const std::string& name) {
+    KeySym keysym = XStringToKeysym(name.c_str());
+    if (keysym != NoSymbol || name.empty() || name[0] < 'a' || name[0] > 'z') return keysym;
+    std::string capitalised = name;
+    capitalised[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return XStringToKeysym(capitalised.c_str());
 }
 
 }  // namespace
@@ -196,60 +111,56 @@ std::string XTestInjection::name() const {
     return "XTest";
 }
 
-bool XTestInjection::key_down(const std::string& key) {
+bool XTestInjection::press(const Key& key) {
     return _key(key, true);
 }
 
-bool XTestInjection::key_up(const std::string& key) {
+bool XTestInjection::release(const Key& key) {
     return _key(key, false);
 }
 
-bool XTestInjection::button_down(const std::string& button) {
-    return _button(standard_button(button), true);
-}
-
-bool XTestInjection::button_up(const std::string& button) {
-    return _button(standard_button(button), false);
-}
-
-bool XTestInjection::can_press_key(const std::string& key) const {
-    if (unsigned button = extra_button(key)) return _has_button(button);
+bool XTestInjection::can_press(const Key& key) const {
+    if (const auto* button = std::get_if<ListenerButton>(&key.value())) {
+        return _has_button(button_number(*button));
+    }
     return keysym_for(key) != NoSymbol;
 }
 
-bool XTestInjection::can_press_button(const std::string& button) const {
-    return _has_button(standard_button(button));
-}
-
-KeySym XTestInjection::keysym_for(const std::string& name) {
-    if (auto key = named_key(name)) return keysym_for_special(*key);
-    if (auto code = single_character(name)) return keysym_for_character(*code);
-    if (auto vk = virtual_key_code(name)) return keysym_for_virtual_key(*vk);
-    // Names of other keys, as the listener names them ("print", "pause", "kp_enter"...).
-    KeySym keysym = XStringToKeysym(name.c_str());
-    if (keysym != NoSymbol || name.empty() || name[0] < 'a' || name[0] > 'z') return keysym;
-    std::string capitalised = name;
-    capitalised[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return XStringToKeysym(capitalised.c_str());
+KeySym XTestInjection::keysym_for(const Key& key) {
+    return std::visit(
+        [](const auto& value) -> KeySym {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, SpecialKey>) {
+                return row_of(value).keysym;
+            } else if constexpr (std::is_same_v<T, CharacterKey>) {
+                return keysym_for_character(value.code);
+            } else if constexpr (std::is_same_v<T, VirtualKeyCode>) {
+                return keysym_for_virtual_key(value.code);
+            } else if constexpr (std::is_same_v<T, PlatformKeyName>) {
+                // Names of other keys, as the listener names them ("print", "kp_enter"...).
+                return keysym_named(value.name);
+            } else {
+                return NoSymbol;  // a mouse button
+            }
+        },
+        key.value());
 }
 
 std::string XTestInjection::key_name_for(unsigned long keysym) {
     if (keysym == NoSymbol) return {};
-    for (const auto& [name, key] : NAMED_KEYS) {
-        if (keysym_for_special(key) == keysym) return std::string(name);
-    }
-    for (int i = 0; i < SPECIAL_KEY_COUNT; ++i) {
-        auto key = static_cast<SpecialKey>(i);
-        if (keysym_for_special(key) == keysym) return std::string(symbolic_name(key));
+    for (const SpecialKeyRow& row : special_key_rows()) {
+        if (row.keysym == keysym) return canonical_name(row.key);
     }
     if (auto code = x11::keysym_code_point(keysym)) return utf8_from_code_point(*code);
     const char* name = XKeysymToString(keysym);
     return name != nullptr ? to_lower_unicode(name) : "keysym " + std::to_string(keysym);
 }
 
-bool XTestInjection::_key(const std::string& name, bool down) {
-    if (unsigned button = extra_button(name)) return _button(button, down);
-    KeySym keysym = keysym_for(name);
+bool XTestInjection::_key(const Key& key, bool down) {
+    if (const auto* button = std::get_if<ListenerButton>(&key.value())) {
+        return _button(button_number(*button), down);
+    }
+    KeySym keysym = keysym_for(key);
     if (keysym == NoSymbol) return false;
     std::lock_guard lock(_mutex);
     return down ? _press(keysym) : _release(keysym);

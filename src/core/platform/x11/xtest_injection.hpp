@@ -25,17 +25,14 @@ class XTestInjection : public InjectionBackend {
     XTestInjection& operator=(const XTestInjection&) = delete;
 
     std::string name() const override;
-    bool key_down(const std::string& key) override;
-    bool key_up(const std::string& key) override;
-    bool button_down(const std::string& button) override;
-    bool button_up(const std::string& button) override;
-    // A name with a keysym can be pressed: a keysym that no key produces is put on a spare
-    // keycode for the press.
-    bool can_press_key(const std::string& key) const override;
-    bool can_press_button(const std::string& button) const override;
+    bool press(const Key& key) override;
+    bool release(const Key& key) override;
+    // A key with a keysym can be pressed: a keysym that no key produces is put on a spare
+    // keycode for the press. A button can when the pointer has it.
+    bool can_press(const Key& key) const override;
 
-    // The keysym a canonical key name stands for; 0 when the name has none.
-    static unsigned long keysym_for(const std::string& name);
+    // The keysym that presses the key; 0 for none (and for a mouse button).
+    static unsigned long keysym_for(const Key& key);
     // A key name that stands for the keysym ("shift", "f5", "a", "é"), for messages; empty for
     // NoSymbol.
     static std::string key_name_for(unsigned long keysym);
@@ -48,7 +45,7 @@ class XTestInjection : public InjectionBackend {
   private:
     explicit XTestInjection(_XDisplay* display);
 
-    bool _key(const std::string& name, bool down);
+    bool _key(const Key& key, bool down);
     bool _button(unsigned button, bool down);
     bool _has_button(unsigned button) const;
     bool _press(unsigned long keysym);

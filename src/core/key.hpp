@@ -1,0 +1,90 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/platform/listener_key.hpp"
+
+namespace dravolin {
+
+// One row per special key: every name it goes by and its code on each platform, so that names,
+// parsing and both injection backends agree by construction.
+struct SpecialKeyRow {
+    SpecialKey key;
+    std::string_view symbolic;  // the listeners' name ("shift_l"), also accepted as a key name
+    std::string_view display;   // the upper-case name shown and stored ("L-SHIFT"); empty: none
+    std::string_view alias;     // one more name the engine takes ("spacebar"); empty: none
+    unsigned virtual_key;       // the Windows virtual-key code that presses it
+    unsigned long keysym;       // the X11 keysym that presses it
+};
+
+// Every special key, in the order of SpecialKey.
+std::span<const SpecialKeyRow> special_key_rows();
+const SpecialKeyRow& row_of(SpecialKey key);
+
+// The shown name: the row's display name, or the symbolic one upper-cased ("F13", "ALT_GR").
+std::string display_name(SpecialKey key);
+// The canonical name: the shown name lower-cased ("l-shift", "f13").
+std::string canonical_name(SpecialKey key);
+
+// One row per mouse button.
+struct ButtonRow {
+    ListenerButton button;
+    std::string_view display;  // "MOUSE_LEFT", "MOUSE_4"
+    // What the injection backends call it: "left", "right", "middle" press a mouse button;
+    // the extra buttons go by "mouse_4" and "mouse_5", as captured from the mouse.
+    std::string_view injection_name;
+};
+std::span<const ButtonRow> button_rows();
+
+// A key typed by what it is, parsed once from its name at the edges (a profile, the key entry,
+// a capture) and handed to the injection backends as it is.
+struct CharacterKey {
+    char32_t code;  // lower case: the key that types it unshifted
+    bool operator==(const CharacterKey&) const = default;
+};
+struct VirtualKeyCode {
+    unsigned code;  // a Windows virtual-key code, 1 to 254
+    bool operator==(const VirtualKeyCode&) const = default;
+};
+// A name no table here knows, left to the backend (X11 knows every keysym's name, "kp_enter").
+struct PlatformKeyName {
+    std::string name;
+    bool operator==(const PlatformKeyName&) const = default;
+};
+
+class Key {
+  public:
+    using Value =
+        std::variant<SpecialKey, CharacterKey, VirtualKeyCode, ListenerButton, PlatformKeyName>;
+
+    // An engine action: any case, blanks around it, the mouse action names ("Left Click",
+    // "mouse_right") and the key aliases. Never fails: an unknown name stays a platform name.
+    static Key parse_action(std::string_view action);
+    // A key name, as the action but without the mouse action names.
+    static Key parse_key(std::string_view name);
+    // "left", "right" or "middle"; nothing for any other name.
+    static std::optional<Key> parse_button(std::string_view name);
+    static Key button(ListenerButton button);
+
+    const Value& value() const { return _value; }
+    // The canonical name, as the backends, the held-input record and messages know it.
+    const std::string& name() const { return _name; }
+    // Whether it presses the left, right or middle button (a mouse action).
+    bool is_button() const;
+    // Whether it presses any mouse button: a click lands under the pointer.
+    bool is_click() const { return std::holds_alternative<ListenerButton>(_value); }
+    bool is_blank() const { return _name.empty(); }
+
+    bool operator==(const Key& other) const { return _value == other._value; }
+
+  private:
+    explicit Key(Value value);
+    Value _value;
+    std::string _name;
+};
+
+}  // namespace dravolin
