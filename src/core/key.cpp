@@ -127,6 +127,20 @@ std::optional<SpecialKey> special_key_named(std::string_view name) {
     return std::nullopt;
 }
 
+bool is_unsided(SpecialKey key) {
+    return key == SpecialKey::shift || key == SpecialKey::ctrl || key == SpecialKey::alt ||
+           key == SpecialKey::cmd;
+}
+
+template <typename Code>
+std::optional<SpecialKey> reported_key(Code code, Code SpecialKeyRow::*column) {
+    std::optional<SpecialKey> found;
+    for (const SpecialKeyRow& row : SPECIAL_KEYS) {
+        if (row.*column == code && (!found || is_unsided(*found))) found = row.key;
+    }
+    return found;
+}
+
 std::optional<ListenerButton> extra_button_named(std::string_view name) {
     for (const ButtonRow& row : BUTTONS) {
         if (row.injection_name == name && row.injection_name.starts_with("mouse_"))
@@ -176,6 +190,14 @@ std::span<const SpecialKeyRow> special_key_rows() {
 
 const SpecialKeyRow& row_of(SpecialKey key) {
     return SPECIAL_KEYS[static_cast<std::size_t>(key)];
+}
+
+std::optional<SpecialKey> special_key_for_virtual_key(unsigned virtual_key) {
+    return reported_key(virtual_key, &SpecialKeyRow::virtual_key);
+}
+
+std::optional<SpecialKey> special_key_for_keysym(unsigned long keysym) {
+    return reported_key(keysym, &SpecialKeyRow::keysym);
 }
 
 std::string display_name(SpecialKey key) {

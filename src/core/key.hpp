@@ -25,6 +25,12 @@ struct SpecialKeyRow {
 std::span<const SpecialKeyRow> special_key_rows();
 const SpecialKeyRow& row_of(SpecialKey key);
 
+// The special key a listener reports for a platform code. Where an unsided modifier shares its
+// code with a sided one, the sided one: X11 has only sided modifiers, and Windows reports the
+// left Windows key as such.
+std::optional<SpecialKey> special_key_for_virtual_key(unsigned virtual_key);
+std::optional<SpecialKey> special_key_for_keysym(unsigned long keysym);
+
 // The shown name: the row's display name, or the symbolic one upper-cased ("F13", "ALT_GR").
 std::string display_name(SpecialKey key);
 // The canonical name: the shown name lower-cased ("l-shift", "f13").

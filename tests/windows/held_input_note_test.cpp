@@ -61,14 +61,14 @@ class NoteReadingInjection : public FakeInjection {
   public:
     explicit NoteReadingInjection(fs::path note) : _note(std::move(note)) {}
 
-    bool press(const Key& key) override { return _seen(key, "down "); }
-    bool release(const Key& key) override { return _seen(key, "up "); }
+    bool press(const dravolin::Key& key) override { return _seen(key, "down "); }
+    bool release(const dravolin::Key& key) override { return _seen(key, "up "); }
 
     std::vector<std::pair<std::string, std::vector<std::string>>> seen;
 
   private:
     // "key_down shift", "button_up left".
-    bool _seen(const Key& key, const std::string& edge) {
+    bool _seen(const dravolin::Key& key, const std::string& edge) {
         seen.emplace_back((key.is_button() ? "button_" : "key_") + edge + key.name(),
                           named_in(_note));
         return true;

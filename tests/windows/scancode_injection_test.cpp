@@ -245,6 +245,32 @@ TEST(ScancodeKeyNames, NamesWithoutAKeyAreRefusedAndSendNothing) {
     EXPECT_FALSE(injection.button_down("mouse_left"));
 }
 
+// Every special key through this backend: name, typed key, the virtual key it is sent as, the
+// key the hook listener reports for that virtual key, and that key's name back to the same
+// virtual key. Keys without a scan code on the layout (media keys, F13 and up under Wine) are
+// refused by a press as well, so only those may be missing.
+TEST(ScancodeKeyNames, EverySpecialKeyRoundTripsThroughItsVirtualKey) {
+    for (const dravolin::SpecialKeyRow& row : dravolin::special_key_rows()) {
+        const std::string name = dravolin::display_name(row.key);
+        SCOPED_TRACE(name);
+        auto stroke = ScancodeInjection::key_for(name);
+        if (!stroke) {
+            EXPECT_TRUE(row.display.empty()) << "a key with a display name has a scan code";
+            continue;
+        }
+        EXPECT_EQ(stroke->virtual_key, row.virtual_key);
+        auto reported = dravolin::special_key_for_virtual_key(stroke->virtual_key);
+        ASSERT_TRUE(reported.has_value());
+        auto back = ScancodeInjection::key_for(dravolin::display_name(*reported));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->virtual_key, stroke->virtual_key);
+    }
+    ScancodeInjection injection;
+    for (const dravolin::ButtonRow& row : dravolin::button_rows()) {
+        EXPECT_TRUE(injection.can_press(dravolin::Key::button(row.button))) << row.display;
+    }
+}
+
 TEST(ScancodePlatformSelection, HandlerPicksTheScanCodeBackend) {
     Humanizer humanizer;
     ::testing::internal::CaptureStdout();

@@ -164,6 +164,25 @@ TEST_F(XTestInjectionTest, NamesWithoutAKeyAreRefusedAndSendNothing) {
     EXPECT_TRUE(recorder.events().empty());
 }
 
+// Every special key through this backend: name, typed key, a keysym the server knows, the name
+// the backend gives that keysym, and that name back to the same keysym. Every button this
+// display's pointer has can be pressed.
+TEST_F(XTestInjectionTest, EverySpecialKeyRoundTripsThroughItsKeysym) {
+    for (const dravolin::SpecialKeyRow& row : dravolin::special_key_rows()) {
+        const std::string name = dravolin::display_name(row.key);
+        SCOPED_TRACE(name);
+        const dravolin::Key key = dravolin::Key::parse_key(name);
+        const KeySym keysym = XTestInjection::keysym_for(key);
+        EXPECT_NE(XKeysymToString(keysym), nullptr) << "no such keysym: " << keysym;
+        EXPECT_TRUE(injection->can_press(key));
+        const std::string back = XTestInjection::key_name_for(keysym);
+        EXPECT_EQ(XTestInjection::keysym_for(dravolin::Key::parse_key(back)), keysym) << back;
+    }
+    for (const dravolin::ButtonRow& row : dravolin::button_rows()) {
+        EXPECT_TRUE(injection->can_press(dravolin::Key::button(row.button))) << row.display;
+    }
+}
+
 // Asked without pressing, the backend answers as the press then does: a name with a keysym (one
 // the keymap lacks too, on a spare keycode) or a button of the pointer is pressed; any other
 // name sends nothing.

@@ -5,61 +5,12 @@
 #include <utility>
 
 #include "core/platform/win32/utf16.hpp"
+#include "core/key.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin::win32 {
 
 namespace {
-
-std::optional<SpecialKey> special_key_for(DWORD vk) {
-    if (vk >= VK_F1 && vk <= VK_F24) {
-        return static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + (vk - VK_F1));
-    }
-    static constexpr std::pair<DWORD, SpecialKey> KEYS[] = {
-        {VK_SPACE, SpecialKey::space},
-        {VK_RETURN, SpecialKey::enter},
-        {VK_TAB, SpecialKey::tab},
-        {VK_BACK, SpecialKey::backspace},
-        {VK_DELETE, SpecialKey::delete_},
-        {VK_ESCAPE, SpecialKey::esc},
-        {VK_CAPITAL, SpecialKey::caps_lock},
-        {VK_SHIFT, SpecialKey::shift},
-        {VK_LSHIFT, SpecialKey::shift_l},
-        {VK_RSHIFT, SpecialKey::shift_r},
-        {VK_CONTROL, SpecialKey::ctrl},
-        {VK_LCONTROL, SpecialKey::ctrl_l},
-        {VK_RCONTROL, SpecialKey::ctrl_r},
-        {VK_MENU, SpecialKey::alt},
-        {VK_LMENU, SpecialKey::alt_l},
-        {VK_RMENU, SpecialKey::alt_r},
-        {VK_LWIN, SpecialKey::cmd_l},
-        {VK_RWIN, SpecialKey::cmd_r},
-        {VK_UP, SpecialKey::up},
-        {VK_DOWN, SpecialKey::down},
-        {VK_LEFT, SpecialKey::left},
-        {VK_RIGHT, SpecialKey::right},
-        {VK_HOME, SpecialKey::home},
-        {VK_END, SpecialKey::end},
-        {VK_PRIOR, SpecialKey::page_up},
-        {VK_NEXT, SpecialKey::page_down},
-        {VK_INSERT, SpecialKey::insert},
-        {VK_NUMLOCK, SpecialKey::num_lock},
-        {VK_SCROLL, SpecialKey::scroll_lock},
-        {VK_APPS, SpecialKey::menu},
-        {VK_SNAPSHOT, SpecialKey::print_screen},
-        {VK_PAUSE, SpecialKey::pause},
-        {VK_MEDIA_PLAY_PAUSE, SpecialKey::media_play_pause},
-        {VK_VOLUME_MUTE, SpecialKey::media_volume_mute},
-        {VK_VOLUME_DOWN, SpecialKey::media_volume_down},
-        {VK_VOLUME_UP, SpecialKey::media_volume_up},
-        {VK_MEDIA_PREV_TRACK, SpecialKey::media_previous},
-        {VK_MEDIA_NEXT_TRACK, SpecialKey::media_next},
-    };
-    for (auto [key_vk, key] : KEYS) {
-        if (key_vk == vk) return key;
-    }
-    return std::nullopt;
-}
 
 std::optional<std::string> character_of(wchar_t unit) {
     if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) return std::nullopt;
@@ -78,7 +29,7 @@ std::optional<std::string> character_for(DWORD vk) {
 }
 
 ListenerKey listener_key_for(const HookEvent& event) {
-    if (auto special = special_key_for(event.vk_code)) return *special;
+    if (auto special = special_key_for_virtual_key(event.vk_code)) return *special;
     // Text sent with KEYEVENTF_UNICODE carries its character in the scan code.
     if (event.vk_code == VK_PACKET) {
         return KeyCode{character_of(static_cast<wchar_t>(event.scan_code)), std::nullopt};

@@ -1,6 +1,5 @@
 #include "core/platform/x11/xinput_listeners.hpp"
 
-#include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
@@ -9,61 +8,24 @@
 #include <utility>
 
 #include "core/platform/x11/keysym_characters.hpp"
+#include "core/key.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin::x11 {
 
 namespace {
 
+// Keysyms of keys that the table presses with another keysym.
 std::optional<SpecialKey> special_key_for(KeySym sym) {
-    if (sym >= XK_F1 && sym <= XK_F24) {
-        return static_cast<SpecialKey>(static_cast<int>(SpecialKey::f1) + (sym - XK_F1));
-    }
-    static constexpr std::pair<KeySym, SpecialKey> KEYS[] = {
-        {XK_space, SpecialKey::space},
-        {XK_Return, SpecialKey::enter},
+    static constexpr std::pair<KeySym, SpecialKey> TWINS[] = {
         {XK_KP_Enter, SpecialKey::enter},
-        {XK_Tab, SpecialKey::tab},
         {XK_ISO_Left_Tab, SpecialKey::tab},
-        {XK_BackSpace, SpecialKey::backspace},
-        {XK_Delete, SpecialKey::delete_},
-        {XK_Escape, SpecialKey::esc},
-        {XK_Caps_Lock, SpecialKey::caps_lock},
-        {XK_Shift_L, SpecialKey::shift_l},
-        {XK_Shift_R, SpecialKey::shift_r},
-        {XK_Control_L, SpecialKey::ctrl_l},
-        {XK_Control_R, SpecialKey::ctrl_r},
-        {XK_Alt_L, SpecialKey::alt_l},
-        {XK_Alt_R, SpecialKey::alt_r},
-        {XK_ISO_Level3_Shift, SpecialKey::alt_gr},
         {XK_Mode_switch, SpecialKey::alt_gr},
-        {XK_Super_L, SpecialKey::cmd_l},
-        {XK_Super_R, SpecialKey::cmd_r},
-        {XK_Up, SpecialKey::up},
-        {XK_Down, SpecialKey::down},
-        {XK_Left, SpecialKey::left},
-        {XK_Right, SpecialKey::right},
-        {XK_Home, SpecialKey::home},
-        {XK_End, SpecialKey::end},
-        {XK_Prior, SpecialKey::page_up},
-        {XK_Next, SpecialKey::page_down},
-        {XK_Insert, SpecialKey::insert},
-        {XK_Num_Lock, SpecialKey::num_lock},
-        {XK_Scroll_Lock, SpecialKey::scroll_lock},
-        {XK_Menu, SpecialKey::menu},
-        {XK_Print, SpecialKey::print_screen},
-        {XK_Pause, SpecialKey::pause},
-        {XF86XK_AudioPlay, SpecialKey::media_play_pause},
-        {XF86XK_AudioMute, SpecialKey::media_volume_mute},
-        {XF86XK_AudioLowerVolume, SpecialKey::media_volume_down},
-        {XF86XK_AudioRaiseVolume, SpecialKey::media_volume_up},
-        {XF86XK_AudioPrev, SpecialKey::media_previous},
-        {XF86XK_AudioNext, SpecialKey::media_next},
     };
-    for (auto [key_sym, key] : KEYS) {
-        if (key_sym == sym) return key;
+    for (auto [twin, key] : TWINS) {
+        if (twin == sym) return key;
     }
-    return std::nullopt;
+    return special_key_for_keysym(sym);
 }
 
 std::optional<std::string> character_for(KeySym sym) {

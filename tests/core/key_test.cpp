@@ -1,0 +1,124 @@
+#include "core/key.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/captured_key.hpp"
+#include "core/unicode_text.hpp"
+
+using namespace dravolin;
+
+namespace {
+
+// The key a listener reports for the code that presses `key`, where that is another key: the
+// sided twin of an unsided modifier sharing its code, and on Windows Alt Gr's right Alt.
+const std::map<SpecialKey, SpecialKey> KEYSYM_TWINS = {
+    {SpecialKey::shift, SpecialKey::shift_l},
+    {SpecialKey::ctrl, SpecialKey::ctrl_l},
+    {SpecialKey::alt, SpecialKey::alt_l},
+    {SpecialKey::cmd, SpecialKey::cmd_l},
+};
+const std::map<SpecialKey, SpecialKey> VIRTUAL_KEY_TWINS = {
+    {SpecialKey::cmd, SpecialKey::cmd_l},
+    {SpecialKey::alt_gr, SpecialKey::alt_r},
+};
+
+SpecialKey twin_of(SpecialKey key, const std::map<SpecialKey, SpecialKey>& twins) {
+    auto it = twins.find(key);
+    return it != twins.end() ? it->second : key;
+}
+
+std::optional<SpecialKey> special_of(const Key& key) {
+    const auto* special = std::get_if<SpecialKey>(&key.value());
+    return special != nullptr ? std::optional(*special) : std::nullopt;
+}
+
+}  // namespace
+
+// Every special key: each of its names, in any case and with blanks around, is that key; the
+// key goes by its canonical name; what a listener reports is shown under the display name and,
+// where that name is stored, rebuilt from it; each platform code reports the key back.
+TEST(KeyTable, EverySpecialKeyRoundTripsThroughItsNamesAndCodes) {
+    ASSERT_EQ(special_key_rows().size(), static_cast<std::size_t>(SPECIAL_KEY_COUNT));
+    for (const SpecialKeyRow& row : special_key_rows()) {
+        const SpecialKey key = row.key;
+        SCOPED_TRACE(std::string(row.symbolic));
+        std::vector<std::string> names = {display_name(key), canonical_name(key),
+                                          std::string(row.symbolic)};
+        if (!row.alias.empty()) names.emplace_back(row.alias);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(special_of(Key::parse_key(" " + name + "\t")), key);
+            EXPECT_EQ(special_of(Key::parse_action(to_upper_unicode(name))), key);
+        }
+        EXPECT_EQ(Key::parse_key(display_name(key)).name(), canonical_name(key));
+
+        const CapturedKey captured = CapturedKey::from_listener_key(key);
+        EXPECT_EQ(captured.name, display_name(key));
+        if (!row.display.empty()) {
+            auto rebuilt = CapturedKey::from_name(captured.name);
+            ASSERT_TRUE(rebuilt.has_value());
+            EXPECT_TRUE(rebuilt->matches(key));
+        }
+
+        EXPECT_EQ(special_key_for_keysym(row.keysym), twin_of(key, KEYSYM_TWINS));
+        EXPECT_EQ(special_key_for_virtual_key(row.virtual_key), twin_of(key, VIRTUAL_KEY_TWINS));
+    }
+}
+
+TEST(KeyTable, EveryButtonRoundTripsThroughItsNames) {
+    for (const ButtonRow& row : button_rows()) {
+        SCOPED_TRACE(std::string(row.display));
+        const Key button = Key::button(row.button);
+        EXPECT_EQ(button.name(), row.injection_name);
+        EXPECT_TRUE(button.is_click());
+        EXPECT_EQ(Key::parse_action(row.display), button);
+        EXPECT_EQ(Key::parse_action(row.injection_name).is_click(),
+                  row.injection_name.starts_with("mouse_"))
+            << "\"left\" alone is the arrow key";
+
+        const CapturedKey captured = CapturedKey::from_mouse_button(row.button);
+        EXPECT_EQ(captured.name, row.display);
+        auto rebuilt = CapturedKey::from_name(captured.name);
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_TRUE(rebuilt->matches(row.button));
+    }
+}
+
+TEST(KeyParse, NamesBecomeTheirKindOfKey) {
+    struct Case {
+        const char* name;
+        Key::Value action;  // as an engine action
+        Key::Value key;     // as a key name
+        std::string canonical;
+    };
+    const Case cases[] = {
+        {"A", CharacterKey{U'a'}, CharacterKey{U'a'}, "a"},
+        {" \u00C9 ", CharacterKey{U'\u00E9'}, CharacterKey{U'\u00E9'}, "\u00E9"},
+        {"VK_186", VirtualKeyCode{186}, VirtualKeyCode{186}, "vk_186"},
+        {"vk_254", VirtualKeyCode{254}, VirtualKeyCode{254}, "vk_254"},
+        {"vk_0", PlatformKeyName{"vk_0"}, PlatformKeyName{"vk_0"}, "vk_0"},
+        {"vk_255", PlatformKeyName{"vk_255"}, PlatformKeyName{"vk_255"}, "vk_255"},
+        {"KP_Enter", PlatformKeyName{"kp_enter"}, PlatformKeyName{"kp_enter"}, "kp_enter"},
+        {"Left Click", ListenerButton::left, PlatformKeyName{"left click"}, "left"},
+        {"mouse_right", ListenerButton::right, PlatformKeyName{"mouse_right"}, "right"},
+        {"MOUSE_4", ListenerButton::x1, ListenerButton::x1, "mouse_4"},
+        {"Return", SpecialKey::enter, SpecialKey::enter, "enter"},
+        {"caps_lock", SpecialKey::caps_lock, SpecialKey::caps_lock, "caps"},
+        {"  ", PlatformKeyName{""}, PlatformKeyName{""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Key action = Key::parse_action(c.name);
+        EXPECT_EQ(action.value(), c.action);
+        EXPECT_EQ(Key::parse_key(c.name).value(), c.key);
+        EXPECT_EQ(action.name(), c.canonical);
+        EXPECT_EQ(action.is_blank(), c.canonical.empty());
+    }
+    EXPECT_EQ(Key::parse_button("middle"), Key::button(ListenerButton::middle));
+    EXPECT_FALSE(Key::parse_button("mouse_4").has_value()) << "buttons by their button names only";
+    EXPECT_FALSE(Key::parse_button("mouse_left").has_value());
+}
