@@ -9,13 +9,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#ifdef _WIN32
-#include <QtGui/private/qguiapplication_p.h>
-#include <QGuiApplication>
-#endif
 
 #include "core/log.hpp"
 #include "gui/app.hpp"
+#include "gui/os/window_activation.hpp"
 #include "gui/remote_connection.hpp"
 
 namespace dravolin::gui {
@@ -37,15 +34,8 @@ const std::string CLOSED = "Status: Stopped (program closed)";
 
 RemoteControl::RemoteControl(QLocalServer& server, SpammerApp& window)
     : _server(server), _window(window) {
-#ifdef _WIN32
-    // Windows lets a program in the background only flash its task bar button; here the user has
-    // asked for the window by starting the program again, so it takes the front (Qt attaches to
-    // the foreground thread's input for this).
-    using QNativeInterface::Private::QWindowsApplication;
-    if (auto* windows = qGuiApp->nativeInterface<QWindowsApplication>()) {
-        windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
-    }
-#endif
+    // The user asks for the window by starting the program again: it takes the front.
+    let_window_take_front_on_request();
     connect(&_server, &QLocalServer::newConnection, this, &RemoteControl::_accept);
 }
 
