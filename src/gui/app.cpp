@@ -187,7 +187,7 @@ void SpammerApp::_create_widgets() {
 
     auto* title = new QLabel("DRAVOLIN SPAMMER", central);
     title->setObjectName("app_title");
-    style_label(*title, color("accent_orange"), theme_font("size_title", "weight_bold"));
+    style_label(*title, "accent_orange", theme_font("size_title", "weight_bold"));
     grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
 
     // The panels guard each handler: one that fails is reported and the click ends normally.
