@@ -1,7 +1,6 @@
 #include "gui/app.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -15,6 +14,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/guarded.hpp"
 #include "core/input_handler.hpp"
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
@@ -91,13 +91,7 @@ std::string running_note(const Spammer& spammer) {
 // ---- handing work to the GUI thread -----------------------------------------------------------
 
 void SpammerApp::_guarded(const std::function<void()>& handler) const {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        log_line(std::string("[SpammerApp] Error: ") + error.what());
-    } catch (...) {
-        log_line("[SpammerApp] Error: unknown error");
-    }
+    log_failure("[SpammerApp] Error: ", handler);
 }
 
 template <typename... Params>

@@ -1,6 +1,5 @@
 #include "gui/remote_control.hpp"
 
-#include <exception>
 #include <string>
 
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "core/guarded.hpp"
 #include "core/log.hpp"
 #include "gui/app.hpp"
 #include "gui/os/window_activation.hpp"
@@ -68,11 +68,9 @@ void RemoteControl::_accept() {
 void RemoteControl::_on_line(RemoteConnection& connection, std::optional<RemoteRequest> request) {
     if (!request) return connection.answer({false, NOT_A_REQUEST});
     std::optional<RemoteAnswer> answer;
-    try {
-        answer = _carry_out(*request);
-    } catch (const std::exception& error) {
-        log_line(std::string("[SpammerApp] Error: ") + error.what());
-        answer = RemoteAnswer{false, error.what()};
+    if (auto failure = failure_of([&] { answer = _carry_out(*request); })) {
+        log_line("[SpammerApp] Error: " + *failure);
+        answer = RemoteAnswer{false, *failure};
     }
     if (answer) return connection.answer(*answer);
     _answer_when_settled(connection);
