@@ -6,7 +6,7 @@
 #include "core/platform/power_throttling.hpp"
 #include "gui/app.hpp"
 #include "gui/command_line.hpp"
-#include "gui/startup_checks.hpp"
+#include "gui/os/startup_checks.hpp"
 
 namespace {
 

@@ -259,7 +259,7 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("DRAVOLIN SPAMMER"));
-    style_label(*title, color("accent_orange"), theme_font("size_title", "weight_bold"));
+    style_label(*title, "accent_orange", theme_font("size_title", "weight_bold"));
     add_padded(*grid, title, 0, 0, {0, 15, 0, 10}, Qt::AlignHCenter, 1, 2);
     auto* left = new LeftPanel(nullptr, {}, idle_listeners());
     left->set_keys(MANY_KEYS);

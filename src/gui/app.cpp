@@ -1,7 +1,6 @@
 #include "gui/app.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -15,6 +14,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/guarded.hpp"
 #include "core/input_handler.hpp"
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
@@ -24,10 +24,10 @@
 #include "gui/exit_signals.hpp"
 #include "gui/gui_poster.hpp"
 #include "gui/keyboard_focus.hpp"
+#include "gui/os/startup_checks.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/remote_control.hpp"
 #include "gui/single_instance.hpp"
-#include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 #include "gui/tray_icon.hpp"
@@ -91,13 +91,7 @@ std::string running_note(const Spammer& spammer) {
 // ---- handing work to the GUI thread -----------------------------------------------------------
 
 void SpammerApp::_guarded(const std::function<void()>& handler) const {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        log_line(std::string("[SpammerApp] Error: ") + error.what());
-    } catch (...) {
-        log_line("[SpammerApp] Error: unknown error");
-    }
+    log_failure("[SpammerApp] Error: ", handler);
 }
 
 template <typename... Params>
@@ -187,7 +181,7 @@ void SpammerApp::_create_widgets() {
 
     auto* title = new QLabel("DRAVOLIN SPAMMER", central);
     title->setObjectName("app_title");
-    style_label(*title, color("accent_orange"), theme_font("size_title", "weight_bold"));
+    style_label(*title, "accent_orange", theme_font("size_title", "weight_bold"));
     grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
 
     // The panels guard each handler: one that fails is reported and the click ends normally.

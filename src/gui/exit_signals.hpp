@@ -2,9 +2,11 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <memory>
 
 namespace dravolin::gui {
+
+class ExitRequests;
 
 // Turns the operating system's requests to end the program into one Qt signal on the GUI
 // thread, so that the window's close sequence (engine stopped, keys released, listeners
@@ -31,9 +33,7 @@ class ExitSignals : public QObject {
     void requested();
 
   private:
-    void _drain();
-
-    QSocketNotifier* _notifier = nullptr;
+    std::unique_ptr<ExitRequests> _requests;
 };
 
 }  // namespace dravolin::gui

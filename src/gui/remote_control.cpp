@@ -1,6 +1,5 @@
 #include "gui/remote_control.hpp"
 
-#include <exception>
 #include <string>
 
 #include <QApplication>
@@ -9,13 +8,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#ifdef _WIN32
-#include <QtGui/private/qguiapplication_p.h>
-#include <QGuiApplication>
-#endif
 
+#include "core/guarded.hpp"
 #include "core/log.hpp"
 #include "gui/app.hpp"
+#include "gui/os/window_activation.hpp"
 #include "gui/remote_connection.hpp"
 
 namespace dravolin::gui {
@@ -37,15 +34,8 @@ const std::string CLOSED = "Status: Stopped (program closed)";
 
 RemoteControl::RemoteControl(QLocalServer& server, SpammerApp& window)
     : _server(server), _window(window) {
-#ifdef _WIN32
-    // Windows lets a program in the background only flash its task bar button; here the user has
-    // asked for the window by starting the program again, so it takes the front (Qt attaches to
-    // the foreground thread's input for this).
-    using QNativeInterface::Private::QWindowsApplication;
-    if (auto* windows = qGuiApp->nativeInterface<QWindowsApplication>()) {
-        windows->setWindowActivationBehavior(QWindowsApplication::AlwaysActivateWindow);
-    }
-#endif
+    // The user asks for the window by starting the program again: it takes the front.
+    let_window_take_front_on_request();
     connect(&_server, &QLocalServer::newConnection, this, &RemoteControl::_accept);
 }
 
@@ -78,11 +68,9 @@ void RemoteControl::_accept() {
 void RemoteControl::_on_line(RemoteConnection& connection, std::optional<RemoteRequest> request) {
     if (!request) return connection.answer({false, NOT_A_REQUEST});
     std::optional<RemoteAnswer> answer;
-    try {
-        answer = _carry_out(*request);
-    } catch (const std::exception& error) {
-        log_line(std::string("[SpammerApp] Error: ") + error.what());
-        answer = RemoteAnswer{false, error.what()};
+    if (auto failure = failure_of([&] { answer = _carry_out(*request); })) {
+        log_line("[SpammerApp] Error: " + *failure);
+        answer = RemoteAnswer{false, *failure};
     }
     if (answer) return connection.answer(*answer);
     _answer_when_settled(connection);

@@ -1,24 +1,15 @@
 #include "gui/single_instance.hpp"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 #include "core/log.hpp"
 #include "core/platform/foreground_handoff.hpp"
+#include "gui/os/instance_folders.hpp"
 
 namespace dravolin::gui {
 
@@ -34,72 +25,16 @@ constexpr int ANSWER_PATIENCE_MS = 5000;
 // The lock's name in a folder; on Linux the socket is beside it.
 const QString LOCK_NAME = QStringLiteral("dravolin-spammer.lock");
 
-// A folder of the user's own in the temporary folder, for when the runtime folder cannot be
-// written: the user's id in its name.
-QString fallback_path() {
-#ifdef _WIN32
-    return {};
-#else
-    return QDir(QDir::tempPath()).filePath("dravolin-spammer-" + QString::number(::geteuid()));
-#endif
-}
-
-// The fallback folder, made with mode 0700 and refused when someone else owns it or may write in
-// it (anyone may make a folder of that name there). Empty when there is no such folder; always
-// on Windows, whose runtime folder is already the temporary one.
-QString fallback_folder() {
-#ifdef _WIN32
-    return {};
-#else
-    const uid_t user = ::geteuid();
-    const QString folder = fallback_path();
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
-        (info.st_mode & 077) != 0) {
-        return {};
-    }
-    return folder;
-#endif
-}
-
-QString default_folder() {
-#ifdef _WIN32
-    // Qt's runtime location on Windows is the home folder; the temporary folder is per user too
-    // and is where such files belong there.
-    return QDir::tempPath();
-#else
-    // $XDG_RUNTIME_DIR: per user, private, emptied at log-out. Qt falls back to a private folder
-    // of its own when the session has none, and gives nothing when it cannot make one either.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = fallback_folder();
-    return folder.isEmpty() ? QDir::tempPath() : folder;
-#endif
-}
-
 std::string native(const QString& folder) {
     return QDir::toNativeSeparators(folder).toStdString();
-}
-
-QString server_name(const QString& folder) {
-#ifdef _WIN32
-    // A named pipe: one name space for the whole machine, so the name carries the user's folder.
-    QByteArray hash =
-        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
-    return "dravolin-spammer-" + QString::fromLatin1(hash.toHex().left(16));
-#else
-    // A socket file beside the lock, in the user's private folder.
-    return QDir(folder).filePath("dravolin-spammer.socket");
-#endif
 }
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent),
-      _folder(folder.isEmpty() ? default_folder() : folder),
-      _server_name(server_name(_folder)) {}
+      _folder(folder.isEmpty() ? runtime_folder() : folder),
+      _server_name(local_server_name(_folder)) {}
 
 SingleInstance::~SingleInstance() {
     _server.close();
@@ -108,7 +43,7 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::claim() {
     Claim claim = _claim_in(_folder);
     if (claim == Claim::cannot_write) {
-        const QString fallback = fallback_folder();
+        const QString fallback = private_temp_folder();
         if (!fallback.isEmpty() && fallback != _folder) {
             log_line("[SpammerApp] Cannot write the lock in " + native(_folder) + "; using " +
                      native(fallback));
@@ -135,7 +70,7 @@ bool SingleInstance::holds_lock() const {
 
 SingleInstance::Claim SingleInstance::_claim_in(const QString& folder) {
     _folder = folder;
-    _server_name = server_name(folder);
+    _server_name = local_server_name(folder);
     _lock = std::make_unique<QLockFile>(QDir(folder).filePath(LOCK_NAME));
     // The lock of a running program never ages into a stale one; a dead holder's lock is stale
     // at once.
@@ -206,10 +141,10 @@ SingleInstance::Asked SingleInstance::ask(const RemoteRequest& request) const {
 SingleInstance::Asked SingleInstance::ask_running_program(const RemoteRequest& request) {
     const SingleInstance usual;
     const Asked asked = usual.ask(request);
-    const QString fallback = fallback_path();
+    const QString fallback = private_temp_folder_path();
     if (asked.outcome != Asked::Outcome::not_running || fallback.isEmpty() ||
         fallback == usual.folder() || !QDir(fallback).exists(LOCK_NAME) ||
-        fallback_folder().isEmpty()) {
+        private_temp_folder().isEmpty()) {
         return asked;
     }
     return SingleInstance(fallback).ask(request);

@@ -252,14 +252,6 @@ void set_palette_color(QWidget& widget, QPalette::ColorRole role, std::string_vi
     widget.setPalette(palette);
 }
 
-// The COLORS key holding `value` (the first, where several hold it).
-std::optional<std::string> color_key_of(std::string_view value) {
-    for (const std::string& key : COLORS().keys()) {
-        if (color(key) == value) return key;
-    }
-    return std::nullopt;
-}
-
 // A click leaves the keyboard focus where it was; Tab still reaches the control. Keys typed
 // (or sent by the engine) while this window is in front then never press the control last
 // clicked. A control that takes no focus at all keeps that.
@@ -306,16 +298,20 @@ void style_panel(QFrame& frame) {
     style_frame(frame, "panel");
 }
 
-void style_label(QLabel& label, std::string_view text_color, const FontSpec& font) {
+void style_label(QLabel& label, std::string_view tone, const FontSpec& font) {
     label.setFont(make_font(font));
-    set_label_color(label, text_color);
+    set_label_tone(label, tone);
 }
 
-// A colour outside the theme, which has no rule, goes through the palette.
+void set_label_tone(QLabel& label, std::string_view tone) {
+    set_style_property(label, TONE, to_qstring(tone));
+}
+
+// A colour value has no rule in the sheet: it goes through the palette, with the tone's rule
+// taken away.
 void set_label_color(QLabel& label, std::string_view text_color) {
-    const std::optional<std::string> key = color_key_of(text_color);
-    set_style_property(label, TONE, key ? to_qstring(*key) : QString());
-    if (!key) set_palette_color(label, QPalette::WindowText, text_color);
+    set_style_property(label, TONE, QString());
+    set_palette_color(label, QPalette::WindowText, text_color);
 }
 
 void style_button(QAbstractButton& button, const char* look, const FontSpec& font) {

@@ -53,9 +53,11 @@ const QString& application_style_sheet();
 // "window" (bg_dark, for a panel's host).
 void style_frame(QFrame& frame, const char* look);
 void style_panel(QFrame& frame);
-// A label: text colour (a COLORS value) and font, no background of its own.
-void style_label(QLabel& label, std::string_view text_color, const FontSpec& font);
-// Changes only a label's text colour.
+// A label: text in the theme colour `tone` (a COLORS key) and font, no background of its own.
+void style_label(QLabel& label, std::string_view tone, const FontSpec& font);
+// Changes only a label's tone.
+void set_label_tone(QLabel& label, std::string_view tone);
+// Changes only a label's text colour to a colour value given from outside the theme's keys.
 void set_label_color(QLabel& label, std::string_view text_color);
 // A push button in one of the window's button looks: the BUTTON_STYLES names, "start", "hotkey"
 // (a hotkey slot's key), "capture" and "capture_waiting" (the key list's ⌨), "remove" (a tag's ×).

@@ -131,7 +131,7 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     column->setSpacing(0);
 
     auto* caption = new QLabel(slot.caption);
-    style_label(*caption, color("text_muted"), theme_font("size_small"));
+    style_label(*caption, "text_muted", theme_font("size_small"));
     caption->setToolTip(slot.hint);
     column->addWidget(caption, 0, Qt::AlignHCenter);
     column->addSpacing(5);

@@ -59,9 +59,8 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
                        "any window."));
     add_padded(*grid, row, 1, 0, {0, 0, 0, 10}, Qt::AlignHCenter);
 
-    const TextStyle label_style = get_label_style(true);
-    _status_color = label_style.text_color;
-    style_label(*_status_label, _status_color, label_style.font);
+    _status_label->setFont(make_font(get_label_style(true).font));
+    _set_status_tone("text_muted");
     _status_label->setText(QStringLiteral("Status: Stopped"));
     add_padded(*grid, _status_label, 2, 0, {0, 0, 0, 15}, Qt::AlignHCenter);
     set_hotkey_hint(std::string(DEFAULT_HINT));
@@ -94,17 +93,25 @@ void ControlsPanel::set_status(const std::string& status,
 }
 
 void ControlsPanel::set_running(const std::string& note) {
-    set_status(note.empty() ? "Running" : "Running (" + note + ")", color("status_running"));
+    set_status(note.empty() ? "Running" : "Running (" + note + ")");
+    _set_status_tone("status_running");
     enable_buttons(false, true);
 }
 
 void ControlsPanel::set_stopped() {
-    set_status("Stopped", color("status_stopped"));
+    set_status("Stopped");
+    _set_status_tone("status_stopped");
     enable_buttons(true, false);
 }
 
 void ControlsPanel::set_paused(const std::string& reason) {
-    set_status("Paused (" + reason + ")", color("status_paused"));
+    set_status("Paused (" + reason + ")");
+    _set_status_tone("status_paused");
+}
+
+void ControlsPanel::_set_status_tone(const char* tone) {
+    _status_color = color(tone);
+    set_label_tone(*_status_label, tone);
 }
 
 void ControlsPanel::enable_buttons(bool start, bool stop) {

@@ -51,6 +51,8 @@ class ControlsPanel : public QFrame {
 
   private:
     void _build_buttons(QWidget& row);
+    // The status line's colour from the theme (a COLORS key).
+    void _set_status_tone(const char* tone);
 
     QPushButton* _start_button;
     QPushButton* _stop_button;

@@ -30,7 +30,7 @@ FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_wi
       _placeholder(QStringLiteral("Diablo IV")) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("FOCUS & TIMING"));
     auto* description = new QLabel(QStringLiteral("Target windows (comma-separated):"));
-    style_label(*description, color("text_muted"), theme_font("size_small"));
+    style_label(*description, "text_muted", theme_font("size_small"));
     add_padded(*grid, description, 1, 0, {15, 0, 15, 5}, Qt::AlignLeft);
 
     style_entry(*_target_entry, theme_font("size_normal"));

@@ -142,7 +142,7 @@ void KeyConfigPanel::_add_key_widget(const std::string& name) {
     style_frame(*tag, pressable ? "key_tag" : "key_tag_unpressable");
 
     auto* label = new QLabel(to_qstring(to_upper_unicode(name)));
-    style_label(*label, color(pressable ? "text_primary" : "text_muted"),
+    style_label(*label, pressable ? "text_primary" : "text_muted",
                 theme_font("size_small", "weight_bold"));
     label->setToolTip(pressable ? label->text() : UNPRESSABLE_TIP.arg(to_qstring(name)));
     tag->setToolTip(pressable ? QString() : label->toolTip());

@@ -85,7 +85,7 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     grid->addLayout(_lower_row[0], 2, 0);
 
     // In the paused amber: a warning, not a failure of the run.
-    style_label(*_notice, color("status_paused"), theme_font("size_small"));
+    style_label(*_notice, "status_paused", theme_font("size_small"));
     // Under Save as: one line that keeps the controls in view. In a row of its own, hidden with
     // its padding, so that the panel without a notice keeps its height.
     _notice_row = new QWidget;

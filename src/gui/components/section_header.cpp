@@ -19,8 +19,7 @@ SectionHeader::SectionHeader(const QString& text, QWidget* parent,
     : QFrame(parent), _bar(new QFrame(this)), _label(new QLabel(text, this)) {
     _bar->setFixedSize(metrics.bar_width, metrics.bar_height);
     style_frame(*_bar, "section_bar");
-    const TextStyle style = get_section_header_style();
-    style_label(*_label, style.text_color, theme_font(metrics.size_key, "weight_bold"));
+    style_label(*_label, "text_primary", theme_font(metrics.size_key, "weight_bold"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

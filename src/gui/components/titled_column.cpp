@@ -56,7 +56,7 @@ TitledColumn::TitledColumn(const QString& title, QWidget* parent)
       _rows(new QVBoxLayout(_content)),
       _column(new QVBoxLayout(this)) {
     style_panel(*this);
-    style_label(*_title_label, color("accent_orange"), get_section_header_style().font);
+    style_label(*_title_label, "accent_orange", get_section_header_style().font);
     _title_label->setAlignment(Qt::AlignCenter);
 
     _rows->setContentsMargins(0, 0, 0, 0);

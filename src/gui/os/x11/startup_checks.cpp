@@ -1,4 +1,4 @@
-#include "gui/startup_checks.hpp"
+#include "gui/os/startup_checks.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -6,16 +6,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#ifndef _WIN32
 #include <xcb/xcb.h>
 
 #include "core/platform/injection.hpp"
 #include "core/platform/listeners.hpp"
-#endif
 
 namespace dravolin::gui {
 
-#ifndef _WIN32
 namespace {
 
 std::string_view environment(const char* name) {
@@ -41,12 +38,8 @@ std::vector<std::string> lacking_extensions() {
 }
 
 }  // namespace
-#endif
 
 std::vector<std::string> startup_error() {
-#ifdef _WIN32
-    return {};
-#else
     const std::string display(environment("DISPLAY"));
     if (display.empty()) {
         return {"ERROR: No X display: DISPLAY is not set.",
@@ -66,25 +59,18 @@ std::vector<std::string> startup_error() {
     return {"ERROR: The X display \"" + display + "\" lacks the " + names + ".",
             "  The hotkeys are read through XInput2 and keys are pressed through XTest. This is a",
             "  setting of the X server, not a missing package: start the server with it enabled."};
-#endif
 }
 
 std::optional<std::string> wayland_warning() {
-#ifdef _WIN32
-    return std::nullopt;
-#else
     if (environment("WAYLAND_DISPLAY").empty() && environment("XDG_SESSION_TYPE") != "wayland") {
         return std::nullopt;
     }
     return "[WARNING] Wayland session: this program runs as an X11 client; its hotkeys and "
            "injected input reach X11 (XWayland) applications only.";
-#endif
 }
 
 void use_x11_platform() {
-#ifndef _WIN32
     qputenv("QT_QPA_PLATFORM", QByteArray("xcb"));
-#endif
 }
 
 }  // namespace dravolin::gui
