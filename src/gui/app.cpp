@@ -36,12 +36,6 @@ namespace dravolin::gui {
 
 namespace {
 
-using Manager = HotkeyCaptureManager;
-
-std::string type_name(std::string_view type) {
-    return std::string(type);
-}
-
 // The key a profile slot names, or nothing for an empty slot or a name that does not parse.
 std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
     if (!slot.key_name || slot.key_name->empty()) return std::nullopt;
@@ -194,16 +188,11 @@ void SpammerApp::_create_widgets() {
     left_panel = new LeftPanel(
         central,
         LeftPanel::Callbacks{
-            .on_toggle_capture_start = [this] { _on_capture_start(Manager::TOGGLE); },
-            .on_hold_capture_start = [this] { _on_capture_start(Manager::HOLD); },
-            .on_focus_capture_start = [this] { _on_capture_start(Manager::FOCUS_HOLD); },
-            .on_rclick_capture_start = [this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); },
-            .on_hold_enabled_change =
-                [this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); },
-            .on_focus_enabled_change =
-                [this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); },
-            .on_rclick_enabled_change =
-                [this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); },
+            .on_hotkey_capture_start = [this](HotkeySlot slot) { _on_capture_start(slot); },
+            .on_hotkey_enabled_change =
+                [this](HotkeySlot slot, bool enabled) {
+                    hotkey_manager.set_enabled(slot, enabled);
+                },
             .on_keys_change = [this](const std::vector<std::string>&) { _on_keys_change(); },
             .on_quick_actions_change = [this](bool, bool, bool) { _on_quick_actions_change(); },
             .on_capture_cancel = [this] { hotkey_manager.cancel_capture(); },
@@ -254,13 +243,7 @@ void SpammerApp::_create_widgets() {
 
 void SpammerApp::_setup_callbacks() {
     spammer.on_state_change(_posting(&SpammerApp::_update_status_display));
-    hotkey_manager.on_toggle(_posting(&SpammerApp::_on_toggle_hotkey));
-    hotkey_manager.on_hold_start(_posting(&SpammerApp::_on_hold_start));
-    hotkey_manager.on_hold_end(_posting(&SpammerApp::_on_hold_end));
-    hotkey_manager.on_focus_hold_start(_posting(&SpammerApp::_on_focus_hold_start));
-    hotkey_manager.on_focus_hold_end(_posting(&SpammerApp::_on_focus_hold_end));
-    hotkey_manager.on_right_click_hold_start(_posting(&SpammerApp::_on_rclick_hold_start));
-    hotkey_manager.on_right_click_hold_end(_posting(&SpammerApp::_on_rclick_hold_end));
+    hotkey_manager.on_hotkey(_posting(&SpammerApp::_on_hotkey));
     hotkey_manager.on_key_captured(_posting(&SpammerApp::_on_key_captured));
 }
 
@@ -306,29 +289,22 @@ ProfileData SpammerApp::_get_current_settings() const {
 
 // The card shows the keys as the manager binds them: a name that does not parse shows no key.
 void SpammerApp::_show_hotkeys(const HotkeysConfig& hotkeys) {
-    auto shown = [](const HotkeyConfig& slot) { return name_of(slot_key(slot)); };
     CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    card.set_toggle_key(shown(hotkeys.toggle));
-    card.set_hold_key(shown(hotkeys.hold));
-    card.set_focus_key(shown(hotkeys.focus_hold));
-    card.set_rclick_key(shown(hotkeys.right_click_hold));
-    card.set_hold_enabled(hotkeys.hold.enabled);
-    card.set_focus_enabled(hotkeys.focus_hold.enabled);
-    card.set_rclick_enabled(hotkeys.right_click_hold.enabled);
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        card.set_key(slot, name_of(slot_key(hotkeys[slot])));
+        card.set_enabled(slot, hotkeys[slot].enabled);
+    }
 }
 
 // The keys the manager has bound and the card's switches. A slot whose capture still waits
 // keeps the key bound to it, so the binding survives a save.
 HotkeysConfig SpammerApp::_current_hotkeys() const {
     const CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    auto bound_name = [this](std::string_view type) {
-        return name_of(hotkey_manager.get_hotkey(type_name(type)));
-    };
     HotkeysConfig hotkeys;
-    hotkeys.toggle = {bound_name(Manager::TOGGLE), true};
-    hotkeys.hold = {bound_name(Manager::HOLD), card.get_hold_enabled()};
-    hotkeys.focus_hold = {bound_name(Manager::FOCUS_HOLD), card.get_focus_enabled()};
-    hotkeys.right_click_hold = {bound_name(Manager::RIGHT_CLICK_HOLD), card.get_rclick_enabled()};
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        hotkeys[slot] = {name_of(hotkey_manager.get_hotkey(slot)),
+                         slot == HotkeySlot::toggle || card.is_enabled(slot)};
+    }
     return hotkeys;
 }
 
@@ -431,16 +407,11 @@ std::string SpammerApp::status_line() const {
 // that does not parse) clears the manager's binding, so that the card's "—" and
 // the manager agree.
 void SpammerApp::_apply_hotkeys_to_manager(const ProfileData& profile) {
-    const HotkeysConfig& hotkeys = profile.hotkeys;
-    hotkey_manager.set_hotkey(type_name(Manager::TOGGLE), slot_key(hotkeys.toggle));
-    const std::pair<std::string_view, const HotkeyConfig*> holds[] = {
-        {Manager::HOLD, &hotkeys.hold},
-        {Manager::FOCUS_HOLD, &hotkeys.focus_hold},
-        {Manager::RIGHT_CLICK_HOLD, &hotkeys.right_click_hold},
-    };
-    for (const auto& [type, slot] : holds) {
-        hotkey_manager.set_hotkey(type_name(type), slot_key(*slot));
-        hotkey_manager.set_enabled(type_name(type), slot->enabled);
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyConfig& config = profile.hotkeys[slot];
+        hotkey_manager.set_hotkey(slot, slot_key(config));
+        // The toggle ignores its flag: the manager keeps the one it has.
+        if (slot != HotkeySlot::toggle) hotkey_manager.set_enabled(slot, config.enabled);
     }
     _update_hotkey_hint();
 }
@@ -452,33 +423,32 @@ void SpammerApp::_update_hotkey_hint() {
 }
 
 std::optional<std::string> SpammerApp::toggle_key_name() const {
-    return name_of(hotkey_manager.get_hotkey(type_name(Manager::TOGGLE)));
+    return name_of(hotkey_manager.get_hotkey(HotkeySlot::toggle));
 }
 
 // The press that clicks a slot's button again (to abandon the capture) or another slot's (to
 // move it there) is not captured.
-void SpammerApp::_on_capture_start(std::string_view type) {
+void SpammerApp::_on_capture_start(HotkeySlot slot) {
     std::vector<ScreenArea> ignored;
     for (const QRect& area : left_panel->hotkeys_card()->key_button_screen_areas()) {
         ignored.push_back(screen_area(area));
     }
-    hotkey_manager.start_capture(type_name(type), std::move(ignored));
+    hotkey_manager.start_capture(slot, std::move(ignored));
 }
 
-void SpammerApp::_on_enabled_change(std::string_view type, bool enabled) {
-    hotkey_manager.set_enabled(type_name(type), enabled);
+void SpammerApp::_on_key_captured(HotkeySlot slot, const CapturedKey& key) {
+    left_panel->hotkeys_card()->set_key(slot, key.name);
+    if (slot == HotkeySlot::toggle) _update_hotkey_hint();
 }
 
-void SpammerApp::_on_key_captured(const std::string& target, const CapturedKey& key) {
-    if (target == Manager::TOGGLE) {
-        left_panel->set_toggle_key(key.name);
-        _update_hotkey_hint();
-    } else if (target == Manager::HOLD) {
-        left_panel->set_hold_key(key.name);
-    } else if (target == Manager::FOCUS_HOLD) {
-        left_panel->set_focus_key(key.name);
-    } else if (target == Manager::RIGHT_CLICK_HOLD) {
-        left_panel->set_rclick_key(key.name);
+// The toggle fires on its press; a hold begins on its key's press and ends on its release.
+void SpammerApp::_on_hotkey(const HotkeyEvent& event) {
+    if (event.slot == HotkeySlot::toggle) {
+        _on_toggle_hotkey();
+    } else if (event.edge == HotkeyEdge::release) {
+        _end_hold(event.slot);
+    } else {
+        _begin_hold(event.slot, _hold_config(event));
     }
 }
 
@@ -494,10 +464,10 @@ void SpammerApp::_on_toggle_hotkey() {
 // Holds may overlap, as fingers do: the first one down notes whether a run was going, the
 // engine stops only when the last one comes up and only when none was, and a hold's own
 // configuration gives way to the panels' then.
-void SpammerApp::_begin_hold(std::string_view type, std::optional<SpammerConfig> config) {
+void SpammerApp::_begin_hold(HotkeySlot slot, std::optional<SpammerConfig> config) {
     const SpammerState state = spammer.state();
     const bool first = _holds_down.empty();
-    if (!_holds_down.insert(std::string(type)).second) return;
+    if (!_holds_down.insert(slot).second) return;
     if (first) _was_running_before_hold = state != SpammerState::STOPPED;
     // A run that was going, or the run of a hold still down, goes on as it is.
     if (_was_running_before_hold || state != SpammerState::STOPPED) return;
@@ -510,8 +480,8 @@ void SpammerApp::_begin_hold(std::string_view type, std::optional<SpammerConfig>
     spammer.start();
 }
 
-void SpammerApp::_end_hold(std::string_view type) {
-    if (_holds_down.erase(std::string(type)) == 0 || !_holds_down.empty()) return;
+void SpammerApp::_end_hold(HotkeySlot slot) {
+    if (_holds_down.erase(slot) == 0 || !_holds_down.empty()) return;
     if (!_was_running_before_hold) spammer.stop();
     if (_hold_config_in_place) {
         _hold_config_in_place = false;
@@ -530,34 +500,24 @@ SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, b
     return config;
 }
 
-void SpammerApp::_on_hold_start() {
-    _begin_hold(Manager::HOLD, std::nullopt);
-}
-
-void SpammerApp::_on_hold_end() {
-    _end_hold(Manager::HOLD);
-}
-
-// The held key is the key spammed: a keyboard key or a mouse button by its lower-case name, as
-// the key list names it, except the left and right buttons, which are the click actions.
-void SpammerApp::_on_focus_hold_start(const CapturedKey& focus_key) {
-    const bool left = focus_key.is_mouse && focus_key.name == "MOUSE_LEFT";
-    const bool right = focus_key.is_mouse && focus_key.name == "MOUSE_RIGHT";
-    std::vector<std::string> keys;
-    if (!left && !right) keys.push_back(to_lower_unicode(focus_key.name));
-    _begin_hold(Manager::FOCUS_HOLD, _single_action_config(std::move(keys), left, right));
-}
-
-void SpammerApp::_on_focus_hold_end() {
-    _end_hold(Manager::FOCUS_HOLD);
-}
-
-void SpammerApp::_on_rclick_hold_start() {
-    _begin_hold(Manager::RIGHT_CLICK_HOLD, _single_action_config({}, false, true));
-}
-
-void SpammerApp::_on_rclick_hold_end() {
-    _end_hold(Manager::RIGHT_CLICK_HOLD);
+// The hold spams what the panels say; the focus hold only its own key: a keyboard key or a mouse
+// button by its lower-case name, as the key list names it, except the left and right buttons,
+// which are the click actions; the right-click hold only right clicks.
+std::optional<SpammerConfig> SpammerApp::_hold_config(const HotkeyEvent& event) const {
+    switch (event.slot) {
+        case HotkeySlot::focus_hold: {
+            const CapturedKey& key = event.key;
+            const bool left = key.is_mouse && key.name == "MOUSE_LEFT";
+            const bool right = key.is_mouse && key.name == "MOUSE_RIGHT";
+            std::vector<std::string> keys;
+            if (!left && !right) keys.push_back(to_lower_unicode(key.name));
+            return _single_action_config(std::move(keys), left, right);
+        }
+        case HotkeySlot::right_click_hold:
+            return _single_action_config({}, false, true);
+        default:
+            return std::nullopt;
+    }
 }
 
 // ---- running ----------------------------------------------------------------------------------

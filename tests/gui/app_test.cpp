@@ -51,8 +51,8 @@
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
-#include "test_support.hpp"
 #include "profiles/config_manager.hpp"
+#include "test_support.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -306,7 +306,7 @@ ProfileData with_target(ProfileData data) {
 }
 
 std::optional<std::string> bound(Rig& rig, std::string_view type) {
-    auto key = rig.manager.get_hotkey(std::string(type));
+    auto key = rig.manager.get_hotkey(*dravolin::hotkey_slot_named(type));
     return key ? std::optional(key->name) : std::nullopt;
 }
 
@@ -1267,7 +1267,7 @@ class AppTest : public QObject {
         settle();
         QCOMPARE(rig.slot_text("hold"), QString("F7"));
         QCOMPARE(rig.slot_text("toggle"), QString("..."));
-        QCOMPARE(rig.manager.get_capture_target(), std::optional<std::string>("toggle"));
+        QCOMPARE(rig.manager.get_capture_target(), std::optional(dravolin::HotkeySlot::toggle));
         rig.press(F8);
         QVERIFY(QTest::qWaitFor([&] { return rig.slot_text("toggle") == "F8"; }, PATIENCE_MS));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
