@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRect>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
+#include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/exit_signals.hpp"
@@ -190,11 +192,13 @@ void SpammerApp::_create_widgets() {
         LeftPanel::Callbacks{
             .on_hotkey_capture_start = [this](HotkeySlot slot) { _on_capture_start(slot); },
             .on_hotkey_enabled_change =
-                [this](HotkeySlot slot, bool enabled) {
-                    hotkey_manager.set_enabled(slot, enabled);
+                [this](HotkeySlot slot, bool enabled) { _on_hotkey_enabled_change(slot, enabled); },
+            .on_keys_change =
+                [this](std::vector<std::string> keys) { _on_keys_change(std::move(keys)); },
+            .on_quick_actions_change =
+                [this](bool spacebar, bool left_click, bool right_click) {
+                    _on_quick_actions_change(spacebar, left_click, right_click);
                 },
-            .on_keys_change = [this](const std::vector<std::string>&) { _on_keys_change(); },
-            .on_quick_actions_change = [this](bool, bool, bool) { _on_quick_actions_change(); },
             .on_capture_cancel = [this] { hotkey_manager.cancel_capture(); },
             // The key list's capture takes the press: it toggles nothing, nor does its release.
             .on_key_capture_start =
@@ -217,11 +221,17 @@ void SpammerApp::_create_widgets() {
             .on_profile_save_as = [this] { _profiles->save_as(); },
             .on_profile_delete = [this](const std::string& label) { _profiles->remove(label); },
             .on_open_profiles_folder = [this] { _profiles->open_folder(); },
-            .on_focus_timing_change = [this](const std::string&,
-                                             bool) { _on_focus_timing_change(); },
+            .on_focus_timing_change =
+                [this](const std::string& target_windows, bool pause_on_unfocus) {
+                    _on_focus_timing_change(target_windows, pause_on_unfocus);
+                },
             .on_start = [this] { _on_start(); },
             .on_stop = [this] { _on_stop(); },
         });
+    // The target windows as typed, before Return or leaving the entry reports them: Start, a
+    // hotkey and Save take the text the entry shows.
+    connect(right_panel->focus_timing_panel()->target_entry(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { _profile.target_windows = text.toStdString(); });
     // The two columns share the width equally, whatever their contents ask for.
     for (QWidget* column :
          {static_cast<QWidget*>(left_panel), static_cast<QWidget*>(right_panel)}) {
@@ -249,89 +259,84 @@ void SpammerApp::_setup_callbacks() {
 
 // ---- profiles ---------------------------------------------------------------------------------
 
-// A loaded profile, into the panels, the hotkey bindings and the engine.
+// A loaded profile becomes the one shown: into the panels, the hotkey bindings and the engine.
+// Its hotkeys as the manager binds them: a name that does not parse is no key, and the toggle
+// is always on, as a save writes them.
 void SpammerApp::_apply_profile(const ProfileData& profile) {
-    _apply_profile_to_gui(profile);
-    _apply_profile_to_spammer(profile);
+    _profile = profile;
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        HotkeyConfig& hotkey = _profile.hotkeys[slot];
+        hotkey.key_name = name_of(slot_key(hotkey));
+    }
+    _profile.hotkeys.toggle.enabled = true;
+    _show_profile();
+    _update_spammer();
 }
 
-void SpammerApp::_apply_profile_to_gui(const ProfileData& profile) {
-    left_panel->set_keys(profile.keys);
-    left_panel->set_quick_actions(profile.spacebar_enabled, profile.left_click_enabled,
-                                  profile.right_click_enabled);
-    _apply_hotkeys_to_manager(profile);
-    _show_hotkeys(profile.hotkeys);
-    right_panel->set_target_windows(profile.target_windows);
-    right_panel->set_pause_on_unfocus(profile.pause_on_unfocus);
+void SpammerApp::_show_profile() {
+    left_panel->set_keys(_profile.keys);
+    left_panel->set_quick_actions(_profile.spacebar_enabled, _profile.left_click_enabled,
+                                  _profile.right_click_enabled);
+    CompactHotkeysCard& card = *left_panel->hotkeys_card();
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyConfig& hotkey = _profile.hotkeys[slot];
+        hotkey_manager.set_hotkey(slot, slot_key(hotkey));
+        // The toggle ignores its flag: the manager keeps the one it has.
+        if (slot != HotkeySlot::toggle) hotkey_manager.set_enabled(slot, hotkey.enabled);
+        card.set_key(slot, hotkey.key_name);
+        card.set_enabled(slot, hotkey.enabled);
+    }
+    _update_hotkey_hint();
+    right_panel->set_target_windows(_profile.target_windows);
+    right_panel->set_pause_on_unfocus(_profile.pause_on_unfocus);
 }
 
-void SpammerApp::_apply_profile_to_spammer(const ProfileData& profile) {
+// The engine's configuration is the shown profile's.
+void SpammerApp::_update_spammer() {
     SpammerConfig config;
-    config.keys = profile.keys;
-    config.spacebar_enabled = profile.spacebar_enabled;
-    config.left_click_enabled = profile.left_click_enabled;
-    config.right_click_enabled = profile.right_click_enabled;
-    config.target_windows = profile.target_windows;
-    config.pause_on_unfocus = profile.pause_on_unfocus;
+    config.keys = _profile.keys;
+    config.spacebar_enabled = _profile.spacebar_enabled;
+    config.left_click_enabled = _profile.left_click_enabled;
+    config.right_click_enabled = _profile.right_click_enabled;
+    config.target_windows = _profile.target_windows;
+    config.pause_on_unfocus = _profile.pause_on_unfocus;
     spammer.set_config(std::move(config));
 }
 
 ProfileData SpammerApp::_get_current_settings() const {
-    ProfileData profile;
-    profile.name = right_panel->get_current_profile();
-    profile.keys = left_panel->get_keys();
-    std::tie(profile.spacebar_enabled, profile.left_click_enabled, profile.right_click_enabled) =
-        left_panel->get_quick_actions();
-    std::tie(profile.target_windows, profile.pause_on_unfocus) = right_panel->get_focus_settings();
-    profile.hotkeys = _current_hotkeys();
-    return profile;
-}
-
-// The card shows the keys as the manager binds them: a name that does not parse shows no key.
-void SpammerApp::_show_hotkeys(const HotkeysConfig& hotkeys) {
-    CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    for (HotkeySlot slot : HOTKEY_SLOTS) {
-        card.set_key(slot, name_of(slot_key(hotkeys[slot])));
-        card.set_enabled(slot, hotkeys[slot].enabled);
-    }
-}
-
-// The keys the manager has bound and the card's switches. A slot whose capture still waits
-// keeps the key bound to it, so the binding survives a save.
-HotkeysConfig SpammerApp::_current_hotkeys() const {
-    const CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    HotkeysConfig hotkeys;
-    for (HotkeySlot slot : HOTKEY_SLOTS) {
-        hotkeys[slot] = {name_of(hotkey_manager.get_hotkey(slot)),
-                         slot == HotkeySlot::toggle || card.is_enabled(slot)};
-    }
-    return hotkeys;
-}
-
-void SpammerApp::_update_spammer_from_gui() {
-    _apply_profile_to_spammer(_get_current_settings());
+    return _profile;
 }
 
 // ---- edits, Start and Stop, the engine's state --------------------------------------------------
 
 // The status line follows: a run that had nothing to press may have something now.
-void SpammerApp::_on_keys_change() {
-    _update_spammer_from_gui();
+void SpammerApp::_on_keys_change(std::vector<std::string> keys) {
+    _profile.keys = std::move(keys);
+    _update_spammer();
     _update_status_display(spammer.state());
 }
 
-void SpammerApp::_on_quick_actions_change() {
-    _update_spammer_from_gui();
+void SpammerApp::_on_quick_actions_change(bool spacebar, bool left_click, bool right_click) {
+    std::tie(_profile.spacebar_enabled, _profile.left_click_enabled, _profile.right_click_enabled) =
+        std::tie(spacebar, left_click, right_click);
+    _update_spammer();
     _update_status_display(spammer.state());
 }
 
-void SpammerApp::_on_focus_timing_change() {
-    _update_spammer_from_gui();
+void SpammerApp::_on_focus_timing_change(const std::string& target_windows, bool pause_on_unfocus) {
+    _profile.target_windows = target_windows;
+    _profile.pause_on_unfocus = pause_on_unfocus;
+    _update_spammer();
+}
+
+void SpammerApp::_on_hotkey_enabled_change(HotkeySlot slot, bool enabled) {
+    _profile.hotkeys[slot].enabled = enabled;
+    hotkey_manager.set_enabled(slot, enabled);
 }
 
 void SpammerApp::_on_start() {
     if (spammer.state() != SpammerState::STOPPED) return;
-    _update_spammer_from_gui();
+    _update_spammer();
     spammer.start();
 }
 
@@ -403,19 +408,6 @@ std::string SpammerApp::status_line() const {
 
 // ---- hotkeys ----------------------------------------------------------------------------------
 
-// Every slot is bound as the profile says; a slot without a key (or with a name
-// that does not parse) clears the manager's binding, so that the card's "—" and
-// the manager agree.
-void SpammerApp::_apply_hotkeys_to_manager(const ProfileData& profile) {
-    for (HotkeySlot slot : HOTKEY_SLOTS) {
-        const HotkeyConfig& config = profile.hotkeys[slot];
-        hotkey_manager.set_hotkey(slot, slot_key(config));
-        // The toggle ignores its flag: the manager keeps the one it has.
-        if (slot != HotkeySlot::toggle) hotkey_manager.set_enabled(slot, config.enabled);
-    }
-    _update_hotkey_hint();
-}
-
 // The Start and Stop labels name the key that toggles the engine now.
 void SpammerApp::_update_hotkey_hint() {
     right_panel->set_hotkey_hint(toggle_key_name());
@@ -437,6 +429,7 @@ void SpammerApp::_on_capture_start(HotkeySlot slot) {
 }
 
 void SpammerApp::_on_key_captured(HotkeySlot slot, const CapturedKey& key) {
+    _profile.hotkeys[slot].key_name = key.name;
     left_panel->hotkeys_card()->set_key(slot, key.name);
     if (slot == HotkeySlot::toggle) _update_hotkey_hint();
 }
@@ -454,7 +447,7 @@ void SpammerApp::_on_hotkey(const HotkeyEvent& event) {
 
 void SpammerApp::_on_toggle_hotkey() {
     if (spammer.state() == SpammerState::STOPPED) {
-        _update_spammer_from_gui();
+        _update_spammer();
         spammer.start();
     } else {
         spammer.stop();
@@ -475,7 +468,7 @@ void SpammerApp::_begin_hold(HotkeySlot slot, std::optional<SpammerConfig> confi
         spammer.set_config(std::move(*config));
         _hold_config_in_place = true;
     } else {
-        _update_spammer_from_gui();
+        _update_spammer();
     }
     spammer.start();
 }
@@ -485,7 +478,7 @@ void SpammerApp::_end_hold(HotkeySlot slot) {
     if (!_was_running_before_hold) spammer.stop();
     if (_hold_config_in_place) {
         _hold_config_in_place = false;
-        _update_spammer_from_gui();
+        _update_spammer();
     }
 }
 
@@ -496,7 +489,8 @@ SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, b
     config.keys = std::move(keys);
     config.left_click_enabled = left_click;
     config.right_click_enabled = right_click;
-    std::tie(config.target_windows, config.pause_on_unfocus) = right_panel->get_focus_settings();
+    config.target_windows = _profile.target_windows;
+    config.pause_on_unfocus = _profile.pause_on_unfocus;
     return config;
 }
 
