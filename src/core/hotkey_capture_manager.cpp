@@ -47,12 +47,6 @@ void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
     mouse.reset();
 }
 
-bool clicks_in(const std::vector<ScreenArea>& areas, std::optional<std::pair<int, int>> at) {
-    return at && std::any_of(areas.begin(), areas.end(), [&](const ScreenArea& area) {
-               return area.contains(at->first, at->second);
-           });
-}
-
 std::optional<bool> read_enabled(const nlohmann::ordered_json& entry) {
     auto it = entry.find("enabled");
     if (it == entry.end()) return true;
@@ -156,9 +150,8 @@ bool HotkeyCaptureManager::is_active(HotkeySlot slot) const {
 void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored) {
     {
         std::lock_guard lock(_lock);
-        _capturing = true;
+        _capture.start(std::move(ignored));
         _capture_target = slot;
-        _capture_ignored = std::move(ignored);
     }
     log_line(LOG_TAG + "Capture mode started for: " + std::string(hotkey_slot_name(slot)));
 }
@@ -166,16 +159,14 @@ void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea
 void HotkeyCaptureManager::cancel_capture() {
     {
         std::lock_guard lock(_lock);
-        _capturing = false;
+        _capture.cancel();
         _capture_target.reset();
-        _capture_ignored.clear();
     }
     log_line(LOG_TAG + "Capture mode cancelled");
 }
 
 bool HotkeyCaptureManager::is_capturing() const {
-    std::lock_guard lock(_lock);
-    return _capturing;
+    return _capture.is_waiting();
 }
 
 std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
@@ -184,36 +175,20 @@ std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
 }
 
 void HotkeyCaptureManager::skip_next_press(std::vector<ScreenArea> ignored) {
-    std::lock_guard lock(_lock);
-    _skipping = true;
-    _skip_ignored = std::move(ignored);
+    _skip.start(std::move(ignored));
 }
 
 void HotkeyCaptureManager::cancel_skip() {
-    std::lock_guard lock(_lock);
-    _skipping = false;
-    _skip_ignored.clear();
+    _skip.cancel();
 }
 
 // ---- listener events ----
 
-void HotkeyCaptureManager::_on_key_press(const ListenerKey& key) {
-    _on_press(CapturedKey::from_listener_key(key), std::nullopt);
-}
-
-void HotkeyCaptureManager::_on_key_release(const ListenerKey& key) {
-    _on_release(CapturedKey::from_listener_key(key));
-}
-
-// Only the left button clicks the controls that start and cancel a capture: a side button
-// pressed while the pointer still rests on the slot just clicked is the key meant.
 void HotkeyCaptureManager::_on_mouse_click(int x, int y, ListenerButton button, bool pressed) {
-    CapturedKey captured = CapturedKey::from_mouse_button(button);
     if (pressed) {
-        const bool clicks = button == ListenerButton::left;
-        _on_press(captured, clicks ? std::optional(std::pair(x, y)) : std::nullopt);
+        _on_press(ListenerPress::of_button(x, y, button));
     } else {
-        _on_release(captured);
+        _on_release(CapturedKey::from_mouse_button(button));
     }
 }
 
@@ -234,44 +209,35 @@ void HotkeyCaptureManager::_on_release(const CapturedKey& released) {
     _check_hotkey_release(released);
 }
 
-bool HotkeyCaptureManager::_take_skip(std::optional<std::pair<int, int>> at) {
-    if (!_skipping || clicks_in(_skip_ignored, at)) return false;
-    _skipping = false;
-    _skip_ignored.clear();
-    return true;
-}
-
-void HotkeyCaptureManager::_on_press(const CapturedKey& pressed,
-                                     std::optional<std::pair<int, int>> at) {
+void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
     std::unique_lock lock(_lock);
     // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
     // the hotkeys; a capture takes the next press report, whatever it is. Noted as down, a
     // skipped key's repeats stay quiet too, and its release finds no hold of its own to end.
-    const bool repeat = _note_down(pressed);
-    const bool skipped = _take_skip(at);
-    if (_capturing) {
-        if (clicks_in(_capture_ignored, at)) return;
-        lock.unlock();
-        _handle_capture(pressed);
-        return;
+    const bool repeat = _note_down(press.key);
+    const bool skipped = _skip.offer(press) == KeyCapture::Outcome::taken;
+    switch (_capture.offer(press)) {
+        case KeyCapture::Outcome::ignored:
+            return;
+        case KeyCapture::Outcome::taken: {
+            const HotkeySlot target = *std::exchange(_capture_target, std::nullopt);
+            _state(target).key = press.key;
+            lock.unlock();
+            _handle_capture(target, press.key);
+            return;
+        }
+        case KeyCapture::Outcome::idle:
+            break;
     }
     if (repeat || skipped) return;
     // The lock stays held while the press callbacks run.
-    _check_hotkey_press(pressed);
+    _check_hotkey_press(press.key);
 }
 
-void HotkeyCaptureManager::_handle_capture(const CapturedKey& captured) {
-    HotkeySlot target;
+void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const CapturedKey& captured) {
     std::vector<CaptureCallback> callbacks;
     {
         std::lock_guard lock(_lock);
-        // Another press may have completed the capture since the caller looked.
-        if (!_capturing || !_capture_target) return;
-        target = *_capture_target;
-        _state(target).key = captured;
-        _capturing = false;
-        _capture_target.reset();
-        _capture_ignored.clear();
         callbacks = _capture_callbacks;
     }
     log_line(LOG_TAG + "Captured " + captured.to_string() + " for " +
@@ -364,11 +330,11 @@ bool HotkeyCaptureManager::_start_listeners() {
     KeyboardHandlers keyboard_handlers{
         [this](const ListenerKey& key) {
             HandlerScope scope(this);
-            _on_key_press(key);
+            _on_press(ListenerPress::of_key(key));
         },
         [this](const ListenerKey& key) {
             HandlerScope scope(this);
-            _on_key_release(key);
+            _on_release(CapturedKey::from_listener_key(key));
         },
     };
     MouseHandlers mouse_handlers{[this](int x, int y, ListenerButton button, bool pressed) {
@@ -411,8 +377,7 @@ void HotkeyCaptureManager::stop() {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
         _down.clear();  // releases made while nobody listened are never reported
-        _skipping = false;
-        _skip_ignored.clear();
+        _skip.cancel();
     }
     log_line(LOG_TAG + "Listeners stopped");
 }
@@ -479,7 +444,7 @@ nlohmann::ordered_json HotkeyCaptureManager::get_status() const {
     }
     return {
         {"running", is_running()},
-        {"capturing", _capturing},
+        {"capturing", _capture.is_waiting()},
         {"capture_target", _capture_target
                                ? nlohmann::ordered_json(hotkey_slot_name(*_capture_target))
                                : nlohmann::ordered_json()},

@@ -15,21 +15,10 @@
 
 #include "core/captured_key.hpp"
 #include "core/hotkey_slot.hpp"
+#include "core/key_capture.hpp"
 #include "core/platform/listeners.hpp"
 
 namespace dravolin {
-
-// An area of the screen in the listeners' pixels.
-struct ScreenArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool contains(int px, int py) const {
-        return px >= x && py >= y && px < x + width && py < y + height;
-    }
-};
 
 // A slot's key going down (a hold starting, the toggle firing) or coming up (a hold ending).
 enum class HotkeyEdge { press, release };
@@ -104,16 +93,12 @@ class HotkeyCaptureManager {
 
   private:
     void _on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback);
-    void _on_key_press(const ListenerKey& key);
-    void _on_key_release(const ListenerKey& key);
     void _on_mouse_click(int x, int y, ListenerButton button, bool pressed);
-    void _on_press(const CapturedKey& pressed, std::optional<std::pair<int, int>> at);
+    void _on_press(const ListenerPress& press);
     void _on_release(const CapturedKey& released);
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
     bool _note_down(const CapturedKey& pressed);
-    // Whether the skip takes this press; ends it then.
-    bool _take_skip(std::optional<std::pair<int, int>> at);
-    void _handle_capture(const CapturedKey& captured);
+    void _handle_capture(HotkeySlot target, const CapturedKey& captured);
     void _check_hotkey_press(const CapturedKey& pressed);
     void _check_hotkey_release(const CapturedKey& released);
     // Runs each event's callbacks; one that throws is logged and the others still run.
@@ -125,11 +110,11 @@ class HotkeyCaptureManager {
 
     mutable std::recursive_mutex _lock;
     std::array<HotkeyState, HOTKEY_SLOTS.size()> _hotkeys;
-    bool _capturing = false;
+    // A slot's capture, and the slot it waits for.
+    KeyCapture _capture;
     std::optional<HotkeySlot> _capture_target;
-    std::vector<ScreenArea> _capture_ignored;
-    bool _skipping = false;
-    std::vector<ScreenArea> _skip_ignored;
+    // The key list's capture, seen from here: the press it takes is no hotkey.
+    KeyCapture _skip;
     // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
     std::vector<CapturedKey> _down;
     std::vector<HotkeyCallback> _hotkey_callbacks;

@@ -28,6 +28,7 @@
 #include "gui/keyboard_focus.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/remote_control.hpp"
+#include "gui/screen_pixels.hpp"
 #include "gui/single_instance.hpp"
 #include "gui/startup_checks.hpp"
 #include "gui/style_sheets.hpp"
@@ -46,10 +47,6 @@ std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
 
 std::optional<std::string> name_of(const std::optional<CapturedKey>& key) {
     return key ? std::optional(key->name) : std::nullopt;
-}
-
-ScreenArea screen_area(const QRect& area) {
-    return {area.x(), area.y(), area.width(), area.height()};
 }
 
 // What the status line says of a pause. In front of its own window the program sends nothing:
@@ -139,6 +136,9 @@ SpammerApp::~SpammerApp() {
     spammer.on_state_change({});
     // A window destroyed without a close request still leaves nothing held.
     if (!_closed) _on_close();
+    // The panels go while the profile they report edits into is still there: the target entry
+    // reports its text when it loses the focus, as it does when the window goes.
+    delete takeCentralWidget();
 }
 
 // The toolkit's own parts (dialogs, tool tips, the parts a panel leaves to the style) in the
@@ -421,11 +421,7 @@ std::optional<std::string> SpammerApp::toggle_key_name() const {
 // The press that clicks a slot's button again (to abandon the capture) or another slot's (to
 // move it there) is not captured.
 void SpammerApp::_on_capture_start(HotkeySlot slot) {
-    std::vector<ScreenArea> ignored;
-    for (const QRect& area : left_panel->hotkeys_card()->key_button_screen_areas()) {
-        ignored.push_back(screen_area(area));
-    }
-    hotkey_manager.start_capture(slot, std::move(ignored));
+    hotkey_manager.start_capture(slot, left_panel->hotkeys_card()->key_button_screen_areas());
 }
 
 void SpammerApp::_on_key_captured(HotkeySlot slot, const CapturedKey& key) {

@@ -45,6 +45,7 @@
 #include "core/window_focus.hpp"
 #include "gui/app.hpp"
 #include "gui/components/elided_label.hpp"
+#include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/remote_control.hpp"
@@ -843,6 +844,21 @@ class AppTest : public QObject {
         QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
         QCOMPARE(rig.spammer.config().keys, (Strings{"a", "e"}));
         QCOMPARE(snapshot(rig.profiles_dir()), files);
+    }
+
+    // The target windows as the entry shows them, typed and not yet confirmed with Return or by
+    // leaving the entry: Start and Save take them.
+    void typed_target_windows_reach_start_and_save_before_return() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        QLineEdit* entry = rig.app->right_panel->focus_timing_panel()->target_entry();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::keyClicks(entry, "Game");
+        QVERIFY(rig.enter(SpammerState::RUNNING));
+        QCOMPARE(rig.spammer.config().target_windows, std::string("Game"));
+        rig.click(rig.profiles().save_button());
+        QCOMPARE(rig.store->load_profile("A")->target_windows, std::string("Game"));
     }
 
     void close_while_running_stops_everything_and_writes_nothing() {

@@ -204,10 +204,10 @@ void CompactHotkeysCard::set_enabled(HotkeySlot slot, bool value) {
 
 // ---- widgets by type name ----
 
-std::vector<QRect> CompactHotkeysCard::key_button_screen_areas() const {
-    std::vector<QRect> areas;
+std::vector<ScreenArea> CompactHotkeysCard::key_button_screen_areas() const {
+    std::vector<ScreenArea> areas;
     for (const Slot& slot : _slots) {
-        if (auto area = device_pixel_screen_rect(*slot.button)) areas.push_back(*area);
+        if (auto area = device_pixel_screen_rect(*slot.button)) areas.push_back(screen_area(*area));
     }
     return areas;
 }

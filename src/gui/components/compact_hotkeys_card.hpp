@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/hotkey_slot.hpp"
+#include "core/key_capture.hpp"
 
 class QCheckBox;
 class QPushButton;
@@ -59,7 +60,7 @@ class CompactHotkeysCard : public QFrame {
 
     // The four key buttons' places on the screen, in the listeners' (device) pixels: a press
     // there starts or cancels a capture and must not be captured itself.
-    std::vector<QRect> key_button_screen_areas() const;
+    std::vector<ScreenArea> key_button_screen_areas() const;
 
     // The slot's widgets by slot name; nullptr for another name (and for the toggle's check
     // box, which does not exist).
