@@ -33,6 +33,7 @@
 #include "core/spammer.hpp"
 #include "core/window_focus.hpp"
 #include "gui/gui.hpp"
+#include "hotkeys_card_json.hpp"
 #include "profiles/config_manager.hpp"
 
 namespace {
@@ -140,9 +141,9 @@ LeftPanel* left_column(std::vector<std::string> keys) {
     auto* panel = new LeftPanel(nullptr, {}, idle_listeners());
     panel->setFixedWidth(COLUMN_WIDTH);
     panel->set_keys(keys);
-    panel->set_hotkeys_config({{"toggle", {{"key", {{"name", "F6"}}}}},
-                               {"hold", {{"key", "MOUSE_4"}, {"enabled", true}}},
-                               {"focus_hold", {{"key", "Q"}, {"enabled", false}}}});
+    set_hotkeys_json(*panel->hotkeys_card(), {{"toggle", {{"key", {{"name", "F6"}}}}},
+                                              {"hold", {{"key", "MOUSE_4"}, {"enabled", true}}},
+                                              {"focus_hold", {{"key", "Q"}, {"enabled", false}}}});
     panel->set_quick_actions(true, false, true);
     return panel;
 }
@@ -175,10 +176,11 @@ std::vector<Shot> left_column_shots() {
              LeftPanel* panel = left_column({"media_volume_down",
                                              "a_name_typed_by_hand_that_is_"
                                              "longer_than_the_whole_tag_area_is_wide"});
-             panel->set_toggle_key("MOUSE_MIDDLE");
-             panel->set_hold_key("BACKSPACE");
-             panel->set_focus_key("L-SHIFT");
-             panel->set_rclick_key("MEDIA_VOLUME_DOWN");
+             panel->hotkeys_card()->set_key(dravolin::HotkeySlot::toggle, "MOUSE_MIDDLE");
+             panel->hotkeys_card()->set_key(dravolin::HotkeySlot::hold, "BACKSPACE");
+             panel->hotkeys_card()->set_key(dravolin::HotkeySlot::focus_hold, "L-SHIFT");
+             panel->hotkeys_card()->set_key(dravolin::HotkeySlot::right_click_hold,
+                                            "MEDIA_VOLUME_DOWN");
              return panel;
          }},
         {"left_column_capturing.png", [] { return left_column(FEW_KEYS); },
@@ -263,7 +265,7 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     add_padded(*grid, title, 0, 0, {0, 15, 0, 10}, Qt::AlignHCenter, 1, 2);
     auto* left = new LeftPanel(nullptr, {}, idle_listeners());
     left->set_keys(MANY_KEYS);
-    left->set_hotkeys_config({{"toggle", {{"key", "F6"}}}});
+    set_hotkeys_json(*left->hotkeys_card(), {{"toggle", {{"key", "F6"}}}});
     auto* right = new RightPanel(nullptr, {"Default", "Diablo IV"});
     right->set_stopped();
     add_padded(*grid, left, 1, 0, {15, 0, 7, 15});

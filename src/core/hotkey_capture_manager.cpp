@@ -4,17 +4,12 @@
 #include <exception>
 #include <utility>
 
+#include "core/guarded.hpp"
 #include "core/log.hpp"
 
 namespace dravolin {
 
 namespace {
-
-constexpr std::size_t TOGGLE_SLOT = 0;
-constexpr std::size_t HOLD_SLOT = 1;
-constexpr std::size_t FOCUS_HOLD_SLOT = 2;
-constexpr std::size_t RIGHT_CLICK_HOLD_SLOT = 3;
-constexpr std::size_t HOLD_SLOTS[] = {HOLD_SLOT, FOCUS_HOLD_SLOT, RIGHT_CLICK_HOLD_SLOT};
 
 const std::string LOG_TAG = "[HotkeyCaptureManager] ";
 
@@ -32,20 +27,16 @@ struct HandlerScope {
     HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
-std::vector<std::function<void()>> bind_all(
-    const std::vector<HotkeyCaptureManager::Callback>& list) {
-    return {list.begin(), list.end()};
+// What a failing callback's log line calls the event: "toggle", "hold_start", "focus_end"...
+std::string event_label(const HotkeyEvent& event) {
+    static constexpr std::string_view SHORT_NAMES[] = {"toggle", "hold", "focus", "rclick"};
+    std::string label(SHORT_NAMES[index_of(event.slot)]);
+    if (event.slot == HotkeySlot::toggle) return label;
+    return label + (event.edge == HotkeyEdge::press ? "_start" : "_end");
 }
 
-template <typename Callback, typename... Args>
-std::vector<std::function<void()>> bind_all(const std::vector<Callback>& list,
-                                            const Args&... args) {
-    std::vector<std::function<void()>> calls;
-    calls.reserve(list.size());
-    for (const auto& callback : list) {
-        calls.emplace_back([callback, args...] { callback(args...); });
-    }
-    return calls;
+void log_callback_failure(std::string_view label, const std::function<void()>& call) {
+    log_failure(LOG_TAG + "Error in " + std::string(label) + " callback: ", call);
 }
 
 void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
@@ -54,12 +45,6 @@ void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
     keyboard.reset();
     if (mouse) mouse->stop();
     mouse.reset();
-}
-
-bool clicks_in(const std::vector<ScreenArea>& areas, std::optional<std::pair<int, int>> at) {
-    return at && std::any_of(areas.begin(), areas.end(), [&](const ScreenArea& area) {
-               return area.contains(at->first, at->second);
-           });
 }
 
 std::optional<bool> read_enabled(const nlohmann::ordered_json& entry) {
@@ -93,7 +78,7 @@ HotkeyCaptureManager::HotkeyCaptureManager(ListenerFactory listeners)
     if (!_listener_factory.keyboard || !_listener_factory.mouse) {
         _listener_factory = platform_listener_factory();
     }
-    for (std::size_t slot : HOLD_SLOTS) _hotkeys[slot].enabled = false;
+    for (HotkeySlot slot : HOLD_SLOTS) _state(slot).enabled = false;
 }
 
 HotkeyCaptureManager::~HotkeyCaptureManager() {
@@ -109,152 +94,101 @@ HotkeyCaptureManager::~HotkeyCaptureManager() {
 
 // ---- registrations ----
 
-template <typename Function>
-void HotkeyCaptureManager::_register(std::vector<Function>& list, Function callback) {
+void HotkeyCaptureManager::on_hotkey(HotkeyCallback callback) {
     std::lock_guard lock(_lock);
-    list.push_back(std::move(callback));
+    _hotkey_callbacks.push_back(std::move(callback));
+}
+
+void HotkeyCaptureManager::_on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback) {
+    on_hotkey([slot, edge, callback = std::move(callback)](const HotkeyEvent& event) {
+        if (event.slot == slot && event.edge == edge) callback();
+    });
 }
 
 void HotkeyCaptureManager::on_toggle(Callback callback) {
-    _register(_toggle_callbacks, std::move(callback));
-}
-
-void HotkeyCaptureManager::on_hold_start(Callback callback) {
-    _register(_hold_start_callbacks, std::move(callback));
+    _on_edge(HotkeySlot::toggle, HotkeyEdge::press, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_hold_end(Callback callback) {
-    _register(_hold_end_callbacks, std::move(callback));
-}
-
-void HotkeyCaptureManager::on_focus_hold_start(FocusHoldCallback callback) {
-    _register(_focus_hold_start_callbacks, std::move(callback));
-}
-
-void HotkeyCaptureManager::on_focus_hold_end(Callback callback) {
-    _register(_focus_hold_end_callbacks, std::move(callback));
-}
-
-void HotkeyCaptureManager::on_right_click_hold_start(Callback callback) {
-    _register(_right_click_hold_start_callbacks, std::move(callback));
-}
-
-void HotkeyCaptureManager::on_right_click_hold_end(Callback callback) {
-    _register(_right_click_hold_end_callbacks, std::move(callback));
+    _on_edge(HotkeySlot::hold, HotkeyEdge::release, std::move(callback));
 }
 
 void HotkeyCaptureManager::on_key_captured(CaptureCallback callback) {
-    _register(_capture_callbacks, std::move(callback));
+    std::lock_guard lock(_lock);
+    _capture_callbacks.push_back(std::move(callback));
 }
 
 // ---- slots ----
 
-std::optional<std::size_t> HotkeyCaptureManager::_slot_index(std::string_view type) {
-    for (std::size_t i = 0; i < ALL_TYPES.size(); ++i) {
-        if (ALL_TYPES[i] == type) return i;
-    }
-    return std::nullopt;
+void HotkeyCaptureManager::set_hotkey(HotkeySlot slot, std::optional<CapturedKey> key) {
+    std::lock_guard lock(_lock);
+    _state(slot).key = std::move(key);
 }
 
-void HotkeyCaptureManager::set_hotkey(const std::string& type, std::optional<CapturedKey> key) {
-    auto slot = _slot_index(type);
-    if (!slot) return;
+std::optional<CapturedKey> HotkeyCaptureManager::get_hotkey(HotkeySlot slot) const {
     std::lock_guard lock(_lock);
-    _hotkeys[*slot].key = std::move(key);
+    return _state(slot).key;
 }
 
-std::optional<CapturedKey> HotkeyCaptureManager::get_hotkey(const std::string& type) const {
-    auto slot = _slot_index(type);
-    if (!slot) return std::nullopt;
+void HotkeyCaptureManager::set_enabled(HotkeySlot slot, bool enabled) {
     std::lock_guard lock(_lock);
-    return _hotkeys[*slot].key;
+    _state(slot).enabled = enabled;
 }
 
-void HotkeyCaptureManager::set_enabled(const std::string& type, bool enabled) {
-    auto slot = _slot_index(type);
-    if (!slot) return;
+bool HotkeyCaptureManager::is_enabled(HotkeySlot slot) const {
     std::lock_guard lock(_lock);
-    _hotkeys[*slot].enabled = enabled;
+    return _state(slot).enabled;
 }
 
-bool HotkeyCaptureManager::is_enabled(const std::string& type) const {
-    auto slot = _slot_index(type);
-    if (!slot) return false;
+bool HotkeyCaptureManager::is_active(HotkeySlot slot) const {
     std::lock_guard lock(_lock);
-    return _hotkeys[*slot].enabled;
-}
-
-bool HotkeyCaptureManager::is_active(const std::string& type) const {
-    auto slot = _slot_index(type);
-    if (!slot) return false;
-    std::lock_guard lock(_lock);
-    return _hotkeys[*slot].active;
+    return _state(slot).active;
 }
 
 // ---- capture mode ----
 
-void HotkeyCaptureManager::start_capture(const std::string& type, std::vector<ScreenArea> ignored) {
-    if (!_slot_index(type)) return;
+void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored) {
     {
         std::lock_guard lock(_lock);
-        _capturing = true;
-        _capture_target = type;
-        _capture_ignored = std::move(ignored);
+        _capture.start(std::move(ignored));
+        _capture_target = slot;
     }
-    log_line(LOG_TAG + "Capture mode started for: " + type);
+    log_line(LOG_TAG + "Capture mode started for: " + std::string(hotkey_slot_name(slot)));
 }
 
 void HotkeyCaptureManager::cancel_capture() {
     {
         std::lock_guard lock(_lock);
-        _capturing = false;
+        _capture.cancel();
         _capture_target.reset();
-        _capture_ignored.clear();
     }
     log_line(LOG_TAG + "Capture mode cancelled");
 }
 
 bool HotkeyCaptureManager::is_capturing() const {
-    std::lock_guard lock(_lock);
-    return _capturing;
+    return _capture.is_waiting();
 }
 
-std::optional<std::string> HotkeyCaptureManager::get_capture_target() const {
+std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
     std::lock_guard lock(_lock);
     return _capture_target;
 }
 
 void HotkeyCaptureManager::skip_next_press(std::vector<ScreenArea> ignored) {
-    std::lock_guard lock(_lock);
-    _skipping = true;
-    _skip_ignored = std::move(ignored);
+    _skip.start(std::move(ignored));
 }
 
 void HotkeyCaptureManager::cancel_skip() {
-    std::lock_guard lock(_lock);
-    _skipping = false;
-    _skip_ignored.clear();
+    _skip.cancel();
 }
 
 // ---- listener events ----
 
-void HotkeyCaptureManager::_on_key_press(const ListenerKey& key) {
-    _on_press(CapturedKey::from_listener_key(key), std::nullopt);
-}
-
-void HotkeyCaptureManager::_on_key_release(const ListenerKey& key) {
-    _on_release(CapturedKey::from_listener_key(key));
-}
-
-// Only the left button clicks the controls that start and cancel a capture: a side button
-// pressed while the pointer still rests on the slot just clicked is the key meant.
 void HotkeyCaptureManager::_on_mouse_click(int x, int y, ListenerButton button, bool pressed) {
-    CapturedKey captured = CapturedKey::from_mouse_button(button);
     if (pressed) {
-        const bool clicks = button == ListenerButton::left;
-        _on_press(captured, clicks ? std::optional(std::pair(x, y)) : std::nullopt);
+        _on_press(ListenerPress::of_button(x, y, button));
     } else {
-        _on_release(captured);
+        _on_release(CapturedKey::from_mouse_button(button));
     }
 }
 
@@ -275,123 +209,92 @@ void HotkeyCaptureManager::_on_release(const CapturedKey& released) {
     _check_hotkey_release(released);
 }
 
-bool HotkeyCaptureManager::_take_skip(std::optional<std::pair<int, int>> at) {
-    if (!_skipping || clicks_in(_skip_ignored, at)) return false;
-    _skipping = false;
-    _skip_ignored.clear();
-    return true;
-}
-
-void HotkeyCaptureManager::_on_press(const CapturedKey& pressed,
-                                     std::optional<std::pair<int, int>> at) {
+void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
     std::unique_lock lock(_lock);
     // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
     // the hotkeys; a capture takes the next press report, whatever it is. Noted as down, a
     // skipped key's repeats stay quiet too, and its release finds no hold of its own to end.
-    const bool repeat = _note_down(pressed);
-    const bool skipped = _take_skip(at);
-    if (_capturing) {
-        if (clicks_in(_capture_ignored, at)) return;
-        lock.unlock();
-        _handle_capture(pressed);
-        return;
+    const bool repeat = _note_down(press.key);
+    const bool skipped = _skip.offer(press) == KeyCapture::Outcome::taken;
+    switch (_capture.offer(press)) {
+        case KeyCapture::Outcome::ignored:
+            return;
+        case KeyCapture::Outcome::taken: {
+            const HotkeySlot target = *std::exchange(_capture_target, std::nullopt);
+            _state(target).key = press.key;
+            lock.unlock();
+            _handle_capture(target, press.key);
+            return;
+        }
+        case KeyCapture::Outcome::idle:
+            break;
     }
     if (repeat || skipped) return;
     // The lock stays held while the press callbacks run.
-    _check_hotkey_press(pressed);
+    _check_hotkey_press(press.key);
 }
 
-void HotkeyCaptureManager::_handle_capture(const CapturedKey& captured) {
-    std::string target;
+void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const CapturedKey& captured) {
     std::vector<CaptureCallback> callbacks;
     {
         std::lock_guard lock(_lock);
-        // Another press may have completed the capture since the caller looked.
-        if (!_capturing || !_capture_target) return;
-        target = *_capture_target;
-        _hotkeys[*_slot_index(target)].key = captured;
-        _capturing = false;
-        _capture_target.reset();
-        _capture_ignored.clear();
         callbacks = _capture_callbacks;
     }
-    log_line(LOG_TAG + "Captured " + captured.to_string() + " for " + target);
-    _run_callbacks({{"capture", bind_all(callbacks, target, captured)}});
-}
-
-HotkeyCaptureManager::CallbackGroup HotkeyCaptureManager::_hold_start_group(
-    std::size_t slot) const {
-    switch (slot) {
-        case HOLD_SLOT:
-            return {"hold_start", bind_all(_hold_start_callbacks)};
-        case FOCUS_HOLD_SLOT:
-            return {"focus_start", bind_all(_focus_hold_start_callbacks, *_hotkeys[slot].key)};
-        default:
-            return {"rclick_start", bind_all(_right_click_hold_start_callbacks)};
-    }
-}
-
-HotkeyCaptureManager::CallbackGroup HotkeyCaptureManager::_hold_end_group(std::size_t slot) const {
-    switch (slot) {
-        case HOLD_SLOT:
-            return {"hold_end", bind_all(_hold_end_callbacks)};
-        case FOCUS_HOLD_SLOT:
-            return {"focus_end", bind_all(_focus_hold_end_callbacks)};
-        default:
-            return {"rclick_end", bind_all(_right_click_hold_end_callbacks)};
+    log_line(LOG_TAG + "Captured " + captured.to_string() + " for " +
+             std::string(hotkey_slot_name(target)));
+    for (const auto& callback : callbacks) {
+        log_callback_failure("capture", [&] { callback(target, captured); });
     }
 }
 
 void HotkeyCaptureManager::_check_hotkey_press(const CapturedKey& pressed) {
-    std::vector<CallbackGroup> groups;
+    std::vector<HotkeyEvent> events;
     {
         std::lock_guard lock(_lock);
         auto matches = [&](const HotkeyState& state) {
             return state.key && pressed.key && state.key->matches(*pressed.key);
         };
         // The toggle keeps no state and ignores `enabled`: every press fires it.
-        if (matches(_hotkeys[TOGGLE_SLOT])) {
-            groups.push_back({"toggle", bind_all(_toggle_callbacks)});
-        }
-        for (std::size_t slot : HOLD_SLOTS) {
-            HotkeyState& state = _hotkeys[slot];
+        const HotkeyState& toggle = _state(HotkeySlot::toggle);
+        if (matches(toggle)) events.push_back({HotkeySlot::toggle, HotkeyEdge::press, *toggle.key});
+        for (HotkeySlot slot : HOLD_SLOTS) {
+            HotkeyState& state = _state(slot);
             if (state.enabled && !state.active && matches(state)) {
                 state.active = true;
-                groups.push_back(_hold_start_group(slot));
+                events.push_back({slot, HotkeyEdge::press, *state.key});
             }
         }
     }
-    _run_callbacks(groups);
+    _run_callbacks(events);
 }
 
 void HotkeyCaptureManager::_check_hotkey_release(const CapturedKey& released) {
-    std::vector<CallbackGroup> groups;
+    std::vector<HotkeyEvent> events;
     {
         std::lock_guard lock(_lock);
         // `enabled` is not consulted: a hold that started always ends on its key's release.
-        for (std::size_t slot : HOLD_SLOTS) {
-            HotkeyState& state = _hotkeys[slot];
+        for (HotkeySlot slot : HOLD_SLOTS) {
+            HotkeyState& state = _state(slot);
             if (state.active && state.key && released.key && state.key->matches(*released.key)) {
                 state.active = false;
-                groups.push_back(_hold_end_group(slot));
+                events.push_back({slot, HotkeyEdge::release, *state.key});
             }
         }
     }
-    _run_callbacks(groups);
+    _run_callbacks(events);
 }
 
-void HotkeyCaptureManager::_run_callbacks(const std::vector<CallbackGroup>& groups) {
-    for (const auto& group : groups) {
-        for (const auto& call : group.calls) {
-            try {
-                call();
-            } catch (const std::exception& error) {
-                log_line(LOG_TAG + "Error in " + std::string(group.label) +
-                         " callback: " + error.what());
-            } catch (...) {
-                log_line(LOG_TAG + "Error in " + std::string(group.label) +
-                         " callback: unknown error");
-            }
+void HotkeyCaptureManager::_run_callbacks(const std::vector<HotkeyEvent>& events) {
+    if (events.empty()) return;
+    std::vector<HotkeyCallback> callbacks;
+    {
+        std::lock_guard lock(_lock);
+        callbacks = _hotkey_callbacks;
+    }
+    for (const HotkeyEvent& event : events) {
+        const std::string label = event_label(event);
+        for (const auto& callback : callbacks) {
+            log_callback_failure(label, [&] { callback(event); });
         }
     }
 }
@@ -427,11 +330,11 @@ bool HotkeyCaptureManager::_start_listeners() {
     KeyboardHandlers keyboard_handlers{
         [this](const ListenerKey& key) {
             HandlerScope scope(this);
-            _on_key_press(key);
+            _on_press(ListenerPress::of_key(key));
         },
         [this](const ListenerKey& key) {
             HandlerScope scope(this);
-            _on_key_release(key);
+            _on_release(CapturedKey::from_listener_key(key));
         },
     };
     MouseHandlers mouse_handlers{[this](int x, int y, ListenerButton button, bool pressed) {
@@ -459,9 +362,7 @@ void HotkeyCaptureManager::stop() {
             // other listener's thread waits for: another thread stops both instead.
             _retired.emplace_back([keyboard = std::move(_keyboard_listener),
                                    mouse = std::move(_mouse_listener)]() mutable {
-                try {
-                    stop_listeners(keyboard, mouse);
-                } catch (...) {
+                if (failure_of([&] { stop_listeners(keyboard, mouse); })) {
                     log_line(LOG_TAG + "Error while stopping the listeners");
                 }
             });
@@ -476,8 +377,7 @@ void HotkeyCaptureManager::stop() {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
         _down.clear();  // releases made while nobody listened are never reported
-        _skipping = false;
-        _skip_ignored.clear();
+        _skip.cancel();
     }
     log_line(LOG_TAG + "Listeners stopped");
 }
@@ -500,9 +400,9 @@ void HotkeyCaptureManager::_join_retired(std::unique_lock<std::mutex>& lock) {
 nlohmann::ordered_json HotkeyCaptureManager::get_config() const {
     std::lock_guard lock(_lock);
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < ALL_TYPES.size(); ++i) {
-        const HotkeyState& state = _hotkeys[i];
-        config[std::string(ALL_TYPES[i])] = {
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyState& state = _state(slot);
+        config[std::string(hotkey_slot_name(slot))] = {
             {"key", state.key ? state.key->to_dict() : nlohmann::ordered_json()},
             {"enabled", state.enabled},
         };
@@ -517,7 +417,7 @@ void HotkeyCaptureManager::set_config(const nlohmann::ordered_json& config) {
     }
     std::lock_guard lock(_lock);
     for (const auto& [type, entry] : config.items()) {
-        auto slot = _slot_index(type);
+        auto slot = hotkey_slot_named(type);
         if (!slot) continue;
         auto state = read_config_entry(entry);
         if (!state) {
@@ -525,17 +425,17 @@ void HotkeyCaptureManager::set_config(const nlohmann::ordered_json& config) {
                      ": expected a map with a key map and a true/false enabled");
             continue;
         }
-        _hotkeys[*slot].key = std::move(state->key);
-        _hotkeys[*slot].enabled = state->enabled;
+        _state(*slot).key = std::move(state->key);
+        _state(*slot).enabled = state->enabled;
     }
 }
 
 nlohmann::ordered_json HotkeyCaptureManager::get_status() const {
     std::lock_guard lock(_lock);
     nlohmann::ordered_json hotkeys = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < ALL_TYPES.size(); ++i) {
-        const HotkeyState& state = _hotkeys[i];
-        hotkeys[std::string(ALL_TYPES[i])] = {
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyState& state = _state(slot);
+        hotkeys[std::string(hotkey_slot_name(slot))] = {
             {"key",
              state.key ? nlohmann::ordered_json(state.key->to_string()) : nlohmann::ordered_json()},
             {"enabled", state.enabled},
@@ -544,9 +444,10 @@ nlohmann::ordered_json HotkeyCaptureManager::get_status() const {
     }
     return {
         {"running", is_running()},
-        {"capturing", _capturing},
-        {"capture_target",
-         _capture_target ? nlohmann::ordered_json(*_capture_target) : nlohmann::ordered_json()},
+        {"capturing", _capture.is_waiting()},
+        {"capture_target", _capture_target
+                               ? nlohmann::ordered_json(hotkey_slot_name(*_capture_target))
+                               : nlohmann::ordered_json()},
         {"hotkeys", hotkeys},
     };
 }

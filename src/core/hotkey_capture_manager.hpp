@@ -14,20 +14,19 @@
 #include <nlohmann/json.hpp>
 
 #include "core/captured_key.hpp"
+#include "core/hotkey_slot.hpp"
+#include "core/key_capture.hpp"
 #include "core/platform/listeners.hpp"
 
 namespace dravolin {
 
-// An area of the screen in the listeners' pixels.
-struct ScreenArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+// A slot's key going down (a hold starting, the toggle firing) or coming up (a hold ending).
+enum class HotkeyEdge { press, release };
 
-    bool contains(int px, int py) const {
-        return px >= x && py >= y && px < x + width && py < y + height;
-    }
+struct HotkeyEvent {
+    HotkeySlot slot;
+    HotkeyEdge edge;
+    CapturedKey key;  // the slot's key: the focus hold spams it
 };
 
 // One hotkey slot.
@@ -43,16 +42,9 @@ struct HotkeyState {
 // manager's lock, so they may call the manager but must never wait for another thread.
 class HotkeyCaptureManager {
   public:
-    static constexpr std::string_view TOGGLE = "toggle";
-    static constexpr std::string_view HOLD = "hold";
-    static constexpr std::string_view FOCUS_HOLD = "focus_hold";
-    static constexpr std::string_view RIGHT_CLICK_HOLD = "right_click_hold";
-    static constexpr std::array<std::string_view, 4> ALL_TYPES = {TOGGLE, HOLD, FOCUS_HOLD,
-                                                                  RIGHT_CLICK_HOLD};
-
     using Callback = std::function<void()>;
-    using FocusHoldCallback = std::function<void(const CapturedKey&)>;
-    using CaptureCallback = std::function<void(const std::string&, const CapturedKey&)>;
+    using HotkeyCallback = std::function<void(const HotkeyEvent&)>;
+    using CaptureCallback = std::function<void(HotkeySlot, const CapturedKey&)>;
 
     // listeners: the factory of the listeners that start() creates; empty for the platform's.
     explicit HotkeyCaptureManager(ListenerFactory listeners = {});
@@ -60,28 +52,25 @@ class HotkeyCaptureManager {
     HotkeyCaptureManager(const HotkeyCaptureManager&) = delete;
     HotkeyCaptureManager& operator=(const HotkeyCaptureManager&) = delete;
 
+    // Every slot's presses and releases, in slot order, callbacks in the order registered.
+    void on_hotkey(HotkeyCallback callback);
+    // The toggle's presses; the hold's releases.
     void on_toggle(Callback callback);
-    void on_hold_start(Callback callback);
     void on_hold_end(Callback callback);
-    void on_focus_hold_start(FocusHoldCallback callback);
-    void on_focus_hold_end(Callback callback);
-    void on_right_click_hold_start(Callback callback);
-    void on_right_click_hold_end(Callback callback);
     void on_key_captured(CaptureCallback callback);
 
-    // Type names other than the four are ignored.
-    void set_hotkey(const std::string& type, std::optional<CapturedKey> key);
-    std::optional<CapturedKey> get_hotkey(const std::string& type) const;
-    void set_enabled(const std::string& type, bool enabled);
-    bool is_enabled(const std::string& type) const;
-    bool is_active(const std::string& type) const;
+    void set_hotkey(HotkeySlot slot, std::optional<CapturedKey> key);
+    std::optional<CapturedKey> get_hotkey(HotkeySlot slot) const;
+    void set_enabled(HotkeySlot slot, bool enabled);
+    bool is_enabled(HotkeySlot slot) const;
+    bool is_active(HotkeySlot slot) const;
 
     // Left-button presses inside `ignored` are not captured: they click the controls that start
     // and cancel a capture. Other buttons click nothing there and are captured.
-    void start_capture(const std::string& type, std::vector<ScreenArea> ignored = {});
+    void start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored = {});
     void cancel_capture();
     bool is_capturing() const;
-    std::optional<std::string> get_capture_target() const;
+    std::optional<HotkeySlot> get_capture_target() const;
 
     // Another capture (the key list's) takes the next press: the next press reported here,
     // except a left press inside `ignored`, fires no hotkey, and so neither does its release.
@@ -103,50 +92,32 @@ class HotkeyCaptureManager {
     nlohmann::ordered_json get_status() const;
 
   private:
-    // A group of callbacks due to run, each already bound to its arguments.
-    struct CallbackGroup {
-        std::string_view label;
-        std::vector<std::function<void()>> calls;
-    };
-
-    template <typename Function>
-    void _register(std::vector<Function>& list, Function callback);
-    void _on_key_press(const ListenerKey& key);
-    void _on_key_release(const ListenerKey& key);
+    void _on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback);
     void _on_mouse_click(int x, int y, ListenerButton button, bool pressed);
-    void _on_press(const CapturedKey& pressed, std::optional<std::pair<int, int>> at);
+    void _on_press(const ListenerPress& press);
     void _on_release(const CapturedKey& released);
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
     bool _note_down(const CapturedKey& pressed);
-    // Whether the skip takes this press; ends it then.
-    bool _take_skip(std::optional<std::pair<int, int>> at);
-    void _handle_capture(const CapturedKey& captured);
+    void _handle_capture(HotkeySlot target, const CapturedKey& captured);
     void _check_hotkey_press(const CapturedKey& pressed);
     void _check_hotkey_release(const CapturedKey& released);
-    CallbackGroup _hold_start_group(std::size_t slot) const;
-    CallbackGroup _hold_end_group(std::size_t slot) const;
-    static void _run_callbacks(const std::vector<CallbackGroup>& groups);
-
-    static std::optional<std::size_t> _slot_index(std::string_view type);
+    // Runs each event's callbacks; one that throws is logged and the others still run.
+    void _run_callbacks(const std::vector<HotkeyEvent>& events);
+    HotkeyState& _state(HotkeySlot slot) { return _hotkeys[index_of(slot)]; }
+    const HotkeyState& _state(HotkeySlot slot) const { return _hotkeys[index_of(slot)]; }
     bool _start_listeners();  // listeners lock held
     void _join_retired(std::unique_lock<std::mutex>& lock);
 
     mutable std::recursive_mutex _lock;
-    std::array<HotkeyState, 4> _hotkeys;
-    bool _capturing = false;
-    std::optional<std::string> _capture_target;
-    std::vector<ScreenArea> _capture_ignored;
-    bool _skipping = false;
-    std::vector<ScreenArea> _skip_ignored;
+    std::array<HotkeyState, HOTKEY_SLOTS.size()> _hotkeys;
+    // A slot's capture, and the slot it waits for.
+    KeyCapture _capture;
+    std::optional<HotkeySlot> _capture_target;
+    // The key list's capture, seen from here: the press it takes is no hotkey.
+    KeyCapture _skip;
     // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
     std::vector<CapturedKey> _down;
-    std::vector<Callback> _toggle_callbacks;
-    std::vector<Callback> _hold_start_callbacks;
-    std::vector<Callback> _hold_end_callbacks;
-    std::vector<FocusHoldCallback> _focus_hold_start_callbacks;
-    std::vector<Callback> _focus_hold_end_callbacks;
-    std::vector<Callback> _right_click_hold_start_callbacks;
-    std::vector<Callback> _right_click_hold_end_callbacks;
+    std::vector<HotkeyCallback> _hotkey_callbacks;
     std::vector<CaptureCallback> _capture_callbacks;
 
     ListenerFactory _listener_factory;

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRect>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
+#include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/exit_signals.hpp"
@@ -27,6 +29,7 @@
 #include "gui/os/startup_checks.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/remote_control.hpp"
+#include "gui/screen_pixels.hpp"
 #include "gui/single_instance.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -36,12 +39,6 @@ namespace dravolin::gui {
 
 namespace {
 
-using Manager = HotkeyCaptureManager;
-
-std::string type_name(std::string_view type) {
-    return std::string(type);
-}
-
 // The key a profile slot names, or nothing for an empty slot or a name that does not parse.
 std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
     if (!slot.key_name || slot.key_name->empty()) return std::nullopt;
@@ -50,10 +47,6 @@ std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
 
 std::optional<std::string> name_of(const std::optional<CapturedKey>& key) {
     return key ? std::optional(key->name) : std::nullopt;
-}
-
-ScreenArea screen_area(const QRect& area) {
-    return {area.x(), area.y(), area.width(), area.height()};
 }
 
 // What the status line says of a pause. In front of its own window the program sends nothing:
@@ -137,6 +130,9 @@ SpammerApp::~SpammerApp() {
     spammer.on_state_change({});
     // A window destroyed without a close request still leaves nothing held.
     if (!_closed) _on_close();
+    // The panels go while the profile they report edits into is still there: the target entry
+    // reports its text when it loses the focus, as it does when the window goes.
+    delete takeCentralWidget();
 }
 
 // The toolkit's own parts (dialogs, tool tips, the parts a panel leaves to the style) in the
@@ -188,18 +184,15 @@ void SpammerApp::_create_widgets() {
     left_panel = new LeftPanel(
         central,
         LeftPanel::Callbacks{
-            .on_toggle_capture_start = [this] { _on_capture_start(Manager::TOGGLE); },
-            .on_hold_capture_start = [this] { _on_capture_start(Manager::HOLD); },
-            .on_focus_capture_start = [this] { _on_capture_start(Manager::FOCUS_HOLD); },
-            .on_rclick_capture_start = [this] { _on_capture_start(Manager::RIGHT_CLICK_HOLD); },
-            .on_hold_enabled_change =
-                [this](bool enabled) { _on_enabled_change(Manager::HOLD, enabled); },
-            .on_focus_enabled_change =
-                [this](bool enabled) { _on_enabled_change(Manager::FOCUS_HOLD, enabled); },
-            .on_rclick_enabled_change =
-                [this](bool enabled) { _on_enabled_change(Manager::RIGHT_CLICK_HOLD, enabled); },
-            .on_keys_change = [this](const std::vector<std::string>&) { _on_keys_change(); },
-            .on_quick_actions_change = [this](bool, bool, bool) { _on_quick_actions_change(); },
+            .on_hotkey_capture_start = [this](HotkeySlot slot) { _on_capture_start(slot); },
+            .on_hotkey_enabled_change =
+                [this](HotkeySlot slot, bool enabled) { _on_hotkey_enabled_change(slot, enabled); },
+            .on_keys_change =
+                [this](std::vector<std::string> keys) { _on_keys_change(std::move(keys)); },
+            .on_quick_actions_change =
+                [this](bool spacebar, bool left_click, bool right_click) {
+                    _on_quick_actions_change(spacebar, left_click, right_click);
+                },
             .on_capture_cancel = [this] { hotkey_manager.cancel_capture(); },
             // The key list's capture takes the press: it toggles nothing, nor does its release.
             .on_key_capture_start =
@@ -222,11 +215,17 @@ void SpammerApp::_create_widgets() {
             .on_profile_save_as = [this] { _profiles->save_as(); },
             .on_profile_delete = [this](const std::string& label) { _profiles->remove(label); },
             .on_open_profiles_folder = [this] { _profiles->open_folder(); },
-            .on_focus_timing_change = [this](const std::string&,
-                                             bool) { _on_focus_timing_change(); },
+            .on_focus_timing_change =
+                [this](const std::string& target_windows, bool pause_on_unfocus) {
+                    _on_focus_timing_change(target_windows, pause_on_unfocus);
+                },
             .on_start = [this] { _on_start(); },
             .on_stop = [this] { _on_stop(); },
         });
+    // The target windows as typed, before Return or leaving the entry reports them: Start, a
+    // hotkey and Save take the text the entry shows.
+    connect(right_panel->focus_timing_panel()->target_entry(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { _profile.target_windows = text.toStdString(); });
     // The two columns share the width equally, whatever their contents ask for.
     for (QWidget* column :
          {static_cast<QWidget*>(left_panel), static_cast<QWidget*>(right_panel)}) {
@@ -248,108 +247,90 @@ void SpammerApp::_create_widgets() {
 
 void SpammerApp::_setup_callbacks() {
     spammer.on_state_change(_posting(&SpammerApp::_update_status_display));
-    hotkey_manager.on_toggle(_posting(&SpammerApp::_on_toggle_hotkey));
-    hotkey_manager.on_hold_start(_posting(&SpammerApp::_on_hold_start));
-    hotkey_manager.on_hold_end(_posting(&SpammerApp::_on_hold_end));
-    hotkey_manager.on_focus_hold_start(_posting(&SpammerApp::_on_focus_hold_start));
-    hotkey_manager.on_focus_hold_end(_posting(&SpammerApp::_on_focus_hold_end));
-    hotkey_manager.on_right_click_hold_start(_posting(&SpammerApp::_on_rclick_hold_start));
-    hotkey_manager.on_right_click_hold_end(_posting(&SpammerApp::_on_rclick_hold_end));
+    hotkey_manager.on_hotkey(_posting(&SpammerApp::_on_hotkey));
     hotkey_manager.on_key_captured(_posting(&SpammerApp::_on_key_captured));
 }
 
 // ---- profiles ---------------------------------------------------------------------------------
 
-// A loaded profile, into the panels, the hotkey bindings and the engine.
+// A loaded profile becomes the one shown: into the panels, the hotkey bindings and the engine.
+// Its hotkeys as the manager binds them: a name that does not parse is no key, and the toggle
+// is always on, as a save writes them.
 void SpammerApp::_apply_profile(const ProfileData& profile) {
-    _apply_profile_to_gui(profile);
-    _apply_profile_to_spammer(profile);
+    _profile = profile;
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        HotkeyConfig& hotkey = _profile.hotkeys[slot];
+        hotkey.key_name = name_of(slot_key(hotkey));
+    }
+    _profile.hotkeys.toggle.enabled = true;
+    _show_profile();
+    _update_spammer();
 }
 
-void SpammerApp::_apply_profile_to_gui(const ProfileData& profile) {
-    left_panel->set_keys(profile.keys);
-    left_panel->set_quick_actions(profile.spacebar_enabled, profile.left_click_enabled,
-                                  profile.right_click_enabled);
-    _apply_hotkeys_to_manager(profile);
-    _show_hotkeys(profile.hotkeys);
-    right_panel->set_target_windows(profile.target_windows);
-    right_panel->set_pause_on_unfocus(profile.pause_on_unfocus);
+void SpammerApp::_show_profile() {
+    left_panel->set_keys(_profile.keys);
+    left_panel->set_quick_actions(_profile.spacebar_enabled, _profile.left_click_enabled,
+                                  _profile.right_click_enabled);
+    CompactHotkeysCard& card = *left_panel->hotkeys_card();
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyConfig& hotkey = _profile.hotkeys[slot];
+        hotkey_manager.set_hotkey(slot, slot_key(hotkey));
+        // The toggle ignores its flag: the manager keeps the one it has.
+        if (slot != HotkeySlot::toggle) hotkey_manager.set_enabled(slot, hotkey.enabled);
+        card.set_key(slot, hotkey.key_name);
+        card.set_enabled(slot, hotkey.enabled);
+    }
+    _update_hotkey_hint();
+    right_panel->set_target_windows(_profile.target_windows);
+    right_panel->set_pause_on_unfocus(_profile.pause_on_unfocus);
 }
 
-void SpammerApp::_apply_profile_to_spammer(const ProfileData& profile) {
+// The engine's configuration is the shown profile's.
+void SpammerApp::_update_spammer() {
     SpammerConfig config;
-    config.keys = profile.keys;
-    config.spacebar_enabled = profile.spacebar_enabled;
-    config.left_click_enabled = profile.left_click_enabled;
-    config.right_click_enabled = profile.right_click_enabled;
-    config.target_windows = profile.target_windows;
-    config.pause_on_unfocus = profile.pause_on_unfocus;
+    config.keys = _profile.keys;
+    config.spacebar_enabled = _profile.spacebar_enabled;
+    config.left_click_enabled = _profile.left_click_enabled;
+    config.right_click_enabled = _profile.right_click_enabled;
+    config.target_windows = _profile.target_windows;
+    config.pause_on_unfocus = _profile.pause_on_unfocus;
     spammer.set_config(std::move(config));
 }
 
 ProfileData SpammerApp::_get_current_settings() const {
-    ProfileData profile;
-    profile.name = right_panel->get_current_profile();
-    profile.keys = left_panel->get_keys();
-    std::tie(profile.spacebar_enabled, profile.left_click_enabled, profile.right_click_enabled) =
-        left_panel->get_quick_actions();
-    std::tie(profile.target_windows, profile.pause_on_unfocus) = right_panel->get_focus_settings();
-    profile.hotkeys = _current_hotkeys();
-    return profile;
-}
-
-// The card shows the keys as the manager binds them: a name that does not parse shows no key.
-void SpammerApp::_show_hotkeys(const HotkeysConfig& hotkeys) {
-    auto shown = [](const HotkeyConfig& slot) { return name_of(slot_key(slot)); };
-    CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    card.set_toggle_key(shown(hotkeys.toggle));
-    card.set_hold_key(shown(hotkeys.hold));
-    card.set_focus_key(shown(hotkeys.focus_hold));
-    card.set_rclick_key(shown(hotkeys.right_click_hold));
-    card.set_hold_enabled(hotkeys.hold.enabled);
-    card.set_focus_enabled(hotkeys.focus_hold.enabled);
-    card.set_rclick_enabled(hotkeys.right_click_hold.enabled);
-}
-
-// The keys the manager has bound and the card's switches. A slot whose capture still waits
-// keeps the key bound to it, so the binding survives a save.
-HotkeysConfig SpammerApp::_current_hotkeys() const {
-    const CompactHotkeysCard& card = *left_panel->hotkeys_card();
-    auto bound_name = [this](std::string_view type) {
-        return name_of(hotkey_manager.get_hotkey(type_name(type)));
-    };
-    HotkeysConfig hotkeys;
-    hotkeys.toggle = {bound_name(Manager::TOGGLE), true};
-    hotkeys.hold = {bound_name(Manager::HOLD), card.get_hold_enabled()};
-    hotkeys.focus_hold = {bound_name(Manager::FOCUS_HOLD), card.get_focus_enabled()};
-    hotkeys.right_click_hold = {bound_name(Manager::RIGHT_CLICK_HOLD), card.get_rclick_enabled()};
-    return hotkeys;
-}
-
-void SpammerApp::_update_spammer_from_gui() {
-    _apply_profile_to_spammer(_get_current_settings());
+    return _profile;
 }
 
 // ---- edits, Start and Stop, the engine's state --------------------------------------------------
 
 // The status line follows: a run that had nothing to press may have something now.
-void SpammerApp::_on_keys_change() {
-    _update_spammer_from_gui();
+void SpammerApp::_on_keys_change(std::vector<std::string> keys) {
+    _profile.keys = std::move(keys);
+    _update_spammer();
     _update_status_display(spammer.state());
 }
 
-void SpammerApp::_on_quick_actions_change() {
-    _update_spammer_from_gui();
+void SpammerApp::_on_quick_actions_change(bool spacebar, bool left_click, bool right_click) {
+    std::tie(_profile.spacebar_enabled, _profile.left_click_enabled, _profile.right_click_enabled) =
+        std::tie(spacebar, left_click, right_click);
+    _update_spammer();
     _update_status_display(spammer.state());
 }
 
-void SpammerApp::_on_focus_timing_change() {
-    _update_spammer_from_gui();
+void SpammerApp::_on_focus_timing_change(const std::string& target_windows, bool pause_on_unfocus) {
+    _profile.target_windows = target_windows;
+    _profile.pause_on_unfocus = pause_on_unfocus;
+    _update_spammer();
+}
+
+void SpammerApp::_on_hotkey_enabled_change(HotkeySlot slot, bool enabled) {
+    _profile.hotkeys[slot].enabled = enabled;
+    hotkey_manager.set_enabled(slot, enabled);
 }
 
 void SpammerApp::_on_start() {
     if (spammer.state() != SpammerState::STOPPED) return;
-    _update_spammer_from_gui();
+    _update_spammer();
     spammer.start();
 }
 
@@ -421,24 +402,6 @@ std::string SpammerApp::status_line() const {
 
 // ---- hotkeys ----------------------------------------------------------------------------------
 
-// Every slot is bound as the profile says; a slot without a key (or with a name
-// that does not parse) clears the manager's binding, so that the card's "—" and
-// the manager agree.
-void SpammerApp::_apply_hotkeys_to_manager(const ProfileData& profile) {
-    const HotkeysConfig& hotkeys = profile.hotkeys;
-    hotkey_manager.set_hotkey(type_name(Manager::TOGGLE), slot_key(hotkeys.toggle));
-    const std::pair<std::string_view, const HotkeyConfig*> holds[] = {
-        {Manager::HOLD, &hotkeys.hold},
-        {Manager::FOCUS_HOLD, &hotkeys.focus_hold},
-        {Manager::RIGHT_CLICK_HOLD, &hotkeys.right_click_hold},
-    };
-    for (const auto& [type, slot] : holds) {
-        hotkey_manager.set_hotkey(type_name(type), slot_key(*slot));
-        hotkey_manager.set_enabled(type_name(type), slot->enabled);
-    }
-    _update_hotkey_hint();
-}
-
 // The Start and Stop labels name the key that toggles the engine now.
 void SpammerApp::_update_hotkey_hint() {
     right_panel->set_hotkey_hint(toggle_key_name());
@@ -446,39 +409,35 @@ void SpammerApp::_update_hotkey_hint() {
 }
 
 std::optional<std::string> SpammerApp::toggle_key_name() const {
-    return name_of(hotkey_manager.get_hotkey(type_name(Manager::TOGGLE)));
+    return name_of(hotkey_manager.get_hotkey(HotkeySlot::toggle));
 }
 
 // The press that clicks a slot's button again (to abandon the capture) or another slot's (to
 // move it there) is not captured.
-void SpammerApp::_on_capture_start(std::string_view type) {
-    std::vector<ScreenArea> ignored;
-    for (const QRect& area : left_panel->hotkeys_card()->key_button_screen_areas()) {
-        ignored.push_back(screen_area(area));
-    }
-    hotkey_manager.start_capture(type_name(type), std::move(ignored));
+void SpammerApp::_on_capture_start(HotkeySlot slot) {
+    hotkey_manager.start_capture(slot, left_panel->hotkeys_card()->key_button_screen_areas());
 }
 
-void SpammerApp::_on_enabled_change(std::string_view type, bool enabled) {
-    hotkey_manager.set_enabled(type_name(type), enabled);
+void SpammerApp::_on_key_captured(HotkeySlot slot, const CapturedKey& key) {
+    _profile.hotkeys[slot].key_name = key.name;
+    left_panel->hotkeys_card()->set_key(slot, key.name);
+    if (slot == HotkeySlot::toggle) _update_hotkey_hint();
 }
 
-void SpammerApp::_on_key_captured(const std::string& target, const CapturedKey& key) {
-    if (target == Manager::TOGGLE) {
-        left_panel->set_toggle_key(key.name);
-        _update_hotkey_hint();
-    } else if (target == Manager::HOLD) {
-        left_panel->set_hold_key(key.name);
-    } else if (target == Manager::FOCUS_HOLD) {
-        left_panel->set_focus_key(key.name);
-    } else if (target == Manager::RIGHT_CLICK_HOLD) {
-        left_panel->set_rclick_key(key.name);
+// The toggle fires on its press; a hold begins on its key's press and ends on its release.
+void SpammerApp::_on_hotkey(const HotkeyEvent& event) {
+    if (event.slot == HotkeySlot::toggle) {
+        _on_toggle_hotkey();
+    } else if (event.edge == HotkeyEdge::release) {
+        _end_hold(event.slot);
+    } else {
+        _begin_hold(event.slot, _hold_config(event));
     }
 }
 
 void SpammerApp::_on_toggle_hotkey() {
     if (spammer.state() == SpammerState::STOPPED) {
-        _update_spammer_from_gui();
+        _update_spammer();
         spammer.start();
     } else {
         spammer.stop();
@@ -488,10 +447,10 @@ void SpammerApp::_on_toggle_hotkey() {
 // Holds may overlap, as fingers do: the first one down notes whether a run was going, the
 // engine stops only when the last one comes up and only when none was, and a hold's own
 // configuration gives way to the panels' then.
-void SpammerApp::_begin_hold(std::string_view type, std::optional<SpammerConfig> config) {
+void SpammerApp::_begin_hold(HotkeySlot slot, std::optional<SpammerConfig> config) {
     const SpammerState state = spammer.state();
     const bool first = _holds_down.empty();
-    if (!_holds_down.insert(std::string(type)).second) return;
+    if (!_holds_down.insert(slot).second) return;
     if (first) _was_running_before_hold = state != SpammerState::STOPPED;
     // A run that was going, or the run of a hold still down, goes on as it is.
     if (_was_running_before_hold || state != SpammerState::STOPPED) return;
@@ -499,17 +458,17 @@ void SpammerApp::_begin_hold(std::string_view type, std::optional<SpammerConfig>
         spammer.set_config(std::move(*config));
         _hold_config_in_place = true;
     } else {
-        _update_spammer_from_gui();
+        _update_spammer();
     }
     spammer.start();
 }
 
-void SpammerApp::_end_hold(std::string_view type) {
-    if (_holds_down.erase(std::string(type)) == 0 || !_holds_down.empty()) return;
+void SpammerApp::_end_hold(HotkeySlot slot) {
+    if (_holds_down.erase(slot) == 0 || !_holds_down.empty()) return;
     if (!_was_running_before_hold) spammer.stop();
     if (_hold_config_in_place) {
         _hold_config_in_place = false;
-        _update_spammer_from_gui();
+        _update_spammer();
     }
 }
 
@@ -520,38 +479,29 @@ SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, b
     config.keys = std::move(keys);
     config.left_click_enabled = left_click;
     config.right_click_enabled = right_click;
-    std::tie(config.target_windows, config.pause_on_unfocus) = right_panel->get_focus_settings();
+    config.target_windows = _profile.target_windows;
+    config.pause_on_unfocus = _profile.pause_on_unfocus;
     return config;
 }
 
-void SpammerApp::_on_hold_start() {
-    _begin_hold(Manager::HOLD, std::nullopt);
-}
-
-void SpammerApp::_on_hold_end() {
-    _end_hold(Manager::HOLD);
-}
-
-// The held key is the key spammed: a keyboard key or a mouse button by its lower-case name, as
-// the key list names it, except the left and right buttons, which are the click actions.
-void SpammerApp::_on_focus_hold_start(const CapturedKey& focus_key) {
-    const bool left = focus_key.is_mouse && focus_key.name == "MOUSE_LEFT";
-    const bool right = focus_key.is_mouse && focus_key.name == "MOUSE_RIGHT";
-    std::vector<std::string> keys;
-    if (!left && !right) keys.push_back(to_lower_unicode(focus_key.name));
-    _begin_hold(Manager::FOCUS_HOLD, _single_action_config(std::move(keys), left, right));
-}
-
-void SpammerApp::_on_focus_hold_end() {
-    _end_hold(Manager::FOCUS_HOLD);
-}
-
-void SpammerApp::_on_rclick_hold_start() {
-    _begin_hold(Manager::RIGHT_CLICK_HOLD, _single_action_config({}, false, true));
-}
-
-void SpammerApp::_on_rclick_hold_end() {
-    _end_hold(Manager::RIGHT_CLICK_HOLD);
+// The hold spams what the panels say; the focus hold only its own key: a keyboard key or a mouse
+// button by its lower-case name, as the key list names it, except the left and right buttons,
+// which are the click actions; the right-click hold only right clicks.
+std::optional<SpammerConfig> SpammerApp::_hold_config(const HotkeyEvent& event) const {
+    switch (event.slot) {
+        case HotkeySlot::focus_hold: {
+            const CapturedKey& key = event.key;
+            const bool left = key.is_mouse && key.name == "MOUSE_LEFT";
+            const bool right = key.is_mouse && key.name == "MOUSE_RIGHT";
+            std::vector<std::string> keys;
+            if (!left && !right) keys.push_back(to_lower_unicode(key.name));
+            return _single_action_config(std::move(keys), left, right);
+        }
+        case HotkeySlot::right_click_hold:
+            return _single_action_config({}, false, true);
+        default:
+            return std::nullopt;
+    }
 }
 
 // ---- running ----------------------------------------------------------------------------------

@@ -85,43 +85,37 @@ class SpammerApp : public QMainWindow {
     void _create_widgets();
     void _setup_callbacks();
 
-    // Profiles: the flows are the profiles controller's; these put a profile into the window.
+    // Profiles: the flows are the profiles controller's; these show a profile in the window.
     void _apply_profile(const ProfileData& profile);
-    void _apply_profile_to_gui(const ProfileData& profile);
-    void _apply_profile_to_spammer(const ProfileData& profile);
+    // The shown profile into the panels and the hotkey bindings.
+    void _show_profile();
+    void _update_spammer();
     ProfileData _get_current_settings() const;
-    void _show_hotkeys(const HotkeysConfig& hotkeys);
-    HotkeysConfig _current_hotkeys() const;
-    void _update_spammer_from_gui();
 
-    // Edits, Start and Stop, the engine's state.
-    void _on_keys_change();
-    void _on_quick_actions_change();
-    void _on_focus_timing_change();
+    // Edits, each into the shown profile; Start and Stop, the engine's state.
+    void _on_keys_change(std::vector<std::string> keys);
+    void _on_quick_actions_change(bool spacebar, bool left_click, bool right_click);
+    void _on_focus_timing_change(const std::string& target_windows, bool pause_on_unfocus);
+    void _on_hotkey_enabled_change(HotkeySlot slot, bool enabled);
     void _on_start();
     void _on_stop();
     void _update_status_display(SpammerState state);
     void _on_close();
 
     // Hotkeys.
-    void _apply_hotkeys_to_manager(const ProfileData& profile);
     void _update_hotkey_hint();
-    void _on_capture_start(std::string_view type);
-    void _on_enabled_change(std::string_view type, bool enabled);
-    void _on_key_captured(const std::string& target, const CapturedKey& key);
+    void _on_capture_start(HotkeySlot slot);
+    void _on_key_captured(HotkeySlot slot, const CapturedKey& key);
+    void _on_hotkey(const HotkeyEvent& event);
     void _on_toggle_hotkey();
-    void _on_hold_start();
-    void _on_hold_end();
-    void _on_focus_hold_start(const CapturedKey& focus_key);
-    void _on_focus_hold_end();
-    void _on_rclick_hold_start();
-    void _on_rclick_hold_end();
-    // A hold of that type went down: when it is the first and no run was going, starts the
+    // A hold of that slot went down: when it is the first and no run was going, starts the
     // engine with `config` (the panels' configuration when none is given).
-    void _begin_hold(std::string_view type, std::optional<SpammerConfig> config);
-    // A hold of that type came up: when it was the last, stops the engine unless a run was
+    void _begin_hold(HotkeySlot slot, std::optional<SpammerConfig> config);
+    // A hold of that slot came up: when it was the last, stops the engine unless a run was
     // going before the first, and gives it the panels' configuration back.
-    void _end_hold(std::string_view type);
+    void _end_hold(HotkeySlot slot);
+    // The hold's own configuration; nothing for the plain hold, which runs the panels'.
+    std::optional<SpammerConfig> _hold_config(const HotkeyEvent& event) const;
     SpammerConfig _single_action_config(std::vector<std::string> keys, bool left_click,
                                         bool right_click) const;
 
@@ -135,8 +129,11 @@ class SpammerApp : public QMainWindow {
     auto _posting(void (SpammerApp::*action)(Params...));
 
     ListenerFactory _key_list_listeners;
-    // The hold types whose key is down.
-    std::set<std::string, std::less<>> _holds_down;
+    // The profile the window shows, with every edit made since it was shown: the engine's
+    // configuration and a save come from it.
+    ProfileData _profile;
+    // The hold slots whose key is down.
+    std::set<HotkeySlot> _holds_down;
     // Whether a run (RUNNING or PAUSED) was going when the first of them went down.
     bool _was_running_before_hold = false;
     // Whether a focus or right-click hold's own configuration is in the engine.

@@ -17,4 +17,8 @@ std::optional<QRect> device_pixel_screen_rect(const QWidget& widget) {
     return QRect(origin + (area.topLeft() - origin) * ratio, area.size() * ratio);
 }
 
+ScreenArea screen_area(const QRect& area) {
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
 }  // namespace dravolin::gui

@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include "core/key_capture.hpp"
+
 class QWidget;
 
 namespace dravolin::gui {
@@ -11,5 +13,8 @@ namespace dravolin::gui {
 // Where a shown widget lies on the screen in device pixels, the unit of the global listeners'
 // pointer positions; nothing while it is hidden.
 std::optional<QRect> device_pixel_screen_rect(const QWidget& widget);
+
+// The same area as the listeners' captures take it.
+ScreenArea screen_area(const QRect& area);
 
 }  // namespace dravolin::gui

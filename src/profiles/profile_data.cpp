@@ -80,8 +80,9 @@ std::optional<std::string> read_key(const ordered_json& slot) {
     throw ProfileFormatError("key", "an object, a string or null");
 }
 
-HotkeyConfig read_slot(const ordered_json& hotkeys, const char* slot) {
-    const ordered_json* value = find(hotkeys, slot);
+HotkeyConfig read_slot(const ordered_json& hotkeys, HotkeySlot id) {
+    const std::string slot(hotkey_slot_name(id));
+    const ordered_json* value = find(hotkeys, slot.c_str());
     if (value == nullptr) return HotkeyConfig::from_dict(ordered_json::object());
     try {
         return HotkeyConfig::from_dict(*value);
@@ -127,17 +128,36 @@ HotkeyConfig HotkeyConfig::from_dict(const ordered_json& data) {
     return HotkeyConfig{read_key(data), read_bool(data, "enabled", true)};
 }
 
+HotkeyConfig& HotkeysConfig::operator[](HotkeySlot slot) {
+    return const_cast<HotkeyConfig&>(std::as_const(*this)[slot]);
+}
+
+const HotkeyConfig& HotkeysConfig::operator[](HotkeySlot slot) const {
+    switch (slot) {
+        case HotkeySlot::toggle:
+            return toggle;
+        case HotkeySlot::hold:
+            return hold;
+        case HotkeySlot::focus_hold:
+            return focus_hold;
+        case HotkeySlot::right_click_hold:
+            break;
+    }
+    return right_click_hold;
+}
+
 ordered_json HotkeysConfig::to_dict() const {
-    return ordered_json{{"toggle", toggle.to_dict()},
-                        {"hold", hold.to_dict()},
-                        {"focus_hold", focus_hold.to_dict()},
-                        {"right_click_hold", right_click_hold.to_dict()}};
+    ordered_json tree = ordered_json::object();
+    for (HotkeySlot slot : HOTKEY_SLOTS)
+        tree[std::string(hotkey_slot_name(slot))] = (*this)[slot].to_dict();
+    return tree;
 }
 
 HotkeysConfig HotkeysConfig::from_dict(const ordered_json& data) {
     require_object(data);
-    return HotkeysConfig{read_slot(data, "toggle"), read_slot(data, "hold"),
-                         read_slot(data, "focus_hold"), read_slot(data, "right_click_hold")};
+    HotkeysConfig hotkeys;
+    for (HotkeySlot slot : HOTKEY_SLOTS) hotkeys[slot] = read_slot(data, slot);
+    return hotkeys;
 }
 
 ordered_json ProfileData::to_dict() const {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hotkey_slot.hpp"
+
 namespace dravolin {
 
 // A profile tree member of the wrong JSON type. `member` is the member's path from the tree
@@ -47,6 +49,9 @@ struct HotkeysConfig {
     HotkeyConfig hold{std::nullopt, false};
     HotkeyConfig focus_hold{std::nullopt, false};
     HotkeyConfig right_click_hold{std::nullopt, false};
+
+    HotkeyConfig& operator[](HotkeySlot slot);
+    const HotkeyConfig& operator[](HotkeySlot slot) const;
 
     nlohmann::ordered_json to_dict() const;
     // A missing slot reads as an empty slot object: no key and enabled, unlike the defaults.

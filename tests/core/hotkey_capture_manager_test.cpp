@@ -19,6 +19,9 @@
 using dravolin::CapturedKey;
 using dravolin::FakeListeners;
 using dravolin::HotkeyCaptureManager;
+using dravolin::HotkeyEdge;
+using dravolin::HotkeyEvent;
+using dravolin::HotkeySlot;
 using dravolin::KeyCode;
 using dravolin::ListenerButton;
 using dravolin::SpecialKey;
@@ -28,10 +31,22 @@ using testing::IsEmpty;
 
 namespace {
 
-const std::string TOGGLE(HotkeyCaptureManager::TOGGLE);
-const std::string HOLD(HotkeyCaptureManager::HOLD);
-const std::string FOCUS_HOLD(HotkeyCaptureManager::FOCUS_HOLD);
-const std::string RIGHT_CLICK_HOLD(HotkeyCaptureManager::RIGHT_CLICK_HOLD);
+constexpr HotkeySlot TOGGLE = HotkeySlot::toggle;
+constexpr HotkeySlot HOLD = HotkeySlot::hold;
+constexpr HotkeySlot FOCUS_HOLD = HotkeySlot::focus_hold;
+constexpr HotkeySlot RIGHT_CLICK_HOLD = HotkeySlot::right_click_hold;
+
+// What the tests record for a hotkey event: "toggle", "hold_start", "focus_start Q"...
+std::string event_text(const HotkeyEvent& event) {
+    static const char* const NAMES[] = {"toggle", "hold", "focus", "rclick"};
+    std::string text = NAMES[static_cast<int>(event.slot)];
+    if (event.slot == HotkeySlot::toggle) return text;
+    text += event.edge == HotkeyEdge::press ? "_start" : "_end";
+    if (event.slot == HotkeySlot::focus_hold && event.edge == HotkeyEdge::press) {
+        text += " " + event.key.name;
+    }
+    return text;
+}
 
 CapturedKey named(const std::string& name) {
     return *CapturedKey::from_name(name);
@@ -41,16 +56,9 @@ CapturedKey named(const std::string& name) {
 class HotkeyManagerTest : public testing::Test {
   protected:
     void SetUp() override {
-        manager.on_toggle([this] { record("toggle"); });
-        manager.on_hold_start([this] { record("hold_start"); });
-        manager.on_hold_end([this] { record("hold_end"); });
-        manager.on_focus_hold_start(
-            [this](const CapturedKey& key) { record("focus_start " + key.name); });
-        manager.on_focus_hold_end([this] { record("focus_end"); });
-        manager.on_right_click_hold_start([this] { record("rclick_start"); });
-        manager.on_right_click_hold_end([this] { record("rclick_end"); });
-        manager.on_key_captured([this](const std::string& type, const CapturedKey& key) {
-            record("captured " + type + " " + key.name);
+        manager.on_hotkey([this](const HotkeyEvent& event) { record(event_text(event)); });
+        manager.on_key_captured([this](HotkeySlot slot, const CapturedKey& key) {
+            record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " + key.name);
         });
         testing::internal::CaptureStdout();
         ASSERT_TRUE(manager.start());
@@ -76,7 +84,7 @@ class HotkeyManagerTest : public testing::Test {
         return text;
     }
 
-    void bind(const std::string& type, const std::string& name, bool enabled = true) {
+    void bind(HotkeySlot type, const std::string& name, bool enabled = true) {
         manager.set_hotkey(type, named(name));
         manager.set_enabled(type, enabled);
     }
@@ -269,20 +277,18 @@ TEST_F(HotkeyManagerTest, TwoRacingPressesCompleteOneCaptureOnce) {
     }
 }
 
+// Names reach the manager only through the slot name table, which knows exactly the four.
 TEST_F(HotkeyManagerTest, UnknownTypeNamesAreIgnored) {
-    manager.set_hotkey("bogus", named("F8"));
-    manager.set_enabled("bogus", true);
-    EXPECT_FALSE(manager.get_hotkey("bogus"));
-    EXPECT_FALSE(manager.is_enabled("bogus"));
-    EXPECT_FALSE(manager.is_active("bogus"));
-
-    manager.start_capture("bogus");
-    EXPECT_FALSE(manager.is_capturing());
-    manager.start_capture(HOLD);
-    manager.start_capture("bogus");
-    EXPECT_EQ(manager.get_capture_target(), HOLD);
+    for (const char* name : {"bogus", "Toggle", ""}) {
+        EXPECT_FALSE(dravolin::hotkey_slot_named(name)) << name;
+    }
+    for (HotkeySlot slot : dravolin::HOTKEY_SLOTS) {
+        EXPECT_EQ(dravolin::hotkey_slot_named(dravolin::hotkey_slot_name(slot)), slot);
+    }
+    const ordered_json before = manager.get_config();
     log();
-    manager.start_capture("Toggle");
+    manager.set_config({{"bogus", {{"key", {{"name", "F8"}}}, {"enabled", true}}}});
+    EXPECT_EQ(manager.get_config().dump(), before.dump());
     EXPECT_EQ(log(), "") << "no message";
 }
 
@@ -323,7 +329,7 @@ TEST_F(HotkeyManagerTest, FailingCallbacksAreReportedOneByOne) {
     manager.on_toggle([this] { record("toggle after"); });
     manager.on_hold_end([] { throw 42; });
     manager.on_key_captured(
-        [](const std::string&, const CapturedKey&) { throw std::runtime_error("capture broke"); });
+        [](HotkeySlot, const CapturedKey&) { throw std::runtime_error("capture broke"); });
     log();
     fakes.press(SpecialKey::f8);
     fakes.release(SpecialKey::f8);

@@ -45,14 +45,15 @@
 #include "core/window_focus.hpp"
 #include "gui/app.hpp"
 #include "gui/components/elided_label.hpp"
+#include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/remote_control.hpp"
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
-#include "test_support.hpp"
 #include "profiles/config_manager.hpp"
+#include "test_support.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -306,7 +307,7 @@ ProfileData with_target(ProfileData data) {
 }
 
 std::optional<std::string> bound(Rig& rig, std::string_view type) {
-    auto key = rig.manager.get_hotkey(std::string(type));
+    auto key = rig.manager.get_hotkey(*dravolin::hotkey_slot_named(type));
     return key ? std::optional(key->name) : std::nullopt;
 }
 
@@ -845,6 +846,21 @@ class AppTest : public QObject {
         QCOMPARE(snapshot(rig.profiles_dir()), files);
     }
 
+    // The target windows as the entry shows them, typed and not yet confirmed with Return or by
+    // leaving the entry: Start and Save take them.
+    void typed_target_windows_reach_start_and_save_before_return() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        QLineEdit* entry = rig.app->right_panel->focus_timing_panel()->target_entry();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::keyClicks(entry, "Game");
+        QVERIFY(rig.enter(SpammerState::RUNNING));
+        QCOMPARE(rig.spammer.config().target_windows, std::string("Game"));
+        rig.click(rig.profiles().save_button());
+        QCOMPARE(rig.store->load_profile("A")->target_windows, std::string("Game"));
+    }
+
     void close_while_running_stops_everything_and_writes_nothing() {
         Rig rig(0.02);
         rig.write(profile("A", {"a", "b"}));
@@ -1267,7 +1283,7 @@ class AppTest : public QObject {
         settle();
         QCOMPARE(rig.slot_text("hold"), QString("F7"));
         QCOMPARE(rig.slot_text("toggle"), QString("..."));
-        QCOMPARE(rig.manager.get_capture_target(), std::optional<std::string>("toggle"));
+        QCOMPARE(rig.manager.get_capture_target(), std::optional(dravolin::HotkeySlot::toggle));
         rig.press(F8);
         QVERIFY(QTest::qWaitFor([&] { return rig.slot_text("toggle") == "F8"; }, PATIENCE_MS));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));

@@ -7,9 +7,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "../../tools/hotkeys_card_json.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/style_sheets.hpp"
 
+using dravolin::HotkeySlot;
 using dravolin::gui::CompactHotkeysCard;
 using nlohmann::ordered_json;
 
@@ -19,6 +21,11 @@ const QString EMPTY = QStringLiteral("\u2014");
 const QString WAITING = QStringLiteral("...");
 const std::vector<std::string> TYPES = {"toggle", "hold", "focus_hold", "right_click_hold"};
 const std::vector<std::string> HOLD_TYPES = {"hold", "focus_hold", "right_click_hold"};
+// The names the callbacks record, by slot.
+const char* const CAPTURE_START[] = {"on_toggle_capture_start", "on_hold_capture_start",
+                                     "on_focus_capture_start", "on_rclick_capture_start"};
+const char* const ENABLED_CHANGE[] = {"", "on_hold_enabled_change", "on_focus_enabled_change",
+                                      "on_rclick_enabled_change"};
 
 }  // namespace
 
@@ -32,29 +39,28 @@ class CompactHotkeysCardTest : public QObject {
     // A card whose callbacks record "<callback>" or "<callback> true|false".
     void make_card() {
         events.clear();
-        auto record = [this](const char* name) { return [this, name] { events.push_back(name); }; };
-        auto record_flag = [this](const char* name) {
-            return [this, name](bool value) {
-                events.push_back(std::string(name) + (value ? " true" : " false"));
-            };
-        };
         card = std::make_unique<CompactHotkeysCard>(
-            nullptr, CompactHotkeysCard::Callbacks{
-                         .on_toggle_capture_start = record("on_toggle_capture_start"),
-                         .on_hold_capture_start = record("on_hold_capture_start"),
-                         .on_focus_capture_start = record("on_focus_capture_start"),
-                         .on_rclick_capture_start = record("on_rclick_capture_start"),
-                         .on_hold_enabled_change = record_flag("on_hold_enabled_change"),
-                         .on_focus_enabled_change = record_flag("on_focus_enabled_change"),
-                         .on_rclick_enabled_change = record_flag("on_rclick_enabled_change"),
-                         .on_capture_cancel = record("on_capture_cancel"),
-                     });
+            nullptr,
+            CompactHotkeysCard::Callbacks{
+                .on_capture_start =
+                    [this](HotkeySlot slot) {
+                        events.push_back(CAPTURE_START[dravolin::index_of(slot)]);
+                    },
+                .on_enabled_change =
+                    [this](HotkeySlot slot, bool value) {
+                        events.push_back(std::string(ENABLED_CHANGE[dravolin::index_of(slot)]) +
+                                         (value ? " true" : " false"));
+                    },
+                .on_capture_cancel = [this] { events.push_back("on_capture_cancel"); },
+            });
         dravolin::gui::apply_window_style(*card);
         card->show();
         QVERIFY(QTest::qWaitForWindowExposed(card.get()));
     }
 
     QString shown(const std::string& type) { return card->key_button(type)->text(); }
+    void set_config(const ordered_json& config) { dravolin::gui::set_hotkeys_json(*card, config); }
+    ordered_json get_config() const { return dravolin::gui::hotkeys_json(*card); }
 
   private slots:
     void cleanup() { card.reset(); }
@@ -68,8 +74,8 @@ class CompactHotkeysCardTest : public QObject {
             QVERIFY(card->enabled_check_box(type)->text().isEmpty());
         }
         QCOMPARE(card->key_button("toggle")->size(), QSize(70, 35));
-        QVERIFY(!card->get_hold_enabled() && !card->get_focus_enabled() &&
-                !card->get_rclick_enabled());
+        QVERIFY(!card->is_enabled(HotkeySlot::hold) && !card->is_enabled(HotkeySlot::focus_hold) &&
+                !card->is_enabled(HotkeySlot::right_click_hold));
     }
 
     void set_config_reads_both_key_forms_and_get_config_gives_plain_names() {
@@ -90,10 +96,10 @@ class CompactHotkeysCardTest : public QObject {
         };
         make_card();
         for (const auto& c : cases) {
-            card->set_toggle_key("OLD");
+            card->set_key(HotkeySlot::toggle, "OLD");
             ordered_json entry = ordered_json::object();
             if (!c.key.is_discarded()) entry["key"] = c.key;
-            card->set_config({{"toggle", entry}, {"hold", entry}});
+            set_config({{"toggle", entry}, {"hold", entry}});
             QVERIFY2(shown("toggle") == c.shown, c.what);
             QVERIFY2(shown("hold") == c.shown, c.what);
         }
@@ -101,8 +107,8 @@ class CompactHotkeysCardTest : public QObject {
 
     void get_config_after_set_config() {
         make_card();
-        card->set_focus_key("Q");
-        card->set_config({
+        card->set_key(HotkeySlot::focus_hold, "Q");
+        set_config({
             {"toggle", {{"key", {{"name", "F6"}}}, {"enabled", false}}},
             {"hold", {{"key", "MOUSE_LEFT"}, {"enabled", true}}},
             {"right_click_hold", {{"key", nullptr}}},
@@ -113,10 +119,10 @@ class CompactHotkeysCardTest : public QObject {
             {"focus_hold", {{"key", "Q"}, {"enabled", false}}},            // not in the map: kept
             {"right_click_hold", {{"key", nullptr}, {"enabled", false}}},  // missing: false
         };
-        QCOMPARE(card->get_config().dump(), expected.dump());
-        card->set_config({{"toggle", {{"key", "F7"}, {"enabled", true}}}});
+        QCOMPARE(get_config().dump(), expected.dump());
+        set_config({{"toggle", {{"key", "F7"}, {"enabled", true}}}});
         QCOMPARE(shown("toggle"), QStringLiteral("F7"));
-        QVERIFY(card->get_hold_enabled());
+        QVERIFY(card->is_enabled(HotkeySlot::hold));
     }
 
     // A name too wide for the button is shown smaller on one line, but stays the slot's key.
@@ -124,11 +130,11 @@ class CompactHotkeysCardTest : public QObject {
         make_card();
         const std::vector<std::string> names = {"MOUSE_MIDDLE", "BACKSPACE", "MEDIA_VOLUME_DOWN",
                                                 "R-SHIFT"};
-        card->set_toggle_key(names[0]);
-        card->set_hold_key(names[1]);
-        card->set_focus_key(names[2]);
-        card->set_rclick_key(names[3]);
-        const ordered_json config = card->get_config();
+        card->set_key(HotkeySlot::toggle, names[0]);
+        card->set_key(HotkeySlot::hold, names[1]);
+        card->set_key(HotkeySlot::focus_hold, names[2]);
+        card->set_key(HotkeySlot::right_click_hold, names[3]);
+        const ordered_json config = get_config();
         for (std::size_t i = 0; i < TYPES.size(); ++i) {
             QCOMPARE(config[TYPES[i]]["key"].dump(), ordered_json(names[i]).dump());
         }
@@ -140,11 +146,11 @@ class CompactHotkeysCardTest : public QObject {
             QCOMPARE(button->size(), QSize(70, 35));
         }
         // Too long even at the least size: cut short, the whole name in the tool tip.
-        card->set_toggle_key("MEDIA_VOLUME_DOWN_AND_MORE_OF_IT");
+        card->set_key(HotkeySlot::toggle, "MEDIA_VOLUME_DOWN_AND_MORE_OF_IT");
         QPushButton* button = card->key_button("toggle");
         QVERIFY(button->text().endsWith(QChar(0x2026)));
         QCOMPARE(button->toolTip(), QStringLiteral("MEDIA_VOLUME_DOWN_AND_MORE_OF_IT"));
-        QCOMPARE(card->get_config()["toggle"]["key"].dump(),
+        QCOMPARE(get_config()["toggle"]["key"].dump(),
                  ordered_json("MEDIA_VOLUME_DOWN_AND_MORE_OF_IT").dump());
     }
 
@@ -154,10 +160,10 @@ class CompactHotkeysCardTest : public QObject {
             "on_rclick_capture_start"};
         for (std::size_t i = 0; i < TYPES.size(); ++i) {
             make_card();
-            card->set_config({{TYPES[i], {{"key", "F2"}}}});
+            set_config({{TYPES[i], {{"key", "F2"}}}});
             QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);
             QCOMPARE(shown(TYPES[i]), WAITING);
-            QCOMPARE(card->get_config()[TYPES[i]]["key"].dump(), ordered_json("...").dump());
+            QCOMPARE(get_config()[TYPES[i]]["key"].dump(), ordered_json("...").dump());
             QCOMPARE(events, std::vector<std::string>{callbacks[i]});
             // Again: the capture is abandoned and the slot shows its key again.
             QTest::mouseClick(card->key_button(TYPES[i]), Qt::LeftButton);
@@ -170,27 +176,26 @@ class CompactHotkeysCardTest : public QObject {
     // waited shows its key again.
     void a_capture_moved_to_another_slot_leaves_no_wait_mark_behind() {
         make_card();
-        card->set_hold_key("F7");
+        card->set_key(HotkeySlot::hold, "F7");
         QTest::mouseClick(card->key_button("hold"), Qt::LeftButton);
         QTest::mouseClick(card->key_button("toggle"), Qt::LeftButton);
         QCOMPARE(shown("hold"), QStringLiteral("F7"));
         QCOMPARE(shown("toggle"), WAITING);
         QCOMPARE(events,
                  (std::vector<std::string>{"on_hold_capture_start", "on_toggle_capture_start"}));
-        card->set_toggle_key("F8");
+        card->set_key(HotkeySlot::toggle, "F8");
         QCOMPARE(shown("toggle"), QStringLiteral("F8"));
     }
 
     void cancel_capture_clears_only_a_waiting_slot() {
         make_card();
-        card->set_hold_key("F3");
-        card->set_focus_key("F4");
+        card->set_key(HotkeySlot::hold, "F3");
+        card->set_key(HotkeySlot::focus_hold, "F4");
         QTest::mouseClick(card->key_button("hold"), Qt::LeftButton);
         events.clear();
-        card->cancel_capture("focus_hold");  // shows a name: unchanged
-        card->cancel_capture("nonsense");
+        card->cancel_capture(HotkeySlot::focus_hold);  // shows a name: unchanged
         QCOMPARE(shown("hold"), WAITING);
-        card->cancel_capture("hold");
+        card->cancel_capture(HotkeySlot::hold);
         QCOMPARE(shown("hold"), EMPTY);  // although it had a key before the click
         QCOMPARE(shown("focus_hold"), QStringLiteral("F4"));
         QVERIFY(events.empty());
@@ -200,11 +205,11 @@ class CompactHotkeysCardTest : public QObject {
         const std::vector<std::string> names = {"on_hold_enabled_change", "on_focus_enabled_change",
                                                 "on_rclick_enabled_change"};
         make_card();
-        card->set_hold_enabled(true);
-        card->set_focus_enabled(true);
-        card->set_config({{"right_click_hold", {{"enabled", true}}}});
-        QVERIFY(card->get_hold_enabled() && card->get_focus_enabled() &&
-                card->get_rclick_enabled());
+        card->set_enabled(HotkeySlot::hold, true);
+        card->set_enabled(HotkeySlot::focus_hold, true);
+        set_config({{"right_click_hold", {{"enabled", true}}}});
+        QVERIFY(card->is_enabled(HotkeySlot::hold) && card->is_enabled(HotkeySlot::focus_hold) &&
+                card->is_enabled(HotkeySlot::right_click_hold));
         QVERIFY(events.empty());
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < HOLD_TYPES.size(); ++i) {
@@ -226,7 +231,7 @@ class CompactHotkeysCardTest : public QObject {
         QCheckBox* box = bare.enabled_check_box("focus_hold");
         QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
         QCOMPARE(bare.key_button("focus_hold")->text(), WAITING);
-        QVERIFY(bare.get_focus_enabled());
+        QVERIFY(bare.is_enabled(HotkeySlot::focus_hold));
     }
 };
 

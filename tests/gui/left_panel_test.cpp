@@ -16,12 +16,15 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "../../tools/hotkeys_card_json.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/style_sheets.hpp"
 
 using dravolin::FakeListeners;
+using dravolin::HotkeySlot;
 using dravolin::SpecialKey;
+using dravolin::gui::CompactHotkeysCard;
 using dravolin::gui::LeftPanel;
 using nlohmann::ordered_json;
 using Keys = std::vector<std::string>;
@@ -53,13 +56,20 @@ class LeftPanelTest : public QObject {
             return [this, name](bool value) { events.push_back(name + (" " + flag(value))); };
         };
         return LeftPanel::Callbacks{
-            .on_toggle_capture_start = record("on_toggle_capture_start"),
-            .on_hold_capture_start = record("on_hold_capture_start"),
-            .on_focus_capture_start = record("on_focus_capture_start"),
-            .on_rclick_capture_start = record("on_rclick_capture_start"),
-            .on_hold_enabled_change = record_flag("on_hold_enabled_change"),
-            .on_focus_enabled_change = record_flag("on_focus_enabled_change"),
-            .on_rclick_enabled_change = record_flag("on_rclick_enabled_change"),
+            .on_hotkey_capture_start =
+                [this](HotkeySlot slot) {
+                    static const char* const NAMES[] = {
+                        "on_toggle_capture_start", "on_hold_capture_start",
+                        "on_focus_capture_start", "on_rclick_capture_start"};
+                    events.push_back(NAMES[dravolin::index_of(slot)]);
+                },
+            .on_hotkey_enabled_change =
+                [record_flag](HotkeySlot slot, bool value) {
+                    static const char* const NAMES[] = {"", "on_hold_enabled_change",
+                                                        "on_focus_enabled_change",
+                                                        "on_rclick_enabled_change"};
+                    record_flag(NAMES[dravolin::index_of(slot)])(value);
+                },
             .on_keys_change =
                 [this](Keys keys) {
                     std::string text = "on_keys_change";
@@ -159,18 +169,19 @@ class LeftPanelTest : public QObject {
         QCOMPARE(copy, keys);
         copy.clear();
         QCOMPARE(column->get_keys(), keys);
-        column->set_hotkeys_config({{"toggle", {{"key", {{"name", "F6"}}}}},
-                                    {"hold", {{"key", "F2"}, {"enabled", true}}}});
-        column->set_toggle_key(std::nullopt);
-        column->set_focus_key("MOUSE_4");
-        column->set_rclick_key("");
+        CompactHotkeysCard& card = *column->hotkeys_card();
+        dravolin::gui::set_hotkeys_json(card, {{"toggle", {{"key", {{"name", "F6"}}}}},
+                                               {"hold", {{"key", "F2"}, {"enabled", true}}}});
+        card.set_key(HotkeySlot::toggle, std::nullopt);
+        card.set_key(HotkeySlot::focus_hold, "MOUSE_4");
+        card.set_key(HotkeySlot::right_click_hold, "");
         const ordered_json expected = {
             {"toggle", {{"key", nullptr}}},
             {"hold", {{"key", "F2"}, {"enabled", true}}},
             {"focus_hold", {{"key", "MOUSE_4"}, {"enabled", false}}},
             {"right_click_hold", {{"key", nullptr}, {"enabled", false}}},
         };
-        QCOMPARE(column->get_hotkeys_config().dump(), expected.dump());
+        QCOMPARE(dravolin::gui::hotkeys_json(card).dump(), expected.dump());
         QCOMPARE(column->hotkeys_card()->key_button("toggle")->text(), QStringLiteral("\u2014"));
         QVERIFY(events.empty());
     }
@@ -206,7 +217,7 @@ class LeftPanelTest : public QObject {
         Keys many(30, "");
         for (std::size_t i = 0; i < many.size(); ++i) many[i] = "key_" + std::to_string(i);
         column->set_keys(many);
-        column->hotkeys_card()->set_toggle_key("MOUSE_MIDDLE");
+        column->hotkeys_card()->set_key(HotkeySlot::toggle, "MOUSE_MIDDLE");
         column->resize(328, 400);
         QApplication::processEvents();
         QTRY_VERIFY(column->scroll_area()->verticalScrollBar()->isVisible());

@@ -146,9 +146,9 @@ TEST(HookListeners, TheHotkeyManagerToggleFiresOnlyForUnmarkedInput) {
     Reports reports;
     manager.on_toggle([&] { reports.add("toggle"); });
     manager.on_hold_end([&] { reports.add("hold_end"); });
-    manager.set_hotkey("toggle", CapturedKey::from_name("F8"));
-    manager.set_hotkey("hold", CapturedKey::from_name("F9"));
-    manager.set_enabled("hold", true);
+    manager.set_hotkey(dravolin::HotkeySlot::toggle, CapturedKey::from_name("F8"));
+    manager.set_hotkey(dravolin::HotkeySlot::hold, CapturedKey::from_name("F9"));
+    manager.set_enabled(dravolin::HotkeySlot::hold, true);
     ASSERT_TRUE(manager.start());
     send_key(VK_F8, INJECTED_EVENT_MARKER);
     send_key(VK_F8, NO_MARKER);

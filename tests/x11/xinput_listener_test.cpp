@@ -26,8 +26,8 @@ using testing::ElementsAre;
 
 namespace {
 
-const std::string TOGGLE(HotkeyCaptureManager::TOGGLE);
-const std::string HOLD(HotkeyCaptureManager::HOLD);
+constexpr dravolin::HotkeySlot TOGGLE = dravolin::HotkeySlot::toggle;
+constexpr dravolin::HotkeySlot HOLD = dravolin::HotkeySlot::hold;
 
 void xdotool(const std::string& arguments) {
     ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
@@ -93,8 +93,8 @@ class XInputHotkeyTest : public testing::Test {
     void SetUp() override {
         manager.on_toggle([this] { record("toggle"); });
         manager.on_hold_end([this] { record("hold_end"); });
-        manager.on_key_captured([this](const std::string& type, const CapturedKey& key) {
-            record("captured " + type + " " + key.name);
+        manager.on_key_captured([this](dravolin::HotkeySlot slot, const CapturedKey& key) {
+            record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " + key.name);
         });
         manager.set_hotkey(TOGGLE, CapturedKey::from_name("F8"));
         ASSERT_TRUE(manager.start());

@@ -70,49 +70,21 @@ void show_name(QPushButton& button, const QString& name) {
     fit_name(button);
 }
 
-// The key name that a config entry holds: "key" as a plain name or as an object with "name".
-std::optional<std::string> configured_key(const nlohmann::ordered_json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    auto key = entry.find("key");
-    if (key == entry.end()) return std::nullopt;
-    if (key->is_string()) return key->get<std::string>();
-    if (!key->is_object()) return std::nullopt;
-    auto name = key->find("name");
-    if (name == key->end() || !name->is_string()) return std::nullopt;
-    return name->get<std::string>();
-}
-
-bool configured_enabled(const nlohmann::ordered_json& entry) {
-    if (!entry.is_object()) return false;
-    auto enabled = entry.find("enabled");
-    return enabled != entry.end() && enabled->is_boolean() && enabled->get<bool>();
-}
-
 }  // namespace
 
 CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
     : QFrame(parent),
       _slots{{
-          {"toggle",
-           QStringLiteral("Toggle"),
-           QStringLiteral("Toggle: press this key in any window to start or stop spamming."),
-           std::move(callbacks.on_toggle_capture_start),
-           {},
-           false},
-          {"hold", QStringLiteral("Hold"),
-           QStringLiteral("Hold: spamming runs only while you hold this key down."),
-           std::move(callbacks.on_hold_capture_start), std::move(callbacks.on_hold_enabled_change),
-           true},
-          {"focus_hold", QStringLiteral("Focus"),
-           QStringLiteral("Focus: while you hold this key, that same key is spammed alone."),
-           std::move(callbacks.on_focus_capture_start),
-           std::move(callbacks.on_focus_enabled_change), true},
-          {"right_click_hold", QStringLiteral("R-Hold"),
-           QStringLiteral("R-Hold: while you hold this key, only right clicks are spammed."),
-           std::move(callbacks.on_rclick_capture_start),
-           std::move(callbacks.on_rclick_enabled_change), true},
+          {HotkeySlot::toggle, QStringLiteral("Toggle"),
+           QStringLiteral("Toggle: press this key in any window to start or stop spamming.")},
+          {HotkeySlot::hold, QStringLiteral("Hold"),
+           QStringLiteral("Hold: spamming runs only while you hold this key down.")},
+          {HotkeySlot::focus_hold, QStringLiteral("Focus"),
+           QStringLiteral("Focus: while you hold this key, that same key is spammed alone.")},
+          {HotkeySlot::right_click_hold, QStringLiteral("R-Hold"),
+           QStringLiteral("R-Hold: while you hold this key, only right clicks are spammed.")},
       }},
-      _on_capture_cancel(std::move(callbacks.on_capture_cancel)) {
+      _callbacks(std::move(callbacks)) {
     QGridLayout* grid =
         panel_grid_with_header(*this, QStringLiteral("HOTKEYS"), static_cast<int>(_slots.size()));
     for (int column = 0; column < static_cast<int>(_slots.size()); ++column) {
@@ -155,7 +127,7 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     column->addItem(
         new QSpacerItem(KEY_BUTTON_WIDTH, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
 
-    if (slot.has_check_box) {
+    if (slot.id != HotkeySlot::toggle) {
         slot.check_box = new QCheckBox;
         slot.check_box->setFixedSize(CHECK_BOX_SIDE, CHECK_BOX_SIDE);
         style_check_box(*slot.check_box, theme_font("size_normal"), CHECK_BOX_SIDE,
@@ -163,8 +135,9 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
         describe(*slot.check_box, slot.caption + QStringLiteral(" hotkey on"),
                  QStringLiteral("Turns the %1 hotkey on or off.").arg(slot.caption));
         // clicked, not toggled: only the user's click reports.
-        connect(slot.check_box, &QCheckBox::clicked, this,
-                [&slot](bool checked) { notify(slot.enabled_change, checked); });
+        connect(slot.check_box, &QCheckBox::clicked, this, [this, &slot](bool checked) {
+            notify(_callbacks.on_enabled_change, slot.id, checked);
+        });
         column->addSpacing(5);
         column->addWidget(slot.check_box, 0, Qt::AlignHCenter);
     }
@@ -172,23 +145,23 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
 }
 
 void CompactHotkeysCard::_on_key_button_click(Slot& slot) {
-    if (_end_wait(slot)) {
-        notify(_on_capture_cancel);
+    const bool was_waiting = _waiting == slot.id;
+    // One capture at a time: the one that waited moves to this slot.
+    _end_wait();
+    if (was_waiting) {
+        notify(_callbacks.on_capture_cancel);
         return;
     }
-    // One capture at a time: the one that waited moves to this slot.
-    for (const Slot& other : _slots) _end_wait(other);
-    slot.before_capture = shown_name(*slot.button);
+    _before_capture = shown_name(*slot.button);
+    _waiting = slot.id;
     show_name(*slot.button, to_qstring(CAPTURING_TEXT));
     // The key pressed for the capture should reach no control of this window.
     rest_keyboard_focus(*this);
-    notify(slot.capture_start);
+    notify(_callbacks.on_capture_start, slot.id);
 }
 
-bool CompactHotkeysCard::_end_wait(const Slot& slot) {
-    if (shown_name(*slot.button) != to_qstring(CAPTURING_TEXT)) return false;
-    show_name(*slot.button, slot.before_capture);
-    return true;
+void CompactHotkeysCard::_end_wait() {
+    if (_waiting) show_name(*_slot(*std::exchange(_waiting, std::nullopt)).button, _before_capture);
 }
 
 bool CompactHotkeysCard::eventFilter(QObject* watched, QEvent* event) {
@@ -198,97 +171,43 @@ bool CompactHotkeysCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type) const {
-    for (const auto& slot : _slots) {
-        if (slot.type == type) return &slot;
-    }
-    return nullptr;
+    const auto slot = hotkey_slot_named(type);
+    return slot ? &_slot(*slot) : nullptr;
 }
 
-void CompactHotkeysCard::_show_key(const Slot& slot, const std::optional<std::string>& name) {
-    show_name(*slot.button, name && !name->empty() ? to_qstring(*name) : to_qstring(EMPTY_KEY));
+// ---- keys and switches ----
+
+void CompactHotkeysCard::set_key(HotkeySlot slot, const std::optional<std::string>& name) {
+    if (_waiting == slot) _waiting.reset();
+    show_name(*_slot(slot).button,
+              name && !name->empty() ? to_qstring(*name) : to_qstring(EMPTY_KEY));
 }
 
-// ---- keys ----
-
-void CompactHotkeysCard::set_toggle_key(const std::optional<std::string>& name) {
-    _show_key(_slots[0], name);
+std::optional<std::string> CompactHotkeysCard::shown_key(HotkeySlot slot) const {
+    const QString name = shown_name(*_slot(slot).button);
+    if (name == to_qstring(EMPTY_KEY)) return std::nullopt;
+    return name.toStdString();
 }
 
-void CompactHotkeysCard::set_hold_key(const std::optional<std::string>& name) {
-    _show_key(_slots[1], name);
+void CompactHotkeysCard::cancel_capture(HotkeySlot slot) {
+    if (_waiting == slot) set_key(slot, std::nullopt);
 }
 
-void CompactHotkeysCard::set_focus_key(const std::optional<std::string>& name) {
-    _show_key(_slots[2], name);
+bool CompactHotkeysCard::is_enabled(HotkeySlot slot) const {
+    const QCheckBox* box = _slot(slot).check_box;
+    return box && box->isChecked();
 }
 
-void CompactHotkeysCard::set_rclick_key(const std::optional<std::string>& name) {
-    _show_key(_slots[3], name);
-}
-
-void CompactHotkeysCard::cancel_capture(const std::string& type) {
-    const Slot* slot = _slot(type);
-    if (slot && shown_name(*slot->button) == to_qstring(CAPTURING_TEXT))
-        _show_key(*slot, std::nullopt);
-}
-
-// ---- enabled flags ----
-
-bool CompactHotkeysCard::get_hold_enabled() const {
-    return _slots[1].check_box->isChecked();
-}
-
-bool CompactHotkeysCard::get_focus_enabled() const {
-    return _slots[2].check_box->isChecked();
-}
-
-bool CompactHotkeysCard::get_rclick_enabled() const {
-    return _slots[3].check_box->isChecked();
-}
-
-void CompactHotkeysCard::set_hold_enabled(bool value) {
-    _slots[1].check_box->setChecked(value);
-}
-
-void CompactHotkeysCard::set_focus_enabled(bool value) {
-    _slots[2].check_box->setChecked(value);
-}
-
-void CompactHotkeysCard::set_rclick_enabled(bool value) {
-    _slots[3].check_box->setChecked(value);
-}
-
-// ---- configuration map ----
-
-void CompactHotkeysCard::set_config(const nlohmann::ordered_json& config) {
-    if (!config.is_object()) return;
-    for (const auto& slot : _slots) {
-        auto entry = config.find(std::string(slot.type));
-        if (entry == config.end()) continue;
-        _show_key(slot, configured_key(*entry));
-        if (slot.check_box) slot.check_box->setChecked(configured_enabled(*entry));
-    }
-}
-
-nlohmann::ordered_json CompactHotkeysCard::get_config() const {
-    auto config = nlohmann::ordered_json::object();
-    for (const auto& slot : _slots) {
-        auto entry = nlohmann::ordered_json::object();
-        const QString text = shown_name(*slot.button);
-        entry["key"] = text == to_qstring(EMPTY_KEY) ? nlohmann::ordered_json(nullptr)
-                                                     : nlohmann::ordered_json(text.toStdString());
-        if (slot.check_box) entry["enabled"] = slot.check_box->isChecked();
-        config[std::string(slot.type)] = std::move(entry);
-    }
-    return config;
+void CompactHotkeysCard::set_enabled(HotkeySlot slot, bool value) {
+    if (QCheckBox* box = _slot(slot).check_box) box->setChecked(value);
 }
 
 // ---- widgets by type name ----
 
-std::vector<QRect> CompactHotkeysCard::key_button_screen_areas() const {
-    std::vector<QRect> areas;
+std::vector<ScreenArea> CompactHotkeysCard::key_button_screen_areas() const {
+    std::vector<ScreenArea> areas;
     for (const Slot& slot : _slots) {
-        if (auto area = device_pixel_screen_rect(*slot.button)) areas.push_back(*area);
+        if (auto area = device_pixel_screen_rect(*slot.button)) areas.push_back(screen_area(*area));
     }
     return areas;
 }

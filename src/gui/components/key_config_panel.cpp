@@ -249,27 +249,34 @@ void KeyConfigPanel::_start_capture() {
     // The key pressed for the capture should reach no control of this window (no typing into
     // the entry, no click of a focused button).
     rest_keyboard_focus(*this);
-    notify(on_capture_start, device_pixel_screen_rect(*_capture_button));
+    const std::optional<QRect> button = device_pixel_screen_rect(*_capture_button);
+    notify(on_capture_start, button);
+    // The press on the capture button itself ends the capture through the button's click.
+    _key_capture.start(button ? std::vector{screen_area(*button)} : std::vector<ScreenArea>{});
     try {
-        _keyboard_listener = _listener_factory.keyboard();
-        bool started =
-            _keyboard_listener &&
-            _keyboard_listener->start(KeyboardHandlers{
-                [this, capture](const ListenerKey& key) { _on_key_capture(capture, key); }, {}});
-        if (started) {
-            _mouse_listener = _listener_factory.mouse();
-            started = _mouse_listener &&
-                      _mouse_listener->start(MouseHandlers{
-                          [this, capture](int x, int y, ListenerButton button, bool pressed) {
-                              _on_mouse_capture(capture, x, y, button, pressed);
-                          }});
-        }
         // A listener that cannot start has logged why; the capture ends at once.
-        if (!started) _cancel_capture();
+        if (!_start_listeners(capture)) _cancel_capture();
     } catch (const std::exception& error) {
         log_line(std::string("[KeyConfigPanel] Capture could not start: ") + error.what());
         _cancel_capture();
     }
+}
+
+bool KeyConfigPanel::_start_listeners(std::uint64_t capture) {
+    _keyboard_listener = _listener_factory.keyboard();
+    if (!_keyboard_listener ||
+        !_keyboard_listener->start(KeyboardHandlers{[this, capture](const ListenerKey& key) {
+                                                        _offer(capture, ListenerPress::of_key(key));
+                                                    },
+                                                    {}})) {
+        return false;
+    }
+    _mouse_listener = _listener_factory.mouse();
+    return _mouse_listener &&
+           _mouse_listener->start(
+               MouseHandlers{[this, capture](int x, int y, ListenerButton button, bool pressed) {
+                   if (pressed) _offer(capture, ListenerPress::of_button(x, y, button));
+               }});
 }
 
 void KeyConfigPanel::_cancel_capture() {
@@ -281,6 +288,7 @@ void KeyConfigPanel::_cancel_capture() {
 void KeyConfigPanel::_stop_capture() {
     if (!_capturing) return;
     _capturing = false;
+    _key_capture.cancel();
     if (_keyboard_listener) _keyboard_listener->stop();
     _keyboard_listener.reset();
     if (_mouse_listener) _mouse_listener->stop();
@@ -295,38 +303,20 @@ void KeyConfigPanel::_show_capture_state() {
     _key_entry->setPlaceholderText(capturing ? CAPTURING_PLACEHOLDER : IDLE_PLACEHOLDER);
 }
 
-void KeyConfigPanel::_on_key_capture(std::uint64_t capture, const ListenerKey& key) {
-    if (!_capturing) return;
-    _post_captured(capture, to_lower_unicode(CapturedKey::from_listener_key(key).name),
-                   std::nullopt);
-}
-
-void KeyConfigPanel::_on_mouse_capture(std::uint64_t capture, int x, int y, ListenerButton button,
-                                       bool pressed) {
-    if (!_capturing || !pressed) return;
-    // Only a left press on the capture button clicks it; any other button there is the key.
-    const std::optional<QPoint> at =
-        button == ListenerButton::left ? std::optional(QPoint(x, y)) : std::nullopt;
-    _post_captured(capture, to_lower_unicode(CapturedKey::from_mouse_button(button).name), at);
-}
-
 // Posted calls die with the panel: Qt drops the events of a destroyed receiver.
-void KeyConfigPanel::_post_captured(std::uint64_t capture, std::string name,
-                                    std::optional<QPoint> at) {
+void KeyConfigPanel::_offer(std::uint64_t capture, const ListenerPress& press) {
+    if (_key_capture.offer(press) != KeyCapture::Outcome::taken) return;
     QMetaObject::invokeMethod(
-        this, [this, capture, name = std::move(name), at] { _add_captured_key(capture, name, at); },
+        this,
+        [this, capture, name = to_lower_unicode(press.key.name)] {
+            _add_captured_key(capture, name);
+        },
         Qt::QueuedConnection);
 }
 
-void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::string& name,
-                                       std::optional<QPoint> at) {
-    // Only the first press of a capture counts; what followed it was posted too late.
+void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::string& name) {
+    // A press taken by an earlier capture was posted too late.
     if (!_capturing || capture != _capture_id) return;
-    // The press on the capture button itself ends the capture through the button's click.
-    if (at) {
-        const auto button_area = device_pixel_screen_rect(*_capture_button);
-        if (button_area && button_area->contains(*at)) return;
-    }
     _stop_capture();
     if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
     _append(name);

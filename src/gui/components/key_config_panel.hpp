@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,9 +8,9 @@
 #include <vector>
 
 #include <QFrame>
-#include <QPoint>
 #include <QRect>
 
+#include "core/key_capture.hpp"
 #include "core/platform/listeners.hpp"
 
 class QLineEdit;
@@ -24,8 +23,8 @@ class FlowLayout;
 // "KEYS TO SPAM": the list of key names that the engine presses, shown as tags in list order.
 // Names are added by typing or by capture, a key or mouse button pressed anywhere on the desktop,
 // and removed by the "×" on their tag. Capture uses a keyboard and a mouse listener of the
-// panel's own, which exist only while it captures; their threads only post the captured name to
-// the GUI thread, which owns the list and every widget.
+// panel's own, which exist only while it captures; their threads only offer their presses to the
+// capture and post the one it takes to the GUI thread, which owns the list and every widget.
 class KeyConfigPanel : public QFrame {
     Q_OBJECT
 
@@ -86,18 +85,16 @@ class KeyConfigPanel : public QFrame {
     void _cancel_capture();
     void _stop_capture();
     void _show_capture_state();
-    // Listener threads: read only `_capturing`, then post to the GUI thread.
-    void _on_key_capture(std::uint64_t capture, const ListenerKey& key);
-    void _on_mouse_capture(std::uint64_t capture, int x, int y, ListenerButton button,
-                           bool pressed);
-    void _post_captured(std::uint64_t capture, std::string name, std::optional<QPoint> at);
-    // GUI thread: the first press of a capture ends it and adds its name when new.
-    void _add_captured_key(std::uint64_t capture, const std::string& name,
-                           std::optional<QPoint> at);
+    bool _start_listeners(std::uint64_t capture);
+    // Listener threads: offer the press to the capture, and post the one it takes.
+    void _offer(std::uint64_t capture, const ListenerPress& press);
+    // GUI thread: the press a capture took ends it and adds its name when new.
+    void _add_captured_key(std::uint64_t capture, const std::string& name);
 
     std::vector<std::string> _keys;
     PressableCheck _can_press;
-    std::atomic<bool> _capturing{false};
+    bool _capturing = false;
+    KeyCapture _key_capture;
     // Tells apart the captures: what a listener posts for an earlier capture is dropped.
     std::uint64_t _capture_id = 0;
     ListenerFactory _listener_factory;

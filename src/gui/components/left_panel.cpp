@@ -6,27 +6,14 @@
 
 namespace dravolin::gui {
 
-namespace {
-
-CompactHotkeysCard* make_hotkeys_card(QWidget* parent, LeftPanel::Callbacks& callbacks) {
-    return new CompactHotkeysCard(
-        parent, CompactHotkeysCard::Callbacks{
-                    .on_toggle_capture_start = std::move(callbacks.on_toggle_capture_start),
-                    .on_hold_capture_start = std::move(callbacks.on_hold_capture_start),
-                    .on_focus_capture_start = std::move(callbacks.on_focus_capture_start),
-                    .on_rclick_capture_start = std::move(callbacks.on_rclick_capture_start),
-                    .on_hold_enabled_change = std::move(callbacks.on_hold_enabled_change),
-                    .on_focus_enabled_change = std::move(callbacks.on_focus_enabled_change),
-                    .on_rclick_enabled_change = std::move(callbacks.on_rclick_enabled_change),
-                    .on_capture_cancel = std::move(callbacks.on_capture_cancel),
-                });
-}
-
-}  // namespace
-
 LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory capture_listeners)
     : TitledColumn(QStringLiteral("KEY CONFIGURATION"), parent) {
-    _hotkeys_card = make_hotkeys_card(content(), callbacks);
+    _hotkeys_card = new CompactHotkeysCard(
+        content(), CompactHotkeysCard::Callbacks{
+                       .on_capture_start = std::move(callbacks.on_hotkey_capture_start),
+                       .on_enabled_change = std::move(callbacks.on_hotkey_enabled_change),
+                       .on_capture_cancel = std::move(callbacks.on_capture_cancel),
+                   });
     _key_config_panel = new KeyConfigPanel(content(), {}, std::move(callbacks.on_keys_change),
                                            std::move(capture_listeners));
     _key_config_panel->on_capture_start = std::move(callbacks.on_key_capture_start);
@@ -43,30 +30,6 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory captu
 std::vector<QWidget*> LeftPanel::focus_chain() const {
     return joined({_hotkeys_card->focus_chain(), _key_config_panel->focus_chain(),
                    _quick_actions_panel->focus_chain()});
-}
-
-void LeftPanel::set_hotkeys_config(const nlohmann::ordered_json& config) {
-    _hotkeys_card->set_config(config);
-}
-
-nlohmann::ordered_json LeftPanel::get_hotkeys_config() const {
-    return _hotkeys_card->get_config();
-}
-
-void LeftPanel::set_toggle_key(const std::optional<std::string>& name) {
-    _hotkeys_card->set_toggle_key(name);
-}
-
-void LeftPanel::set_hold_key(const std::optional<std::string>& name) {
-    _hotkeys_card->set_hold_key(name);
-}
-
-void LeftPanel::set_focus_key(const std::optional<std::string>& name) {
-    _hotkeys_card->set_focus_key(name);
-}
-
-void LeftPanel::set_rclick_key(const std::optional<std::string>& name) {
-    _hotkeys_card->set_rclick_key(name);
 }
 
 void LeftPanel::set_keys(const std::vector<std::string>& keys) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/platform/listeners.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/components/key_config_panel.hpp"
@@ -22,18 +20,12 @@ class LeftPanel : public TitledColumn {
     Q_OBJECT
 
   public:
-    // The controller's handlers, each optional, handed on under the same names (the quick
-    // actions one as the panel's on_change, the key list's capture ones without "key_"), and
-    // the key list's check of which names can be pressed. Thirteen of them, eight of one
-    // shape: named, not in a row of arguments.
+    // The controller's handlers, each optional, handed on under the same names (the hotkeys
+    // card's with "hotkey_", the quick actions one as the panel's on_change, the key list's
+    // capture ones without "key_"), and the key list's check of which names can be pressed.
     struct Callbacks {
-        CompactHotkeysCard::Callback on_toggle_capture_start;
-        CompactHotkeysCard::Callback on_hold_capture_start;
-        CompactHotkeysCard::Callback on_focus_capture_start;
-        CompactHotkeysCard::Callback on_rclick_capture_start;
-        CompactHotkeysCard::FlagCallback on_hold_enabled_change;
-        CompactHotkeysCard::FlagCallback on_focus_enabled_change;
-        CompactHotkeysCard::FlagCallback on_rclick_enabled_change;
+        CompactHotkeysCard::SlotCallback on_hotkey_capture_start;
+        CompactHotkeysCard::FlagCallback on_hotkey_enabled_change;
         KeyConfigPanel::KeysCallback on_keys_change;
         QuickActionsPanel::ChangeCallback on_quick_actions_change;
         CompactHotkeysCard::Callback on_capture_cancel;
@@ -53,12 +45,6 @@ class LeftPanel : public TitledColumn {
     // The column's controls in reading order, panel after panel.
     std::vector<QWidget*> focus_chain() const;
 
-    void set_hotkeys_config(const nlohmann::ordered_json& config);
-    nlohmann::ordered_json get_hotkeys_config() const;
-    void set_toggle_key(const std::optional<std::string>& name);
-    void set_hold_key(const std::optional<std::string>& name);
-    void set_focus_key(const std::optional<std::string>& name);
-    void set_rclick_key(const std::optional<std::string>& name);
     void set_keys(const std::vector<std::string>& keys);
     std::vector<std::string> get_keys() const;
     // (space bar, left click, right click)

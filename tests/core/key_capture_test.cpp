@@ -1,0 +1,133 @@
+#include "core/key_capture.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/hotkey_capture_manager.hpp"
+#include "core/platform/fake/fake_listeners.hpp"
+
+using dravolin::CapturedKey;
+using dravolin::FakeListeners;
+using dravolin::HotkeyCaptureManager;
+using dravolin::HotkeySlot;
+using dravolin::KeyCapture;
+using dravolin::ListenerButton;
+using dravolin::ListenerPress;
+using dravolin::SpecialKey;
+using Outcome = KeyCapture::Outcome;
+
+namespace {
+
+// A 70 x 35 button at (100, 200).
+const dravolin::ScreenArea BUTTON{100, 200, 70, 35};
+
+}  // namespace
+
+TEST(KeyCapture, TakesTheFirstPressOnceThenIsIdle) {
+    KeyCapture capture;
+    EXPECT_EQ(capture.offer(ListenerPress::of_key(SpecialKey::f6)), Outcome::idle);
+    capture.start();
+    EXPECT_TRUE(capture.is_waiting());
+    const ListenerPress press = ListenerPress::of_key(SpecialKey::f6);
+    EXPECT_EQ(press.key.name, "F6");
+    EXPECT_FALSE(press.clicks_at);
+    EXPECT_EQ(capture.offer(press), Outcome::taken);
+    EXPECT_FALSE(capture.is_waiting());
+    EXPECT_EQ(capture.offer(ListenerPress::of_key(SpecialKey::f7)), Outcome::idle);
+}
+
+// A left press on an ignored area clicks the program's own control: the capture still waits,
+// and a left press just outside it is taken.
+TEST(KeyCapture, ALeftPressInsideAnIgnoredAreaIsNoCapture) {
+    KeyCapture capture;
+    capture.start({BUTTON, {300, 200, 70, 35}});
+    for (auto [x, y] : {std::pair{100, 200}, std::pair{169, 234}, std::pair{300, 210}}) {
+        EXPECT_EQ(capture.offer(ListenerPress::of_button(x, y, ListenerButton::left)),
+                  Outcome::ignored)
+            << x << "," << y;
+        EXPECT_TRUE(capture.is_waiting());
+    }
+    EXPECT_EQ(capture.offer(ListenerPress::of_button(170, 210, ListenerButton::left)),
+              Outcome::taken);
+    // The areas belong to that capture only.
+    capture.start();
+    EXPECT_EQ(capture.offer(ListenerPress::of_button(120, 210, ListenerButton::left)),
+              Outcome::taken);
+}
+
+// Only the left button clicks: another pressed while the pointer rests on the control is the key.
+TEST(KeyCapture, AnotherButtonInsideAnIgnoredAreaIsTaken) {
+    for (ListenerButton button :
+         {ListenerButton::right, ListenerButton::middle, ListenerButton::x1, ListenerButton::x2}) {
+        KeyCapture capture;
+        capture.start({BUTTON});
+        const ListenerPress press = ListenerPress::of_button(120, 210, button);
+        EXPECT_FALSE(press.clicks_at);
+        EXPECT_EQ(capture.offer(press), Outcome::taken) << press.key.name;
+    }
+}
+
+TEST(KeyCapture, CancelEndsAWaitingCaptureOnly) {
+    KeyCapture capture;
+    EXPECT_FALSE(capture.cancel());
+    capture.start({BUTTON});
+    EXPECT_TRUE(capture.cancel());
+    EXPECT_FALSE(capture.is_waiting());
+    EXPECT_EQ(capture.offer(ListenerPress::of_key(SpecialKey::f6)), Outcome::idle);
+    EXPECT_FALSE(capture.cancel());
+}
+
+// The keyboard and the mouse listener offer their presses at once: one of them is taken.
+TEST(KeyCapture, TwoListenersAtOnceGetOneTake) {
+    for (int round = 0; round < 200; ++round) {
+        KeyCapture capture;
+        capture.start();
+        std::atomic<int> taken{0};
+        auto offer = [&](const ListenerPress& press) {
+            if (capture.offer(press) == Outcome::taken) ++taken;
+        };
+        std::thread keyboard(offer, ListenerPress::of_key(SpecialKey::f6));
+        std::thread mouse(offer, ListenerPress::of_button(0, 0, ListenerButton::x1));
+        keyboard.join();
+        mouse.join();
+        ASSERT_EQ(taken, 1) << "round " << round;
+    }
+}
+
+// The key list's capture takes a press that is also a hotkey: the hotkey does not fire, nor does
+// its hold end on the release; the press after it acts again. A click on the key list's own
+// button does not end the skip.
+TEST(KeyCapture, APressTakenForTheKeyListFiresNoHotkey) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    std::vector<std::string> fired;
+    manager.on_toggle([&] { fired.push_back("toggle"); });
+    manager.on_hold_end([&] { fired.push_back("hold_end"); });
+    manager.set_hotkey(HotkeySlot::toggle, CapturedKey::from_name("F8"));
+    manager.set_hotkey(HotkeySlot::hold, CapturedKey::from_name("MOUSE_LEFT"));
+    manager.set_enabled(HotkeySlot::hold, true);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager.start());
+
+    manager.skip_next_press({BUTTON});
+    fakes.click(ListenerButton::left, true, 120, 210);  // clicks the key list's button
+    fakes.click(ListenerButton::left, false, 120, 210);
+    fakes.press(SpecialKey::f8);  // taken by the key list
+    fakes.release(SpecialKey::f8);
+    EXPECT_EQ(fired, std::vector<std::string>{"hold_end"});
+    fakes.press(SpecialKey::f8);
+    EXPECT_EQ(fired, (std::vector<std::string>{"hold_end", "toggle"}));
+
+    manager.skip_next_press();
+    manager.cancel_skip();
+    fakes.release(SpecialKey::f8);
+    fakes.press(SpecialKey::f8);
+    EXPECT_EQ(fired, (std::vector<std::string>{"hold_end", "toggle", "toggle"}));
+    manager.stop();
+    testing::internal::GetCapturedStdout();
+}
