@@ -95,7 +95,7 @@ CapturedKey CapturedKey::from_mouse_button(ListenerButton button) {
 }
 
 std::optional<CapturedKey> CapturedKey::from_name(const std::string& name) {
-    if (name.empty() || name == "\u2014") return std::nullopt;
+    if (name.empty()) return std::nullopt;
     std::string upper = to_upper_unicode(name);
     if (auto it = NAME_TO_BUTTON.find(upper); it != NAME_TO_BUTTON.end()) {
         return CapturedKey{it->second, upper, true};

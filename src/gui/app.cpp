@@ -39,9 +39,11 @@ namespace dravolin::gui {
 
 namespace {
 
-// The key a profile slot names, or nothing for an empty slot or a name that does not parse.
+// The key a profile slot names, or nothing for an empty slot or a name that does not parse. The
+// card's empty mark, which a file may hold, names no key either.
 std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
     if (!slot.key_name || slot.key_name->empty()) return std::nullopt;
+    if (*slot.key_name == CompactHotkeysCard::EMPTY_KEY) return std::nullopt;
     return CapturedKey::from_name(*slot.key_name);
 }
 

@@ -113,7 +113,7 @@ TEST(CapturedKeyFromName, RebuildsKnownNamesAndRejectsTheRest) {
     };
     const std::vector<Case> cases = {
         {"", std::nullopt, "", false},
-        {"\u2014", std::nullopt, "", false},
+        {"\u2014", code("\u2014"), "\u2014", false},  // a character like any other
         {"f6", SpecialKey::f6, "F6", false},
         {"F6", SpecialKey::f6, "F6", false},
         {"Esc", SpecialKey::esc, "ESC", false},

@@ -1102,6 +1102,26 @@ class AppTest : public QObject {
     }
 
     // Mended: the card shows "..." while a capture waits; Save stores the slot's binding.
+    // A slot holding the card's empty mark or a name that names no key shows and binds nothing,
+    // and Save writes it as empty.
+    void slots_naming_no_key_show_and_bind_nothing() {
+        Rig rig;
+        rig.write(
+            profile("A", {"a"}, {{"toggle", "F6"}, {"hold", "\u2014"}, {"focus_hold", "ALT_GR"}}));
+        rig.open();
+
+        for (auto type : {"hold", "focus_hold"}) {
+            QCOMPARE(rig.slot_text(type), QString("\u2014"));
+            QCOMPARE(bound(rig, type), std::nullopt);
+        }
+        QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
+        rig.click(rig.profiles().save_button());
+        auto saved = rig.store->load_profile("A");
+        QVERIFY(saved);
+        QCOMPARE(saved->hotkeys.hold.key_name, std::nullopt);
+        QCOMPARE(saved->hotkeys.focus_hold.key_name, std::nullopt);
+    }
+
     void save_while_a_capture_waits_keeps_the_binding_data() {
         QTest::addColumn<QString>("hold_key");
         QTest::newRow("bound to F7") << "F7";

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/platform/win32/utf16.hpp"
 #include "core/key.hpp"
+#include "core/platform/win32/utf16.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin::win32 {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/platform/x11/keysym_characters.hpp"
 #include "core/key.hpp"
+#include "core/platform/x11/keysym_characters.hpp"
 #include "core/unicode_text.hpp"
 
 namespace dravolin::x11 {
