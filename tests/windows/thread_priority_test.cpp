@@ -30,9 +30,9 @@ class PriorityRecordingInjection : public dravolin::FakeInjection {
   public:
     explicit PriorityRecordingInjection(std::atomic<int>& priority) : _priority(priority) {}
 
-    bool key_down(const std::string& key) override {
+    bool press(const dravolin::Key& key) override {
         _priority = GetThreadPriority(GetCurrentThread());
-        return FakeInjection::key_down(key);
+        return FakeInjection::press(key);
     }
 
   private:
