@@ -8,6 +8,6 @@ out=${1:-build/fuzz}
 mkdir -p "$out"
 clang++-14 -std=c++20 -g -O1 -Isrc \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    fuzz/profile_fuzzer.cpp src/utils/profile_data.cpp src/utils/profile_json.cpp \
-    src/core/unicode_text.cpp \
+    fuzz/profile_fuzzer.cpp src/profiles/profile_data.cpp src/profiles/profile_json.cpp \
+    src/core/hotkey_slot.cpp src/core/unicode_text.cpp \
     -o "$out/profile_fuzzer"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "utils/profile_data.hpp"
-#include "utils/profile_json.hpp"
+#include "profiles/profile_data.hpp"
+#include "profiles/profile_json.hpp"
 
 using dravolin::ProfileData;
 
