@@ -10,22 +10,11 @@
 #include "core/platform/thread_priority.hpp"
 #include "core/random.hpp"
 
-// How state changes reach the listener. Invariants:
-// 1. A state changes only under the engine lock (_mutex); the change that _set_state makes takes
-//    the next ticket there, so ticket order is the order of the changes.
-// 2. The listener is never called with the engine lock or the control lock held: start() and
-//    stop() may run on a listener's call, and stop() waits for the worker, which takes the engine
-//    lock to change the state.
-// 3. Outside the lock, _announce waits until every older ticket has been told (_turn), so the
-//    listener hears the changes in their order even though different threads tell them.
-// 4. A change made from inside the listener's own call (t_announcing) is told at once, since
-//    waiting for its turn would wait for the very call it runs in; every older ticket still
-//    waiting is then out of date and is skipped when its turn comes (_told_next), so the last
-//    word the listener hears is the state the engine is in.
-// 5. Every ticket finishes its turn (_finish_turn), told or skipped, so no later one waits
-//    forever; tickets finished out of turn wait in _finished_early until the turn reaches them.
-// 6. The worker's thread (t_worker_of) never waits for itself: stop() from a listener that runs
-//    on the worker does not wait for the worker to end.
+// The engine's state changes reach its listener through an announcement queue, never with
+// the engine lock or the control lock held: start() and stop() may run on a listener's call,
+// and stop() waits for the worker, which takes the engine lock to change the state. The
+// worker's thread (t_worker_of) never waits for itself: stop() from a listener that runs on the
+// worker does not wait for the worker to end.
 namespace dravolin {
 
 namespace {
@@ -37,29 +26,16 @@ constexpr double STOP_WAIT_SECONDS = 1.0;
 // The engine whose worker runs on this thread: a listener that stops the engine from the worker
 // must not wait for its own thread.
 thread_local const Spammer* t_worker_of = nullptr;
-// The engine whose state listener is running on this thread.
-thread_local const Spammer* t_announcing = nullptr;
 
 }  // namespace
-
-const char* state_name(SpammerState state) {
-    switch (state) {
-        case SpammerState::RUNNING:
-            return "RUNNING";
-        case SpammerState::PAUSED:
-            return "PAUSED";
-        case SpammerState::STOPPED:
-            break;
-    }
-    return "STOPPED";
-}
 
 Spammer::Spammer(Humanizer* humanizer, InputHandler* input_handler,
                  WindowFocusManager* window_focus, TimingSource timing)
     : humanizer(humanizer != nullptr ? *humanizer : get_humanizer()),
       input_handler(input_handler != nullptr ? *input_handler : get_input_handler()),
       window_focus(window_focus != nullptr ? *window_focus : get_window_focus_manager()),
-      _timing(std::move(timing)) {}
+      _timing(std::move(timing)),
+      _gate(this->window_focus) {}
 
 Spammer::~Spammer() {
     std::thread worker;
@@ -84,12 +60,13 @@ Spammer::~Spammer() {
 
 void Spammer::set_config(SpammerConfig config) {
     std::string targets = config.target_windows;
+    bool pause_on_unfocus = config.pause_on_unfocus;
     {
         std::lock_guard lock(_mutex);
         _config = std::move(config);
         _parse_actions();
     }
-    window_focus.set_target_windows(targets);
+    _gate.configure(targets, pause_on_unfocus);
 }
 
 void Spammer::set_keys(std::vector<std::string> keys) {
@@ -112,7 +89,7 @@ void Spammer::set_window_settings(const std::string& target_windows, bool pause_
         _config.target_windows = target_windows;
         _config.pause_on_unfocus = pause_on_unfocus;
     }
-    window_focus.set_target_windows(target_windows);
+    _gate.configure(target_windows, pause_on_unfocus);
 }
 
 void Spammer::on_state_change(StateCallback callback) {
@@ -151,24 +128,11 @@ void Spammer::_parse_actions() {
 Spammer::Announcement Spammer::_set_state(SpammerState state) {
     if (_state == state) return std::nullopt;
     _state = state;
-    return Change{state, _next_ticket++};
+    return _announcements.make(state);
 }
 
-// Waits for the change's turn, then calls the listener on this thread. A change made by the
-// listener itself is told at once, as waiting for its turn would wait for this very call; an
-// older change still waiting then is old news and is not told at all.
 void Spammer::_announce(Announcement change) {
-    if (!change) return;
-    bool nested = t_announcing == this;
-    bool superseded;
-    {
-        std::unique_lock lock(_turn_mutex);
-        if (!nested) _turn_changed.wait(lock, [&] { return _turn == change->ticket; });
-        superseded = change->ticket < _told_next;
-        _told_next = std::max(_told_next, change->ticket + 1);
-    }
-    if (!superseded) _call_state_listener(change->state);
-    _finish_turn(change->ticket);
+    _announcements.announce(change, [this](SpammerState state) { _call_state_listener(state); });
 }
 
 void Spammer::_call_state_listener(SpammerState state) {
@@ -178,19 +142,7 @@ void Spammer::_call_state_listener(SpammerState state) {
         listener = _on_state_change;
     }
     if (!listener) return;
-    const Spammer* outer = t_announcing;
-    t_announcing = this;
     log_failure("[Spammer] Error in state change callback: ", [&] { (*listener)(state); });
-    t_announcing = outer;
-}
-
-void Spammer::_finish_turn(std::uint64_t ticket) {
-    {
-        std::lock_guard lock(_turn_mutex);
-        _finished_early.insert(ticket);
-        while (_finished_early.erase(_turn) > 0) _turn += 1;
-    }
-    _turn_changed.notify_all();
 }
 
 void Spammer::_start_worker() {
@@ -440,7 +392,7 @@ void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
             announcement = _set_state(SpammerState::PAUSED);
         } else if (blocked && _pause_reason != *blocked && run.may_go_on.is_set()) {
             _pause_reason = *blocked;
-            announcement = Change{SpammerState::PAUSED, _next_ticket++};
+            announcement = _announcements.make(SpammerState::PAUSED);
         } else if (!blocked && _state == SpammerState::PAUSED && run.may_go_on.is_set()) {
             announcement = _set_state(SpammerState::RUNNING);
         }
@@ -453,23 +405,6 @@ void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
     _announce(announcement);
 }
 
-// The window in front may receive the run's input unless it is this program's own window (its
-// buttons would be pressed by the keys sent), a window of a process above this one's integrity
-// level (the system would drop the input silently) or, with the pause flag on, none of the
-// targets. One reading of the window in front serves all three.
-std::optional<PauseReason> Spammer::_foreground_blocks_input() {
-    ForegroundReading front = window_focus.read_foreground();
-    if (front.is_own.value_or(false)) return PauseReason::OWN_WINDOW_IN_FRONT;
-    if (front.is_elevated) return PauseReason::ELEVATED_IN_FRONT;
-    bool gate;
-    {
-        std::lock_guard lock(_mutex);
-        gate = _config.pause_on_unfocus;
-    }
-    if (gate && !window_focus.is_target_title(front.title)) return PauseReason::NO_TARGET_IN_FRONT;
-    return std::nullopt;
-}
-
 // Looked at before every press, not once a pass: a player who switches to a chat window in the
 // middle of a pass must not get the rest of the pass typed into it. A pass cut here goes on
 // where it was once the window in front may have its input again; a pause requested while it
@@ -477,7 +412,7 @@ std::optional<PauseReason> Spammer::_foreground_blocks_input() {
 bool Spammer::_wait_for_gate(const Run& run) {
     bool waited = false;
     for (;;) {
-        std::optional<PauseReason> blocked = _foreground_blocks_input();
+        std::optional<PauseReason> blocked = _gate.blocks_input();
         if (!blocked && (!waited || run.may_go_on.is_set())) {
             if (waited) _on_gate(run, blocked);
             return !run.stop.is_set();
@@ -494,7 +429,7 @@ bool Spammer::_wait_for_gate(const Run& run) {
 // the keys of the pass go on.
 bool Spammer::_click_held_back(const Run& run, const Key& action) {
     if (!action.is_click()) return false;
-    bool held_back = window_focus.is_pointer_on_own_window();
+    bool held_back = _gate.holds_back(action);
     _set_clicks_held_back(run, held_back);
     return held_back;
 }
@@ -506,7 +441,7 @@ void Spammer::_set_clicks_held_back(const Run& run, bool held_back) {
         if (_clicks_held_back == held_back || run.stop.is_set()) return;
         _clicks_held_back = held_back;
         if (_state == SpammerState::RUNNING) {
-            announcement = Change{SpammerState::RUNNING, _next_ticket++};
+            announcement = _announcements.make(SpammerState::RUNNING);
         }
     }
     log_line(held_back ? "[Spammer] Clicks held back: the pointer rests on this program's window"
@@ -516,7 +451,7 @@ void Spammer::_set_clicks_held_back(const Run& run, bool held_back) {
 
 // One pass; false when the stop flag was found set before an action.
 bool Spammer::_run_pass(const Run& run) {
-    std::optional<PauseReason> blocked = _foreground_blocks_input();
+    std::optional<PauseReason> blocked = _gate.blocks_input();
     // Also with the flag off: a run paused before the flag was switched off goes on.
     _on_gate(run, blocked);
     if (blocked) {

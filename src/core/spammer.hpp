@@ -1,38 +1,26 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/announcement_queue.hpp"
 #include "core/event_flag.hpp"
+#include "core/foreground_gate.hpp"
 #include "core/humanizer.hpp"
 #include "core/input_handler.hpp"
 #include "core/precise_sleep.hpp"
+#include "core/spammer_state.hpp"
 #include "core/window_focus.hpp"
 
 namespace dravolin {
-
-enum class SpammerState { STOPPED, RUNNING, PAUSED };
-
-// Why a run is PAUSED.
-enum class PauseReason {
-    REQUESTED,            // pause()
-    NO_TARGET_IN_FRONT,   // the pause flag is on and no target window is in front
-    OWN_WINDOW_IN_FRONT,  // a window of this program is in front: it must not get the input
-    ELEVATED_IN_FRONT,    // the window in front runs as administrator: the input would be lost
-};
-
-// "STOPPED", "RUNNING" or "PAUSED".
-const char* state_name(SpammerState state);
 
 // What to press, and when (the foreground gate).
 struct SpammerConfig {
@@ -124,12 +112,8 @@ class Spammer {
         EventFlag finished;       // set by the worker as its last step
         std::thread predecessor;  // the previous worker, joined before this run begins
     };
-    // A state change waiting to be told to the listener; tickets give the order of changes.
-    struct Change {
-        SpammerState state;
-        std::uint64_t ticket;
-    };
-    using Announcement = std::optional<Change>;
+    // A state change waiting to be told to the listener.
+    using Announcement = std::optional<AnnouncementQueue::Change>;
 
     // Called with the engine lock held.
     std::vector<std::string> _get_enabled_actions() const;
@@ -142,10 +126,7 @@ class Spammer {
 
     void _announce(Announcement change);
     void _call_state_listener(SpammerState state);
-    void _finish_turn(std::uint64_t ticket);
     void _on_gate(const Run& run, std::optional<PauseReason> blocked);
-    // Nothing when the window in front may receive the run's input, else why not.
-    std::optional<PauseReason> _foreground_blocks_input();
     // Holds the next press until the window in front may receive it, PAUSED meanwhile; false
     // when the run was stopped while it waited.
     bool _wait_for_gate(const Run& run);
@@ -163,6 +144,7 @@ class Spammer {
     SpammerConfig _config;
     std::vector<Action> _actions;  // the config's enabled actions, parsed
     TimingSource _timing;
+    ForegroundGate _gate;
     SpammerState _state = SpammerState::STOPPED;
     PauseReason _pause_reason = PauseReason::REQUESTED;
     bool _clicks_held_back = false;
@@ -172,16 +154,8 @@ class Spammer {
     std::shared_ptr<const ActionCallback> _on_action;
     long long _action_count = 0;
     std::optional<double> _session_start;
-
-    // Announcements reach the listener in the order the changes were made, although they are
-    // made without the engine lock on different threads (the worker's PAUSED must not overtake
-    // the RUNNING of the start that came before it).
-    std::uint64_t _next_ticket = 0;  // engine lock
-    std::mutex _turn_mutex;
-    std::condition_variable _turn_changed;
-    std::uint64_t _turn = 0;
-    std::set<std::uint64_t> _finished_early;  // tickets announced out of turn, from a listener
-    std::uint64_t _told_next = 0;             // one past the latest ticket told
+    // Changes are made under the engine lock and told without it, in order.
+    AnnouncementQueue _announcements;
 };
 
 Spammer& get_spammer();
