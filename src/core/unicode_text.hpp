@@ -5,8 +5,8 @@
 #include <string_view>
 
 // The program's one home for Unicode text: UTF-8 decoding and encoding, case mapping, trimming
-// and the letter/number classes. Lower-casing has a table here for every platform but Windows,
-// which maps case with its own service (platform/win32/unicode_case.cpp).
+// and the letter/number classes. Lower-casing is the platform's: a table of the program's own
+// (platform/x11/unicode_case.cpp), or Windows' own service (platform/win32/unicode_case.cpp).
 namespace dravolin {
 
 // Lower-cases UTF-8 text by the Unicode simple case mapping, not by ASCII alone, so that window
