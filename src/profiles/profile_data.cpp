@@ -69,17 +69,6 @@ std::optional<std::string> read_key_object(const ordered_json& key) {
     return name->get<std::string>();
 }
 
-std::optional<std::string> read_key(const ordered_json& slot) {
-    const ordered_json* key = find(slot, "key");
-    if (key == nullptr || key->is_null()) return std::nullopt;
-    if (key->is_string()) {
-        std::string name = key->get<std::string>();
-        return name.empty() ? std::nullopt : std::optional(std::move(name));
-    }
-    if (key->is_object()) return read_key_object(*key);
-    throw ProfileFormatError("key", "an object, a string or null");
-}
-
 HotkeyConfig read_slot(const ordered_json& hotkeys, HotkeySlot id) {
     const std::string slot(hotkey_slot_name(id));
     const ordered_json* value = find(hotkeys, slot.c_str());
@@ -123,9 +112,27 @@ ordered_json HotkeyConfig::to_dict() const {
     return ordered_json{{"key", std::move(key)}, {"enabled", enabled}};
 }
 
-HotkeyConfig HotkeyConfig::from_dict(const ordered_json& data) {
+HotkeyEntry HotkeyEntry::read(const ordered_json& data) {
     require_object(data);
-    return HotkeyConfig{read_key(data), read_bool(data, "enabled", true)};
+    HotkeyEntry entry;
+    if (const ordered_json* key = find(data, "key"); key != nullptr && !key->is_null()) {
+        if (key->is_string()) {
+            entry.key_written_plain = true;
+            std::string name = key->get<std::string>();
+            if (!name.empty()) entry.key_name = std::move(name);
+        } else if (key->is_object()) {
+            entry.key_name = read_key_object(*key);
+        } else {
+            throw ProfileFormatError("key", "an object, a string or null");
+        }
+    }
+    if (find(data, "enabled") != nullptr) entry.enabled = read_bool(data, "enabled", true);
+    return entry;
+}
+
+HotkeyConfig HotkeyConfig::from_dict(const ordered_json& data) {
+    HotkeyEntry entry = HotkeyEntry::read(data);
+    return HotkeyConfig{std::move(entry.key_name), entry.enabled.value_or(true)};
 }
 
 HotkeyConfig& HotkeysConfig::operator[](HotkeySlot slot) {

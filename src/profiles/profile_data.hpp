@@ -28,6 +28,18 @@ class ProfileFormatError : public std::runtime_error {
     std::string _expected;
 };
 
+// One hotkey slot's entry as written: "key" as null, a name, or an object with "name"; "enabled"
+// as true or false. Profile files and the configuration maps of the hotkeys are all read
+// through it; each reader decides what a form it does not take means.
+struct HotkeyEntry {
+    std::optional<std::string> key_name;  // nothing: missing, null, "" or without a name
+    bool key_written_plain = false;       // "key" was a bare name, not an object with "name"
+    std::optional<bool> enabled;          // nothing: missing
+
+    // Throws ProfileFormatError for a non-object or a member of the wrong type.
+    static HotkeyEntry read(const nlohmann::ordered_json& entry);
+};
+
 // One hotkey slot.
 struct HotkeyConfig {
     // Display name of the key or mouse button ("F6", "MOUSE_LEFT"); absent or empty: no key.
