@@ -84,7 +84,7 @@ std::vector<double> measure_latency(Display* display) {
         fired_at = Clock::now();
         toggles.fetch_add(1);
     });
-    manager.set_hotkey(dravolin::HotkeySlot::toggle, dravolin::CapturedKey::from_name("F8"));
+    manager.set_hotkey(dravolin::HotkeySlot::toggle, dravolin::Key::parse_display_name("F8"));
     bool started = false;
     quietly([&] { started = manager.start(); });
     if (!started) return {};

@@ -47,6 +47,20 @@ void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
     mouse.reset();
 }
 
+// {"name": ..., "is_mouse": ...}
+nlohmann::ordered_json key_dict(const Key& key) {
+    return nlohmann::ordered_json{{"name", key.display_name()}, {"is_mouse", key.is_click()}};
+}
+
+// Reads "name" only: the kind follows from the name. Nothing for a non-map, a missing or empty
+// name, or one no capture writes.
+std::optional<Key> key_from_dict(const nlohmann::ordered_json& dict) {
+    if (!dict.is_object() || dict.empty()) return std::nullopt;
+    auto it = dict.find("name");
+    if (it == dict.end() || !it->is_string()) return std::nullopt;
+    return Key::parse_display_name(it->get_ref<const std::string&>());
+}
+
 std::optional<bool> read_enabled(const nlohmann::ordered_json& entry) {
     auto it = entry.find("enabled");
     if (it == entry.end()) return true;
@@ -63,7 +77,7 @@ std::optional<HotkeyState> read_config_entry(const nlohmann::ordered_json& entry
     bool key_given = key != entry.end() && !key->is_null() && !key->empty();
     if (key_given) {
         if (!key->is_object()) return std::nullopt;
-        state.key = CapturedKey::from_dict(*key);
+        state.key = key_from_dict(*key);
     }
     auto enabled = read_enabled(entry);
     if (!enabled) return std::nullopt;
@@ -120,12 +134,12 @@ void HotkeyCaptureManager::on_key_captured(CaptureCallback callback) {
 
 // ---- slots ----
 
-void HotkeyCaptureManager::set_hotkey(HotkeySlot slot, std::optional<CapturedKey> key) {
+void HotkeyCaptureManager::set_hotkey(HotkeySlot slot, std::optional<Key> key) {
     std::lock_guard lock(_lock);
     _state(slot).key = std::move(key);
 }
 
-std::optional<CapturedKey> HotkeyCaptureManager::get_hotkey(HotkeySlot slot) const {
+std::optional<Key> HotkeyCaptureManager::get_hotkey(HotkeySlot slot) const {
     std::lock_guard lock(_lock);
     return _state(slot).key;
 }
@@ -184,27 +198,26 @@ void HotkeyCaptureManager::cancel_skip() {
 
 // ---- listener events ----
 
-void HotkeyCaptureManager::_on_mouse_click(int x, int y, ListenerButton button, bool pressed) {
+void HotkeyCaptureManager::_on_mouse_click(int x, int y, MouseButton button, bool pressed) {
     if (pressed) {
         _on_press(ListenerPress::of_button(x, y, button));
     } else {
-        _on_release(CapturedKey::from_mouse_button(button));
+        _on_release(button);
     }
 }
 
-bool HotkeyCaptureManager::_note_down(const CapturedKey& pressed) {
-    if (!pressed.key) return false;
-    for (const CapturedKey& down : _down) {
-        if (down.matches(*pressed.key)) return true;
+bool HotkeyCaptureManager::_note_down(const ListenerPress& pressed) {
+    for (const Key& down : _down) {
+        if (down.matches(pressed.report)) return true;
     }
-    _down.push_back(pressed);
+    _down.push_back(pressed.key);
     return false;
 }
 
-void HotkeyCaptureManager::_on_release(const CapturedKey& released) {
-    if (released.key) {
+void HotkeyCaptureManager::_on_release(const ListenerKey& released) {
+    {
         std::lock_guard lock(_lock);
-        std::erase_if(_down, [&](const CapturedKey& down) { return down.matches(*released.key); });
+        std::erase_if(_down, [&](const Key& down) { return down.matches(released); });
     }
     _check_hotkey_release(released);
 }
@@ -214,7 +227,7 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
     // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
     // the hotkeys; a capture takes the next press report, whatever it is. Noted as down, a
     // skipped key's repeats stay quiet too, and its release finds no hold of its own to end.
-    const bool repeat = _note_down(press.key);
+    const bool repeat = _note_down(press);
     const bool skipped = _skip.offer(press) == KeyCapture::Outcome::taken;
     switch (_capture.offer(press)) {
         case KeyCapture::Outcome::ignored:
@@ -231,28 +244,28 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
     }
     if (repeat || skipped) return;
     // The lock stays held while the press callbacks run.
-    _check_hotkey_press(press.key);
+    _check_hotkey_press(press.report);
 }
 
-void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const CapturedKey& captured) {
+void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const Key& captured) {
     std::vector<CaptureCallback> callbacks;
     {
         std::lock_guard lock(_lock);
         callbacks = _capture_callbacks;
     }
-    log_line(LOG_TAG + "Captured " + captured.to_string() + " for " +
+    log_line(LOG_TAG + "Captured " + captured.display_name() + " for " +
              std::string(hotkey_slot_name(target)));
     for (const auto& callback : callbacks) {
         log_callback_failure("capture", [&] { callback(target, captured); });
     }
 }
 
-void HotkeyCaptureManager::_check_hotkey_press(const CapturedKey& pressed) {
+void HotkeyCaptureManager::_check_hotkey_press(const ListenerKey& pressed) {
     std::vector<HotkeyEvent> events;
     {
         std::lock_guard lock(_lock);
         auto matches = [&](const HotkeyState& state) {
-            return state.key && pressed.key && state.key->matches(*pressed.key);
+            return state.key && state.key->matches(pressed);
         };
         // The toggle keeps no state and ignores `enabled`: every press fires it.
         const HotkeyState& toggle = _state(HotkeySlot::toggle);
@@ -268,14 +281,14 @@ void HotkeyCaptureManager::_check_hotkey_press(const CapturedKey& pressed) {
     _run_callbacks(events);
 }
 
-void HotkeyCaptureManager::_check_hotkey_release(const CapturedKey& released) {
+void HotkeyCaptureManager::_check_hotkey_release(const ListenerKey& released) {
     std::vector<HotkeyEvent> events;
     {
         std::lock_guard lock(_lock);
         // `enabled` is not consulted: a hold that started always ends on its key's release.
         for (HotkeySlot slot : HOLD_SLOTS) {
             HotkeyState& state = _state(slot);
-            if (state.active && state.key && released.key && state.key->matches(*released.key)) {
+            if (state.active && state.key && state.key->matches(released)) {
                 state.active = false;
                 events.push_back({slot, HotkeyEdge::release, *state.key});
             }
@@ -334,10 +347,10 @@ bool HotkeyCaptureManager::_start_listeners() {
         },
         [this](const ListenerKey& key) {
             HandlerScope scope(this);
-            _on_release(CapturedKey::from_listener_key(key));
+            _on_release(key);
         },
     };
-    MouseHandlers mouse_handlers{[this](int x, int y, ListenerButton button, bool pressed) {
+    MouseHandlers mouse_handlers{[this](int x, int y, MouseButton button, bool pressed) {
         HandlerScope scope(this);
         _on_mouse_click(x, y, button, pressed);
     }};
@@ -403,7 +416,7 @@ nlohmann::ordered_json HotkeyCaptureManager::get_config() const {
     for (HotkeySlot slot : HOTKEY_SLOTS) {
         const HotkeyState& state = _state(slot);
         config[std::string(hotkey_slot_name(slot))] = {
-            {"key", state.key ? state.key->to_dict() : nlohmann::ordered_json()},
+            {"key", state.key ? key_dict(*state.key) : nlohmann::ordered_json()},
             {"enabled", state.enabled},
         };
     }
@@ -436,8 +449,8 @@ nlohmann::ordered_json HotkeyCaptureManager::get_status() const {
     for (HotkeySlot slot : HOTKEY_SLOTS) {
         const HotkeyState& state = _state(slot);
         hotkeys[std::string(hotkey_slot_name(slot))] = {
-            {"key",
-             state.key ? nlohmann::ordered_json(state.key->to_string()) : nlohmann::ordered_json()},
+            {"key", state.key ? nlohmann::ordered_json(state.key->display_name())
+                              : nlohmann::ordered_json()},
             {"enabled", state.enabled},
             {"active", state.active},
         };

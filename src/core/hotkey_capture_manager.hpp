@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/captured_key.hpp"
 #include "core/hotkey_slot.hpp"
+#include "core/key.hpp"
 #include "core/key_capture.hpp"
 #include "core/platform/listeners.hpp"
 
@@ -26,12 +26,12 @@ enum class HotkeyEdge { press, release };
 struct HotkeyEvent {
     HotkeySlot slot;
     HotkeyEdge edge;
-    CapturedKey key;  // the slot's key: the focus hold spams it
+    Key key;  // the slot's key: the focus hold spams it
 };
 
 // One hotkey slot.
 struct HotkeyState {
-    std::optional<CapturedKey> key;
+    std::optional<Key> key;
     bool enabled = true;
     bool active = false;  // a hold slot's start fired and its end has not
 };
@@ -44,7 +44,7 @@ class HotkeyCaptureManager {
   public:
     using Callback = std::function<void()>;
     using HotkeyCallback = std::function<void(const HotkeyEvent&)>;
-    using CaptureCallback = std::function<void(HotkeySlot, const CapturedKey&)>;
+    using CaptureCallback = std::function<void(HotkeySlot, const Key&)>;
 
     // listeners: the factory of the listeners that start() creates; empty for the platform's.
     explicit HotkeyCaptureManager(ListenerFactory listeners = {});
@@ -59,8 +59,8 @@ class HotkeyCaptureManager {
     void on_hold_end(Callback callback);
     void on_key_captured(CaptureCallback callback);
 
-    void set_hotkey(HotkeySlot slot, std::optional<CapturedKey> key);
-    std::optional<CapturedKey> get_hotkey(HotkeySlot slot) const;
+    void set_hotkey(HotkeySlot slot, std::optional<Key> key);
+    std::optional<Key> get_hotkey(HotkeySlot slot) const;
     void set_enabled(HotkeySlot slot, bool enabled);
     bool is_enabled(HotkeySlot slot) const;
     bool is_active(HotkeySlot slot) const;
@@ -93,14 +93,14 @@ class HotkeyCaptureManager {
 
   private:
     void _on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback);
-    void _on_mouse_click(int x, int y, ListenerButton button, bool pressed);
+    void _on_mouse_click(int x, int y, MouseButton button, bool pressed);
     void _on_press(const ListenerPress& press);
-    void _on_release(const CapturedKey& released);
+    void _on_release(const ListenerKey& released);
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
-    bool _note_down(const CapturedKey& pressed);
-    void _handle_capture(HotkeySlot target, const CapturedKey& captured);
-    void _check_hotkey_press(const CapturedKey& pressed);
-    void _check_hotkey_release(const CapturedKey& released);
+    bool _note_down(const ListenerPress& pressed);
+    void _handle_capture(HotkeySlot target, const Key& captured);
+    void _check_hotkey_press(const ListenerKey& pressed);
+    void _check_hotkey_release(const ListenerKey& released);
     // Runs each event's callbacks; one that throws is logged and the others still run.
     void _run_callbacks(const std::vector<HotkeyEvent>& events);
     HotkeyState& _state(HotkeySlot slot) { return _hotkeys[index_of(slot)]; }
@@ -116,7 +116,7 @@ class HotkeyCaptureManager {
     // The key list's capture, seen from here: the press it takes is no hotkey.
     KeyCapture _skip;
     // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
-    std::vector<CapturedKey> _down;
+    std::vector<Key> _down;
     std::vector<HotkeyCallback> _hotkey_callbacks;
     std::vector<CaptureCallback> _capture_callbacks;
 

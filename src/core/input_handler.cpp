@@ -24,18 +24,6 @@ constexpr const char* SELECTION_SUFFIX = " (cross-platform)";
 // A backend handed in by the caller stands in for the portable injector.
 constexpr const char* GIVEN_BACKEND_TAG = "portable";
 
-Key button_key(MouseButton button) {
-    switch (button) {
-        case MouseButton::RIGHT:
-            return Key::button(ListenerButton::right);
-        case MouseButton::MIDDLE:
-            return Key::button(ListenerButton::middle);
-        case MouseButton::LEFT:
-            break;
-    }
-    return Key::button(ListenerButton::left);
-}
-
 // Runs one operation so that nothing escapes it: the engine's worker calls in here and must
 // never die of input.
 template <typename Operation>
@@ -103,15 +91,15 @@ void InputHandler::click(MouseButton button, std::optional<double> duration) {
 }
 
 void InputHandler::left_click(std::optional<double> duration) {
-    click(MouseButton::LEFT, duration);
+    click(MouseButton::left, duration);
 }
 
 void InputHandler::right_click(std::optional<double> duration) {
-    click(MouseButton::RIGHT, duration);
+    click(MouseButton::right, duration);
 }
 
 void InputHandler::middle_click(std::optional<double> duration) {
-    click(MouseButton::MIDDLE, duration);
+    click(MouseButton::middle, duration);
 }
 
 bool InputHandler::perform_action(const Key& action, std::optional<double> duration) {
@@ -126,7 +114,7 @@ bool InputHandler::perform_action(const std::string& action, std::optional<doubl
 
 bool InputHandler::perform_action(MouseButton action, std::optional<double> duration) {
     bool sent = false;
-    guarded("click", [&] { sent = _hold(button_key(action), _hold_time(duration)); });
+    guarded("click", [&] { sent = _hold(Key::button(action), _hold_time(duration)); });
     return sent;
 }
 
@@ -192,17 +180,18 @@ bool InputHandler::_send(const Key& key, bool down) {
         _report_unknown(key);
         return false;
     }
-    if (down && _held_record) _held_record->note_down(key.name(), key.is_button());
+    if (down && _held_record) _held_record->note_down(key.press_name(), key.has_button_name());
     bool sent = down ? _injector->press(key) : _injector->release(key);
-    if (_held_record && !(down && sent)) _held_record->note_up(key.name(), key.is_button());
+    if (_held_record && !(down && sent))
+        _held_record->note_up(key.press_name(), key.has_button_name());
     if (!sent) _report_unknown(key);
     return sent;
 }
 
 void InputHandler::_report_unknown(const Key& key) {
     std::string line = std::string("[InputHandler] Unknown ") +
-                       (key.is_button() ? "button: " : "key: ") +
-                       (key.is_blank() ? "(blank)" : key.name());
+                       (key.has_button_name() ? "button: " : "key: ") +
+                       (key.is_blank() ? "(blank)" : key.press_name());
     {
         std::lock_guard lock(_reported_mutex);
         if (!_reported_unknown.insert(line).second) return;

@@ -81,21 +81,21 @@ constexpr std::array<SpecialKeyRow, SPECIAL_KEY_COUNT> SPECIAL_KEYS = {{
 // clang-format on
 
 constexpr std::array<ButtonRow, 5> BUTTONS = {{
-    {ListenerButton::left, "MOUSE_LEFT", "left"},
-    {ListenerButton::right, "MOUSE_RIGHT", "right"},
-    {ListenerButton::middle, "MOUSE_MIDDLE", "middle"},
-    {ListenerButton::x1, "MOUSE_4", "mouse_4"},
-    {ListenerButton::x2, "MOUSE_5", "mouse_5"},
+    {MouseButton::left, "MOUSE_LEFT", "mouse_left", "left"},
+    {MouseButton::right, "MOUSE_RIGHT", "mouse_right", "right"},
+    {MouseButton::middle, "MOUSE_MIDDLE", "mouse_middle", "middle"},
+    {MouseButton::x1, "MOUSE_4", "mouse_4", "mouse_4"},
+    {MouseButton::x2, "MOUSE_5", "mouse_5", "mouse_5"},
 }};
 
 // The engine's mouse action names, lower case.
-constexpr std::pair<std::string_view, ListenerButton> MOUSE_ACTIONS[] = {
-    {"leftclick", ListenerButton::left},      {"left_click", ListenerButton::left},
-    {"left click", ListenerButton::left},     {"mouse_left", ListenerButton::left},
-    {"rightclick", ListenerButton::right},    {"right_click", ListenerButton::right},
-    {"right click", ListenerButton::right},   {"mouse_right", ListenerButton::right},
-    {"middleclick", ListenerButton::middle},  {"middle_click", ListenerButton::middle},
-    {"middle click", ListenerButton::middle}, {"mouse_middle", ListenerButton::middle},
+constexpr std::pair<std::string_view, MouseButton> MOUSE_ACTIONS[] = {
+    {"leftclick", MouseButton::left},      {"left_click", MouseButton::left},
+    {"left click", MouseButton::left},     {"mouse_left", MouseButton::left},
+    {"rightclick", MouseButton::right},    {"right_click", MouseButton::right},
+    {"right click", MouseButton::right},   {"mouse_right", MouseButton::right},
+    {"middleclick", MouseButton::middle},  {"middle_click", MouseButton::middle},
+    {"middle click", MouseButton::middle}, {"mouse_middle", MouseButton::middle},
 };
 
 constexpr bool rows_in_enum_order() {
@@ -109,7 +109,7 @@ constexpr bool rows_in_enum_order() {
 }
 static_assert(rows_in_enum_order(), "one row per key, in the order of the enums");
 
-std::optional<ListenerButton> mouse_action(std::string_view name) {
+std::optional<MouseButton> mouse_action(std::string_view name) {
     for (const auto& [action, button] : MOUSE_ACTIONS) {
         if (action == name) return button;
     }
@@ -141,10 +141,17 @@ std::optional<SpecialKey> reported_key(Code code, Code SpecialKeyRow::*column) {
     return found;
 }
 
-std::optional<ListenerButton> extra_button_named(std::string_view name) {
+const ButtonRow& button_row(MouseButton button) {
+    return BUTTONS[static_cast<std::size_t>(button)];
+}
+
+bool named_as_button(const ButtonRow& row) {
+    return row.press_name != row.canonical;
+}
+
+std::optional<MouseButton> extra_button_named(std::string_view name) {
     for (const ButtonRow& row : BUTTONS) {
-        if (row.injection_name == name && row.injection_name.starts_with("mouse_"))
-            return row.button;
+        if (row.press_name == name && !named_as_button(row)) return row.button;
     }
     return std::nullopt;
 }
@@ -167,6 +174,57 @@ std::optional<unsigned> virtual_key_code(std::string_view name) {
     auto [end, error] = std::from_chars(first, last, code);
     if (error != std::errc() || end != last || code == 0 || code > 0xFE) return std::nullopt;
     return code;
+}
+
+// A decimal whole number with an optional sign and blanks around it, as a captured "VK_" name
+// has always been read; nothing otherwise or outside 1 to 254.
+std::optional<unsigned> display_virtual_key(std::string_view digits) {
+    digits = trim_blanks(digits);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    unsigned code = 0;
+    const char* last = digits.data() + digits.size();
+    auto [end, error] = std::from_chars(digits.data(), last, code);
+    if (digits.empty() || error != std::errc() || end != last || negative || code == 0 ||
+        code > 0xFE) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+// The character upper-cased, when that is one character that lowers back to the same key; the
+// character itself otherwise ("\u00DF" would become "SS", final sigma would come back as plain
+// sigma, dotless i as "i"), so that the name rebuilds the key it was captured from.
+std::string character_display(char32_t code) {
+    const std::string character = utf8_from_code_point(code);
+    std::string upper = to_upper_unicode(character);
+    const bool same_key =
+        count_characters(upper) == 1 && to_lower_unicode(upper) == to_lower_unicode(character);
+    return same_key ? upper : character;
+}
+
+// The special key whose shown name this is (upper case), any key a capture names.
+std::optional<SpecialKey> special_key_displayed(std::string_view upper) {
+    for (const SpecialKeyRow& row : SPECIAL_KEYS) {
+        if (display_name(row.key) == upper) return row.key;
+    }
+    return std::nullopt;
+}
+
+std::optional<MouseButton> button_displayed(std::string_view upper) {
+    for (const ButtonRow& row : BUTTONS) {
+        if (row.display == upper) return row.button;
+    }
+    return std::nullopt;
+}
+
+// A key code's lower-case character as one code point; nothing without one.
+std::optional<char32_t> reported_character(const KeyCode& code) {
+    if (!code.character) return std::nullopt;
+    return single_character(to_lower_unicode(*code.character));
 }
 
 // A lower-case, trimmed key name.
@@ -223,8 +281,8 @@ Key::Key(Value value) : _value(std::move(value)) {
                 return utf8_from_code_point(v.code);
             } else if constexpr (std::is_same_v<T, VirtualKeyCode>) {
                 return "vk_" + std::to_string(v.code);
-            } else if constexpr (std::is_same_v<T, ListenerButton>) {
-                return std::string(BUTTONS[static_cast<std::size_t>(v)].injection_name);
+            } else if constexpr (std::is_same_v<T, MouseButton>) {
+                return std::string(button_row(v).canonical);
             } else {
                 return v.name;
             }
@@ -244,20 +302,98 @@ Key Key::parse_key(std::string_view name) {
 
 std::optional<Key> Key::parse_button(std::string_view name) {
     for (const ButtonRow& row : BUTTONS) {
-        if (row.injection_name == name && !row.injection_name.starts_with("mouse_")) {
-            return Key(row.button);
-        }
+        if (row.press_name == name && named_as_button(row)) return Key(row.button);
     }
     return std::nullopt;
 }
 
-Key Key::button(ListenerButton button) {
+std::optional<Key> Key::parse_display_name(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    const std::string upper = to_upper_unicode(name);
+    if (auto button = button_displayed(upper)) return Key(*button);
+    if (auto special = special_key_displayed(upper)) return Key(*special);
+    if (auto code = single_character(name)) {
+        auto lower = single_character(to_lower_unicode(name));
+        return Key(CharacterKey{lower ? *lower : *code});
+    }
+    constexpr std::string_view VK_PREFIX = "VK_";
+    if (!upper.starts_with(VK_PREFIX)) return std::nullopt;
+    auto code = display_virtual_key(std::string_view(upper).substr(VK_PREFIX.size()));
+    if (!code) return std::nullopt;
+    return Key(VirtualKeyCode{*code});
+}
+
+Key Key::button(MouseButton button) {
     return Key(button);
 }
 
-bool Key::is_button() const {
-    const auto* button = std::get_if<ListenerButton>(&_value);
-    return button != nullptr && *button != ListenerButton::x1 && *button != ListenerButton::x2;
+Key Key::from_report(const ListenerKey& report) {
+    if (const auto* special = std::get_if<SpecialKey>(&report)) return Key(*special);
+    if (const auto* button = std::get_if<MouseButton>(&report)) return Key(*button);
+    const KeyCode& code = std::get<KeyCode>(report);
+    const unsigned vk = code.has_vk() ? static_cast<unsigned>(*code.vk) : 0;
+    if (auto character = reported_character(code)) return Key(CharacterKey{*character, vk});
+    if (vk > 0 && vk <= 0xFE) return Key(VirtualKeyCode{vk});
+    // Nothing this program could bind or press: kept under the listener's text form.
+    return Key(PlatformKeyName{describe(report)});
+}
+
+std::string Key::display_name() const {
+    return std::visit(
+        [&](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, SpecialKey>) {
+                return dravolin::display_name(v);
+            } else if constexpr (std::is_same_v<T, CharacterKey>) {
+                return character_display(v.code);
+            } else if constexpr (std::is_same_v<T, VirtualKeyCode>) {
+                return "VK_" + std::to_string(v.code);
+            } else if constexpr (std::is_same_v<T, MouseButton>) {
+                return std::string(button_row(v).display);
+            } else {
+                return v.name;
+            }
+        },
+        _value);
+}
+
+const std::string& Key::press_name() const {
+    if (const auto* button = std::get_if<MouseButton>(&_value)) {
+        static const std::array<std::string, BUTTONS.size()> PRESS_NAMES = [] {
+            std::array<std::string, BUTTONS.size()> names;
+            for (std::size_t i = 0; i < BUTTONS.size(); ++i) names[i] = BUTTONS[i].press_name;
+            return names;
+        }();
+        return PRESS_NAMES[static_cast<std::size_t>(*button)];
+    }
+    return _name;
+}
+
+bool Key::has_button_name() const {
+    const auto* button = std::get_if<MouseButton>(&_value);
+    return button != nullptr && named_as_button(button_row(*button));
+}
+
+bool Key::matches(const ListenerKey& report) const {
+    const auto* code = std::get_if<KeyCode>(&report);
+    if (const auto* character = std::get_if<CharacterKey>(&_value)) {
+        if (!code) return false;
+        if (code->character) return reported_character(*code) == character->code;
+        return character->captured_vk != 0 && code->has_vk() &&
+               static_cast<unsigned>(*code->vk) == character->captured_vk;
+    }
+    if (const auto* virtual_key = std::get_if<VirtualKeyCode>(&_value)) {
+        return code && code->has_vk() && static_cast<unsigned>(*code->vk) == virtual_key->code;
+    }
+    if (const auto* special = std::get_if<SpecialKey>(&_value)) {
+        const auto* reported = std::get_if<SpecialKey>(&report);
+        return reported && *reported == *special;
+    }
+    if (const auto* button = std::get_if<MouseButton>(&_value)) {
+        const auto* reported = std::get_if<MouseButton>(&report);
+        return reported && *reported == *button;
+    }
+    return false;
 }
 
 }  // namespace dravolin

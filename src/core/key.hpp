@@ -38,11 +38,12 @@ std::string canonical_name(SpecialKey key);
 
 // One row per mouse button.
 struct ButtonRow {
-    ListenerButton button;
-    std::string_view display;  // "MOUSE_LEFT", "MOUSE_4"
-    // What the injection backends call it: "left", "right", "middle" press a mouse button;
-    // the extra buttons go by "mouse_4" and "mouse_5", as captured from the mouse.
-    std::string_view injection_name;
+    MouseButton button;
+    std::string_view display;    // "MOUSE_LEFT", "MOUSE_4": shown, stored for hotkeys
+    std::string_view canonical;  // "mouse_left", "mouse_4": the button's own key name
+    // What the injection backends and the held-input record call it: "left", "right", "middle"
+    // are button names; the extra buttons go by the key names "mouse_4" and "mouse_5".
+    std::string_view press_name;
 };
 std::span<const ButtonRow> button_rows();
 
@@ -50,7 +51,10 @@ std::span<const ButtonRow> button_rows();
 // a capture) and handed to the injection backends as it is.
 struct CharacterKey {
     char32_t code;  // lower case: the key that types it unshifted
-    bool operator==(const CharacterKey&) const = default;
+    // The Windows virtual-key code of the key it was captured from, where a listener reported
+    // one: a report that carries no character still matches by it. Not part of its identity.
+    unsigned captured_vk = 0;
+    bool operator==(const CharacterKey& other) const { return code == other.code; }
 };
 struct VirtualKeyCode {
     unsigned code;  // a Windows virtual-key code, 1 to 254
@@ -62,10 +66,12 @@ struct PlatformKeyName {
     bool operator==(const PlatformKeyName&) const = default;
 };
 
+// One key or mouse button, from a listener's report to the backend's press: it knows its names
+// and whether a report is of it. Immutable once made, so it passes between threads freely.
 class Key {
   public:
     using Value =
-        std::variant<SpecialKey, CharacterKey, VirtualKeyCode, ListenerButton, PlatformKeyName>;
+        std::variant<SpecialKey, CharacterKey, VirtualKeyCode, MouseButton, PlatformKeyName>;
 
     // An engine action: any case, blanks around it, the mouse action names ("Left Click",
     // "mouse_right") and the key aliases. Never fails: an unknown name stays a platform name.
@@ -74,16 +80,32 @@ class Key {
     static Key parse_key(std::string_view name);
     // "left", "right" or "middle"; nothing for any other name.
     static std::optional<Key> parse_button(std::string_view name);
-    static Key button(ListenerButton button);
+    // A display name, as a capture writes it (any case): "F6", "F13", "ALT_GR", "A", "VK_65",
+    // "MOUSE_4". Nothing for a name no capture writes.
+    static std::optional<Key> parse_display_name(std::string_view name);
+    static Key button(MouseButton button);
+    // The key a listener reported: what a capture takes.
+    static Key from_report(const ListenerKey& report);
 
     const Value& value() const { return _value; }
-    // The canonical name, as the backends, the held-input record and messages know it.
+    // The canonical name, one per key ("l-shift", "a", "vk_65", "left" the arrow, "mouse_left"
+    // the button).
     const std::string& name() const { return _name; }
-    // Whether it presses the left, right or middle button (a mouse action).
-    bool is_button() const;
+    // The upper-case name shown and stored for hotkeys: "F6", "A", "MOUSE_LEFT", "VK_65".
+    std::string display_name() const;
+    // What the injection backends, the held-input record and messages call it ("left" for the
+    // left button, "mouse_4" for a side button, the canonical name for a key).
+    const std::string& press_name() const;
     // Whether it presses any mouse button: a click lands under the pointer.
-    bool is_click() const { return std::holds_alternative<ListenerButton>(_value); }
+    bool is_click() const { return std::holds_alternative<MouseButton>(_value); }
+    // Whether the backends know it by a button name ("left", "right", "middle") rather than a
+    // key name, as the side buttons are.
+    bool has_button_name() const;
     bool is_blank() const { return _name.empty(); }
+    // Whether a listener's report is of this key: the same special key or button, the same
+    // character whatever its case, else the same virtual-key code where the report has no
+    // character or this key is a bare code.
+    bool matches(const ListenerKey& report) const;
 
     bool operator==(const Key& other) const { return _value == other._value; }
 

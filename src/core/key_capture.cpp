@@ -5,13 +5,12 @@
 namespace dravolin {
 
 ListenerPress ListenerPress::of_key(const ListenerKey& key) {
-    return {CapturedKey::from_listener_key(key), std::nullopt};
+    return {key, Key::from_report(key), std::nullopt};
 }
 
-ListenerPress ListenerPress::of_button(int x, int y, ListenerButton button) {
-    const bool clicks = button == ListenerButton::left;
-    return {CapturedKey::from_mouse_button(button),
-            clicks ? std::optional(std::pair(x, y)) : std::nullopt};
+ListenerPress ListenerPress::of_button(int x, int y, MouseButton button) {
+    const bool clicks = button == MouseButton::left;
+    return {button, Key::button(button), clicks ? std::optional(std::pair(x, y)) : std::nullopt};
 }
 
 void KeyCapture::start(std::vector<ScreenArea> ignored) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/captured_key.hpp"
+#include "core/key.hpp"
 #include "core/platform/listener_key.hpp"
 
 namespace dravolin {
@@ -26,11 +26,12 @@ struct ScreenArea {
 // controls that start and cancel a capture: a side button pressed while the pointer still rests
 // on the control just clicked is the key meant.
 struct ListenerPress {
-    CapturedKey key;
+    ListenerKey report;
+    Key key;  // the key reported
     std::optional<std::pair<int, int>> clicks_at;
 
     static ListenerPress of_key(const ListenerKey& key);
-    static ListenerPress of_button(int x, int y, ListenerButton button);
+    static ListenerPress of_button(int x, int y, MouseButton button);
 };
 
 // The capture of one key or mouse button by pressing it, anywhere: once started, it takes the

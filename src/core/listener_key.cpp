@@ -18,7 +18,7 @@ std::string_view symbolic_name(SpecialKey key) {
     return row_of(key).symbolic;
 }
 
-std::string_view symbolic_name(ListenerButton button) {
+std::string_view symbolic_name(MouseButton button) {
     return BUTTON_SYMBOLIC_NAMES[static_cast<std::size_t>(button)];
 }
 
@@ -28,7 +28,7 @@ std::string describe(const ListenerKey& key) {
             using T = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<T, SpecialKey>) {
                 return "Key." + std::string(symbolic_name(k));
-            } else if constexpr (std::is_same_v<T, ListenerButton>) {
+            } else if constexpr (std::is_same_v<T, MouseButton>) {
                 return "Button." + std::string(symbolic_name(k));
             } else if (k.character) {
                 return "'" + *k.character + "'";

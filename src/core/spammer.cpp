@@ -315,6 +315,12 @@ std::vector<std::string> Spammer::enabled_actions() const {
     return _get_enabled_actions();
 }
 
+bool Spammer::can_press_any_action() const {
+    std::lock_guard lock(_mutex);
+    return std::any_of(_actions.begin(), _actions.end(),
+                       [&](const Action& action) { return input_handler.can_press(action.key); });
+}
+
 nlohmann::ordered_json Spammer::get_stats() const {
     std::lock_guard lock(_mutex);  // the worker draws from the humanizer under it too
     nlohmann::ordered_json stats;

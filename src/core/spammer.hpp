@@ -90,6 +90,9 @@ class Spammer {
     // The actions a pass presses as the configuration stands now: the keys in list order, then
     // the quick actions that are on.
     std::vector<std::string> enabled_actions() const;
+    // Whether the input handler can press at least one of them, asked of the keys parsed when
+    // the configuration was set.
+    bool can_press_any_action() const;
     nlohmann::ordered_json get_stats() const;
 
     Humanizer& humanizer;

@@ -41,14 +41,14 @@ namespace {
 
 // The key a profile slot names, or nothing for an empty slot or a name that does not parse. The
 // card's empty mark, which a file may hold, names no key either.
-std::optional<CapturedKey> slot_key(const HotkeyConfig& slot) {
+std::optional<Key> slot_key(const HotkeyConfig& slot) {
     if (!slot.key_name || slot.key_name->empty()) return std::nullopt;
     if (*slot.key_name == CompactHotkeysCard::EMPTY_KEY) return std::nullopt;
-    return CapturedKey::from_name(*slot.key_name);
+    return Key::parse_display_name(*slot.key_name);
 }
 
-std::optional<std::string> name_of(const std::optional<CapturedKey>& key) {
-    return key ? std::optional(key->name) : std::nullopt;
+std::optional<std::string> name_of(const std::optional<Key>& key) {
+    return key ? std::optional(key->display_name()) : std::nullopt;
 }
 
 // What the status line says of a pause. In front of its own window the program sends nothing:
@@ -420,9 +420,9 @@ void SpammerApp::_on_capture_start(HotkeySlot slot) {
     hotkey_manager.start_capture(slot, left_panel->hotkeys_card()->key_button_screen_areas());
 }
 
-void SpammerApp::_on_key_captured(HotkeySlot slot, const CapturedKey& key) {
-    _profile.hotkeys[slot].key_name = key.name;
-    left_panel->hotkeys_card()->set_key(slot, key.name);
+void SpammerApp::_on_key_captured(HotkeySlot slot, const Key& key) {
+    _profile.hotkeys[slot].key_name = key.display_name();
+    left_panel->hotkeys_card()->set_key(slot, key.display_name());
     if (slot == HotkeySlot::toggle) _update_hotkey_hint();
 }
 
@@ -492,11 +492,11 @@ SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, b
 std::optional<SpammerConfig> SpammerApp::_hold_config(const HotkeyEvent& event) const {
     switch (event.slot) {
         case HotkeySlot::focus_hold: {
-            const CapturedKey& key = event.key;
-            const bool left = key.is_mouse && key.name == "MOUSE_LEFT";
-            const bool right = key.is_mouse && key.name == "MOUSE_RIGHT";
+            const Key& key = event.key;
+            const bool left = key == Key::button(MouseButton::left);
+            const bool right = key == Key::button(MouseButton::right);
             std::vector<std::string> keys;
-            if (!left && !right) keys.push_back(to_lower_unicode(key.name));
+            if (!left && !right) keys.push_back(key.name());
             return _single_action_config(std::move(keys), left, right);
         }
         case HotkeySlot::right_click_hold:

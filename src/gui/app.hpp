@@ -9,7 +9,6 @@
 
 #include <QMainWindow>
 
-#include "core/captured_key.hpp"
 #include "core/hotkey_capture_manager.hpp"
 #include "core/platform/listeners.hpp"
 #include "core/spammer.hpp"
@@ -105,7 +104,7 @@ class SpammerApp : public QMainWindow {
     // Hotkeys.
     void _update_hotkey_hint();
     void _on_capture_start(HotkeySlot slot);
-    void _on_key_captured(HotkeySlot slot, const CapturedKey& key);
+    void _on_key_captured(HotkeySlot slot, const Key& key);
     void _on_hotkey(const HotkeyEvent& event);
     void _on_toggle_hotkey();
     // A hold of that slot went down: when it is the first and no run was going, starts the

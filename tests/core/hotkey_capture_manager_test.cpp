@@ -16,14 +16,14 @@
 #include "core/platform/fake/fake_listeners.hpp"
 #include "core/precise_sleep.hpp"
 
-using dravolin::CapturedKey;
 using dravolin::FakeListeners;
 using dravolin::HotkeyCaptureManager;
 using dravolin::HotkeyEdge;
 using dravolin::HotkeyEvent;
 using dravolin::HotkeySlot;
+using dravolin::Key;
 using dravolin::KeyCode;
-using dravolin::ListenerButton;
+using dravolin::MouseButton;
 using dravolin::SpecialKey;
 using nlohmann::ordered_json;
 using testing::ElementsAre;
@@ -43,13 +43,13 @@ std::string event_text(const HotkeyEvent& event) {
     if (event.slot == HotkeySlot::toggle) return text;
     text += event.edge == HotkeyEdge::press ? "_start" : "_end";
     if (event.slot == HotkeySlot::focus_hold && event.edge == HotkeyEdge::press) {
-        text += " " + event.key.name;
+        text += " " + event.key.display_name();
     }
     return text;
 }
 
-CapturedKey named(const std::string& name) {
-    return *CapturedKey::from_name(name);
+Key named(const std::string& name) {
+    return *Key::parse_display_name(name);
 }
 
 // A started manager on fake listeners whose callbacks write what fired, in order.
@@ -57,8 +57,9 @@ class HotkeyManagerTest : public testing::Test {
   protected:
     void SetUp() override {
         manager.on_hotkey([this](const HotkeyEvent& event) { record(event_text(event)); });
-        manager.on_key_captured([this](HotkeySlot slot, const CapturedKey& key) {
-            record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " + key.name);
+        manager.on_key_captured([this](HotkeySlot slot, const Key& key) {
+            record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " +
+                   key.display_name());
         });
         testing::internal::CaptureStdout();
         ASSERT_TRUE(manager.start());
@@ -112,24 +113,24 @@ TEST_F(HotkeyManagerTest, CaptureSkipsPressesInItsIgnoredAreas) {
     bind(TOGGLE, "F8");
     fakes.press(SpecialKey::f8);
     manager.start_capture(HOLD, {{100, 200, 70, 35}, {300, 200, 70, 35}});
-    fakes.click(ListenerButton::left, true, 120, 210);
-    fakes.click(ListenerButton::left, false, 120, 210);
-    fakes.click(ListenerButton::left, true, 369, 234);
-    fakes.click(ListenerButton::left, false, 369, 234);
+    fakes.click(MouseButton::left, true, 120, 210);
+    fakes.click(MouseButton::left, false, 120, 210);
+    fakes.click(MouseButton::left, true, 369, 234);
+    fakes.click(MouseButton::left, false, 369, 234);
     EXPECT_TRUE(manager.is_capturing());
-    fakes.click(ListenerButton::left, true, 170, 210);  // just right of the first area
+    fakes.click(MouseButton::left, true, 170, 210);  // just right of the first area
     EXPECT_FALSE(manager.is_capturing());
     EXPECT_EQ(manager.get_hotkey(HOLD), named("MOUSE_LEFT"));
     EXPECT_THAT(take(), ElementsAre("toggle", "captured hold MOUSE_LEFT"));
 
     // The areas belong to that capture only.
     manager.start_capture(HOLD);
-    fakes.click(ListenerButton::middle, true, 120, 210);
+    fakes.click(MouseButton::middle, true, 120, 210);
     EXPECT_EQ(manager.get_hotkey(HOLD), named("MOUSE_MIDDLE"));
 
     // Only the left button clicks the controls: any other pressed over them is captured.
-    for (auto [button, name] : {std::pair(ListenerButton::x2, "MOUSE_5"),
-                                std::pair(ListenerButton::right, "MOUSE_RIGHT")}) {
+    for (auto [button, name] :
+         {std::pair(MouseButton::x2, "MOUSE_5"), std::pair(MouseButton::right, "MOUSE_RIGHT")}) {
         manager.start_capture(HOLD, {{100, 200, 70, 35}});
         fakes.click(button, true, 120, 210);
         EXPECT_EQ(manager.get_hotkey(HOLD), named(name)) << name;
@@ -165,9 +166,9 @@ TEST_F(HotkeyManagerTest, FocusHoldStartReportsTheConfiguredKeyNotTheEvent) {
 
 TEST_F(HotkeyManagerTest, RightClickHoldFollowsTheMouseButton) {
     bind(RIGHT_CLICK_HOLD, "MOUSE_RIGHT");
-    fakes.click(ListenerButton::right, true);
-    fakes.click(ListenerButton::left, false);
-    fakes.click(ListenerButton::right, false);
+    fakes.click(MouseButton::right, true);
+    fakes.click(MouseButton::left, false);
+    fakes.click(MouseButton::right, false);
     EXPECT_THAT(take(), ElementsAre("rclick_start", "rclick_end"));
 }
 
@@ -203,8 +204,8 @@ TEST_F(HotkeyManagerTest, CaptureTakesTheNextPressWhateverItIs) {
     };
     const std::vector<Case> cases = {
         {[](FakeListeners& f) { f.press(SpecialKey::esc); }, "ESC"},
-        {[](FakeListeners& f) { f.click(ListenerButton::left, true); }, "MOUSE_LEFT"},
-        {[](FakeListeners& f) { f.click(ListenerButton::x1, true); }, "MOUSE_4"},
+        {[](FakeListeners& f) { f.click(MouseButton::left, true); }, "MOUSE_LEFT"},
+        {[](FakeListeners& f) { f.click(MouseButton::x1, true); }, "MOUSE_4"},
         {[](FakeListeners& f) { f.press(SpecialKey::f8); }, "F8"},  // the toggle's own key
     };
     bind(TOGGLE, "F8");
@@ -216,9 +217,10 @@ TEST_F(HotkeyManagerTest, CaptureTakesTheNextPressWhateverItIs) {
         EXPECT_EQ(log(), "[HotkeyCaptureManager] Captured " + c.name + " for hold\n");
         EXPECT_FALSE(manager.is_capturing());
         EXPECT_FALSE(manager.get_capture_target());
-        EXPECT_EQ(manager.get_hotkey(HOLD)->name, c.name);
+        EXPECT_EQ(manager.get_hotkey(HOLD)->display_name(), c.name);
     }
-    EXPECT_EQ(manager.get_hotkey(TOGGLE)->name, "F8") << "a shared key stays in both slots";
+    EXPECT_EQ(manager.get_hotkey(TOGGLE)->display_name(), "F8")
+        << "a shared key stays in both slots";
     EXPECT_FALSE(manager.is_enabled(HOLD)) << "capture does not change enabled";
 }
 
@@ -238,8 +240,8 @@ TEST_F(HotkeyManagerTest, RetargetedCaptureBindsTheLastTargetOnly) {
     EXPECT_EQ(manager.get_capture_target(), TOGGLE);
     fakes.press(SpecialKey::f8);
     EXPECT_THAT(take(), ElementsAre("captured toggle F8"));
-    EXPECT_EQ(manager.get_hotkey(HOLD)->name, "F9");
-    EXPECT_EQ(manager.get_hotkey(TOGGLE)->name, "F8");
+    EXPECT_EQ(manager.get_hotkey(HOLD)->display_name(), "F9");
+    EXPECT_EQ(manager.get_hotkey(TOGGLE)->display_name(), "F8");
 }
 
 TEST_F(HotkeyManagerTest, CancelledCaptureBindsNothing) {
@@ -268,12 +270,12 @@ TEST_F(HotkeyManagerTest, TwoRacingPressesCompleteOneCaptureOnce) {
             });
         };
         std::thread keyboard = racer([&] { fakes.press(SpecialKey::f1); });
-        std::thread mouse = racer([&] { fakes.click(ListenerButton::middle, true); });
+        std::thread mouse = racer([&] { fakes.click(MouseButton::middle, true); });
         keyboard.join();
         mouse.join();
         auto fired = take();
         ASSERT_EQ(fired.size(), 1u) << "round " << round;
-        EXPECT_EQ(fired[0], "captured hold " + manager.get_hotkey(HOLD)->name);
+        EXPECT_EQ(fired[0], "captured hold " + manager.get_hotkey(HOLD)->display_name());
     }
 }
 
@@ -296,7 +298,7 @@ TEST_F(HotkeyManagerTest, StopClearsActiveSlotsSilentlyAndStartMakesNewListeners
     bind(HOLD, "F9");
     bind(RIGHT_CLICK_HOLD, "MOUSE_RIGHT");
     fakes.press(SpecialKey::f9);
-    fakes.click(ListenerButton::right, true);
+    fakes.click(MouseButton::right, true);
     take();
     log();
 
@@ -329,7 +331,7 @@ TEST_F(HotkeyManagerTest, FailingCallbacksAreReportedOneByOne) {
     manager.on_toggle([this] { record("toggle after"); });
     manager.on_hold_end([] { throw 42; });
     manager.on_key_captured(
-        [](HotkeySlot, const CapturedKey&) { throw std::runtime_error("capture broke"); });
+        [](HotkeySlot, const Key&) { throw std::runtime_error("capture broke"); });
     log();
     fakes.press(SpecialKey::f8);
     fakes.release(SpecialKey::f8);
@@ -466,8 +468,8 @@ TEST_F(HotkeyManagerTest, SetConfigLeavesMalformedEntriesAndSaysSo) {
         "focus_hold": {"key": {"name": "E"}, "enabled": "yes"},
         "right_click_hold": {"key": null, "enabled": false}
     })"));
-    EXPECT_EQ(manager.get_hotkey(TOGGLE)->name, "F6");
-    EXPECT_EQ(manager.get_hotkey(HOLD)->name, "F9");
+    EXPECT_EQ(manager.get_hotkey(TOGGLE)->display_name(), "F6");
+    EXPECT_EQ(manager.get_hotkey(HOLD)->display_name(), "F9");
     EXPECT_FALSE(manager.get_hotkey(FOCUS_HOLD));
     EXPECT_FALSE(manager.is_enabled(RIGHT_CLICK_HOLD));
     std::string expected;

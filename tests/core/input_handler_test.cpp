@@ -107,9 +107,9 @@ TEST(InputHandlerVocabulary, MouseButtonValuesAndClickHelpersClickDirectly) {
         const char* button;
     };
     const Case cases[] = {
-        {[](InputHandler& h) { h.perform_action(MouseButton::RIGHT, 0.0); }, "right"},
-        {[](InputHandler& h) { h.perform_action(MouseButton::MIDDLE, 0.0); }, "middle"},
-        {[](InputHandler& h) { h.click(MouseButton::LEFT, 0.0); }, "left"},
+        {[](InputHandler& h) { h.perform_action(MouseButton::right, 0.0); }, "right"},
+        {[](InputHandler& h) { h.perform_action(MouseButton::middle, 0.0); }, "middle"},
+        {[](InputHandler& h) { h.click(MouseButton::left, 0.0); }, "left"},
         {[](InputHandler& h) { h.left_click(0.0); }, "left"},
         {[](InputHandler& h) { h.right_click(0.0); }, "right"},
         {[](InputHandler& h) { h.middle_click(0.0); }, "middle"},
@@ -234,7 +234,7 @@ TEST(InputHandlerUnknown, WithoutABackendNothingIsSentAndSaysSo) {
     InputHandler handler(&humanizer, dravolin::NoInjectionBackend{});
     EXPECT_FALSE(handler.is_available());
     EXPECT_FALSE(handler.perform_action("a", 0.0));
-    EXPECT_FALSE(handler.perform_action(MouseButton::LEFT, 0.0));
+    EXPECT_FALSE(handler.perform_action(MouseButton::left, 0.0));
     EXPECT_FALSE(handler.can_press("a"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[InputHandler] No input injection available (on X11: no display or no XTest); "

@@ -11,13 +11,13 @@
 #include "core/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 
-using dravolin::CapturedKey;
 using dravolin::FakeListeners;
 using dravolin::HotkeyCaptureManager;
 using dravolin::HotkeySlot;
+using dravolin::Key;
 using dravolin::KeyCapture;
-using dravolin::ListenerButton;
 using dravolin::ListenerPress;
+using dravolin::MouseButton;
 using dravolin::SpecialKey;
 using Outcome = KeyCapture::Outcome;
 
@@ -34,7 +34,7 @@ TEST(KeyCapture, TakesTheFirstPressOnceThenIsIdle) {
     capture.start();
     EXPECT_TRUE(capture.is_waiting());
     const ListenerPress press = ListenerPress::of_key(SpecialKey::f6);
-    EXPECT_EQ(press.key.name, "F6");
+    EXPECT_EQ(press.key.display_name(), "F6");
     EXPECT_FALSE(press.clicks_at);
     EXPECT_EQ(capture.offer(press), Outcome::taken);
     EXPECT_FALSE(capture.is_waiting());
@@ -47,28 +47,26 @@ TEST(KeyCapture, ALeftPressInsideAnIgnoredAreaIsNoCapture) {
     KeyCapture capture;
     capture.start({BUTTON, {300, 200, 70, 35}});
     for (auto [x, y] : {std::pair{100, 200}, std::pair{169, 234}, std::pair{300, 210}}) {
-        EXPECT_EQ(capture.offer(ListenerPress::of_button(x, y, ListenerButton::left)),
+        EXPECT_EQ(capture.offer(ListenerPress::of_button(x, y, MouseButton::left)),
                   Outcome::ignored)
             << x << "," << y;
         EXPECT_TRUE(capture.is_waiting());
     }
-    EXPECT_EQ(capture.offer(ListenerPress::of_button(170, 210, ListenerButton::left)),
-              Outcome::taken);
+    EXPECT_EQ(capture.offer(ListenerPress::of_button(170, 210, MouseButton::left)), Outcome::taken);
     // The areas belong to that capture only.
     capture.start();
-    EXPECT_EQ(capture.offer(ListenerPress::of_button(120, 210, ListenerButton::left)),
-              Outcome::taken);
+    EXPECT_EQ(capture.offer(ListenerPress::of_button(120, 210, MouseButton::left)), Outcome::taken);
 }
 
 // Only the left button clicks: another pressed while the pointer rests on the control is the key.
 TEST(KeyCapture, AnotherButtonInsideAnIgnoredAreaIsTaken) {
-    for (ListenerButton button :
-         {ListenerButton::right, ListenerButton::middle, ListenerButton::x1, ListenerButton::x2}) {
+    for (MouseButton button :
+         {MouseButton::right, MouseButton::middle, MouseButton::x1, MouseButton::x2}) {
         KeyCapture capture;
         capture.start({BUTTON});
         const ListenerPress press = ListenerPress::of_button(120, 210, button);
         EXPECT_FALSE(press.clicks_at);
-        EXPECT_EQ(capture.offer(press), Outcome::taken) << press.key.name;
+        EXPECT_EQ(capture.offer(press), Outcome::taken) << press.key.display_name();
     }
 }
 
@@ -92,7 +90,7 @@ TEST(KeyCapture, TwoListenersAtOnceGetOneTake) {
             if (capture.offer(press) == Outcome::taken) ++taken;
         };
         std::thread keyboard(offer, ListenerPress::of_key(SpecialKey::f6));
-        std::thread mouse(offer, ListenerPress::of_button(0, 0, ListenerButton::x1));
+        std::thread mouse(offer, ListenerPress::of_button(0, 0, MouseButton::x1));
         keyboard.join();
         mouse.join();
         ASSERT_EQ(taken, 1) << "round " << round;
@@ -108,15 +106,15 @@ TEST(KeyCapture, APressTakenForTheKeyListFiresNoHotkey) {
     std::vector<std::string> fired;
     manager.on_toggle([&] { fired.push_back("toggle"); });
     manager.on_hold_end([&] { fired.push_back("hold_end"); });
-    manager.set_hotkey(HotkeySlot::toggle, CapturedKey::from_name("F8"));
-    manager.set_hotkey(HotkeySlot::hold, CapturedKey::from_name("MOUSE_LEFT"));
+    manager.set_hotkey(HotkeySlot::toggle, Key::parse_display_name("F8"));
+    manager.set_hotkey(HotkeySlot::hold, Key::parse_display_name("MOUSE_LEFT"));
     manager.set_enabled(HotkeySlot::hold, true);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(manager.start());
 
     manager.skip_next_press({BUTTON});
-    fakes.click(ListenerButton::left, true, 120, 210);  // clicks the key list's button
-    fakes.click(ListenerButton::left, false, 120, 210);
+    fakes.click(MouseButton::left, true, 120, 210);  // clicks the key list's button
+    fakes.click(MouseButton::left, false, 120, 210);
     fakes.press(SpecialKey::f8);  // taken by the key list
     fakes.release(SpecialKey::f8);
     EXPECT_EQ(fired, std::vector<std::string>{"hold_end"});

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/captured_key.hpp"
 #include "core/unicode_text.hpp"
 
 using namespace dravolin;
@@ -56,13 +55,14 @@ TEST(KeyTable, EverySpecialKeyRoundTripsThroughItsNamesAndCodes) {
         }
         EXPECT_EQ(Key::parse_key(display_name(key)).name(), canonical_name(key));
 
-        const CapturedKey captured = CapturedKey::from_listener_key(key);
-        EXPECT_EQ(captured.name, display_name(key));
-        if (!row.display.empty()) {
-            auto rebuilt = CapturedKey::from_name(captured.name);
-            ASSERT_TRUE(rebuilt.has_value());
-            EXPECT_TRUE(rebuilt->matches(key));
-        }
+        const Key captured = Key::from_report(key);
+        EXPECT_EQ(captured.display_name(), display_name(key));
+        // Every name a capture writes binds its key again, those outside the display names
+        // ("F13", "ALT_GR", "MEDIA_NEXT") too.
+        auto rebuilt = Key::parse_display_name(captured.display_name());
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_TRUE(rebuilt->matches(key));
+        EXPECT_EQ(*rebuilt, captured);
 
         EXPECT_EQ(special_key_for_keysym(row.keysym), twin_of(key, KEYSYM_TWINS));
         EXPECT_EQ(special_key_for_virtual_key(row.virtual_key), twin_of(key, VIRTUAL_KEY_TWINS));
@@ -73,16 +73,21 @@ TEST(KeyTable, EveryButtonRoundTripsThroughItsNames) {
     for (const ButtonRow& row : button_rows()) {
         SCOPED_TRACE(std::string(row.display));
         const Key button = Key::button(row.button);
-        EXPECT_EQ(button.name(), row.injection_name);
+        EXPECT_EQ(button.press_name(), row.press_name);
+        EXPECT_EQ(button.name(), row.canonical);
         EXPECT_TRUE(button.is_click());
         EXPECT_EQ(Key::parse_action(row.display), button);
-        EXPECT_EQ(Key::parse_action(row.injection_name).is_click(),
-                  row.injection_name.starts_with("mouse_"))
+        EXPECT_EQ(Key::parse_action(row.canonical), button);
+        EXPECT_EQ(Key::parse_action(row.press_name).is_click(),
+                  row.press_name.starts_with("mouse_"))
             << "\"left\" alone is the arrow key";
+        if (button.has_button_name()) {
+            EXPECT_NE(Key::parse_key(row.press_name).name(), button.name()) << "one name per key";
+        }
 
-        const CapturedKey captured = CapturedKey::from_mouse_button(row.button);
-        EXPECT_EQ(captured.name, row.display);
-        auto rebuilt = CapturedKey::from_name(captured.name);
+        const Key captured = Key::button(row.button);
+        EXPECT_EQ(captured.display_name(), row.display);
+        auto rebuilt = Key::parse_display_name(captured.display_name());
         ASSERT_TRUE(rebuilt.has_value());
         EXPECT_TRUE(rebuilt->matches(row.button));
     }
@@ -91,9 +96,9 @@ TEST(KeyTable, EveryButtonRoundTripsThroughItsNames) {
 TEST(KeyParse, NamesBecomeTheirKindOfKey) {
     struct Case {
         const char* name;
-        Key::Value action;  // as an engine action
-        Key::Value key;     // as a key name
-        std::string canonical;
+        Key::Value action;      // as an engine action
+        Key::Value key;         // as a key name
+        std::string canonical;  // what the backends call it
     };
     const Case cases[] = {
         {"A", CharacterKey{U'a'}, CharacterKey{U'a'}, "a"},
@@ -103,9 +108,9 @@ TEST(KeyParse, NamesBecomeTheirKindOfKey) {
         {"vk_0", PlatformKeyName{"vk_0"}, PlatformKeyName{"vk_0"}, "vk_0"},
         {"vk_255", PlatformKeyName{"vk_255"}, PlatformKeyName{"vk_255"}, "vk_255"},
         {"KP_Enter", PlatformKeyName{"kp_enter"}, PlatformKeyName{"kp_enter"}, "kp_enter"},
-        {"Left Click", ListenerButton::left, PlatformKeyName{"left click"}, "left"},
-        {"mouse_right", ListenerButton::right, PlatformKeyName{"mouse_right"}, "right"},
-        {"MOUSE_4", ListenerButton::x1, ListenerButton::x1, "mouse_4"},
+        {"Left Click", MouseButton::left, PlatformKeyName{"left click"}, "left"},
+        {"mouse_right", MouseButton::right, PlatformKeyName{"mouse_right"}, "right"},
+        {"MOUSE_4", MouseButton::x1, MouseButton::x1, "mouse_4"},
         {"Return", SpecialKey::enter, SpecialKey::enter, "enter"},
         {"caps_lock", SpecialKey::caps_lock, SpecialKey::caps_lock, "caps"},
         {"  ", PlatformKeyName{""}, PlatformKeyName{""}, ""},
@@ -115,10 +120,10 @@ TEST(KeyParse, NamesBecomeTheirKindOfKey) {
         const Key action = Key::parse_action(c.name);
         EXPECT_EQ(action.value(), c.action);
         EXPECT_EQ(Key::parse_key(c.name).value(), c.key);
-        EXPECT_EQ(action.name(), c.canonical);
+        EXPECT_EQ(action.press_name(), c.canonical);
         EXPECT_EQ(action.is_blank(), c.canonical.empty());
     }
-    EXPECT_EQ(Key::parse_button("middle"), Key::button(ListenerButton::middle));
+    EXPECT_EQ(Key::parse_button("middle"), Key::button(MouseButton::middle));
     EXPECT_FALSE(Key::parse_button("mouse_4").has_value()) << "buttons by their button names only";
     EXPECT_FALSE(Key::parse_button("mouse_left").has_value());
 }

@@ -404,6 +404,21 @@ TEST(SpammerActions, NewKeysReachTheWorkerAtItsNextPass) {
     EXPECT_TRUE(std::none_of(first_b, calls.end(), [](auto& c) { return c.name == "a"; }));
 }
 
+// Asked of the parsed actions: a list of names the backend has no key for can press nothing,
+// one pressable name or a quick action is enough.
+TEST(SpammerActions, CanPressAnyActionAsksTheParsedActions) {
+    Engine engine;
+    engine.injection->set_unknown_names({"ctrl+a", "zz"});
+    EXPECT_FALSE(engine.spammer.can_press_any_action()) << "nothing listed";
+    engine.spammer.set_keys({"ctrl+a", "zz"});
+    EXPECT_FALSE(engine.spammer.can_press_any_action());
+    engine.spammer.set_keys({"ctrl+a", "q"});
+    EXPECT_TRUE(engine.spammer.can_press_any_action());
+    engine.spammer.set_keys({"zz"});
+    engine.spammer.set_quick_actions(false, true, false);
+    EXPECT_TRUE(engine.spammer.can_press_any_action());
+}
+
 TEST(SpammerActions, EveryEnabledActionOncePerPassDuplicatesIncluded) {
     Engine engine;
     engine.spammer.set_window_settings("", false);

@@ -134,7 +134,7 @@ void feed(FakeListeners& hub, const QString& name, bool down) {
     const std::map<QString, ListenerKey> keys{{"F6", F6}, {"F7", F7}, {"Q", Q}};
     on_listener_thread([&] {
         if (name == "MOUSE_4") {
-            hub.click(ListenerButton::x1, down);
+            hub.click(MouseButton::x1, down);
         } else if (down) {
             hub.press(keys.at(name));
         } else {
@@ -221,7 +221,7 @@ class Rig {
     void release(const ListenerKey& key) {
         on_listener_thread([&] { listeners.release(key); });
     }
-    void click_mouse(ListenerButton button, bool pressed) {
+    void click_mouse(MouseButton button, bool pressed) {
         on_listener_thread([&] { listeners.click(button, pressed); });
     }
 
@@ -308,7 +308,7 @@ ProfileData with_target(ProfileData data) {
 
 std::optional<std::string> bound(Rig& rig, std::string_view type) {
     auto key = rig.manager.get_hotkey(*dravolin::hotkey_slot_named(type));
-    return key ? std::optional(key->name) : std::nullopt;
+    return key ? std::optional(key->display_name()) : std::nullopt;
 }
 
 // Answers the next modal dialog: types `text` into its entry and presses Return, or presses
@@ -1038,12 +1038,12 @@ class AppTest : public QObject {
         rig.write(data);
         rig.open();
         auto event = [&](bool down) {
-            static const std::map<QString, ListenerButton> buttons{
-                {"MOUSE_LEFT", ListenerButton::left},
-                {"MOUSE_RIGHT", ListenerButton::right},
-                {"MOUSE_MIDDLE", ListenerButton::middle},
-                {"MOUSE_4", ListenerButton::x1},
-                {"MOUSE_5", ListenerButton::x2}};
+            static const std::map<QString, MouseButton> buttons{
+                {"MOUSE_LEFT", MouseButton::left},
+                {"MOUSE_RIGHT", MouseButton::right},
+                {"MOUSE_MIDDLE", MouseButton::middle},
+                {"MOUSE_4", MouseButton::x1},
+                {"MOUSE_5", MouseButton::x2}};
             if (slot_key == "Q") {
                 down ? rig.press(Q) : rig.release(Q);
             } else {
@@ -1103,12 +1103,17 @@ class AppTest : public QObject {
 
     // Mended: the card shows "..." while a capture waits; Save stores the slot's binding.
     // A slot holding the card's empty mark or a name that names no key shows and binds nothing,
-    // and Save writes it as empty.
+    // and Save writes it as empty. A name a capture writes binds its key, also outside the
+    // display names ("ALT_GR").
     void slots_naming_no_key_show_and_bind_nothing() {
         Rig rig;
-        rig.write(
-            profile("A", {"a"}, {{"toggle", "F6"}, {"hold", "\u2014"}, {"focus_hold", "ALT_GR"}}));
+        rig.write(profile("A", {"a"},
+                          {{"toggle", "F6"},
+                           {"hold", "\u2014"},
+                           {"focus_hold", "SPACEBAR"},
+                           {"right_click_hold", "ALT_GR"}}));
         rig.open();
+        QCOMPARE(bound(rig, "right_click_hold"), std::optional<std::string>("ALT_GR"));
 
         for (auto type : {"hold", "focus_hold"}) {
             QCOMPARE(rig.slot_text(type), QString("\u2014"));
@@ -1277,10 +1282,10 @@ class AppTest : public QObject {
         auto press_on = [&](QPushButton* button) {
             const QPoint at = device_pixel_screen_rect(*button)->center();
             on_listener_thread(
-                [&] { rig.listeners.click(ListenerButton::left, true, at.x(), at.y()); });
+                [&] { rig.listeners.click(MouseButton::left, true, at.x(), at.y()); });
             QTest::mouseClick(button, Qt::LeftButton);
             on_listener_thread(
-                [&] { rig.listeners.click(ListenerButton::left, false, at.x(), at.y()); });
+                [&] { rig.listeners.click(MouseButton::left, false, at.x(), at.y()); });
         };
 
         rig.click(toggle);
@@ -1290,8 +1295,8 @@ class AppTest : public QObject {
         QCOMPARE(rig.slot_text("toggle"), QString("F6"));
         QVERIFY(!rig.manager.is_capturing());
         QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
-        rig.click_mouse(ListenerButton::left, true);  // a left click elsewhere toggles nothing
-        rig.click_mouse(ListenerButton::left, false);
+        rig.click_mouse(MouseButton::left, true);  // a left click elsewhere toggles nothing
+        rig.click_mouse(MouseButton::left, false);
         rig.press(F6);
         rig.release(F6);
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
@@ -1318,8 +1323,8 @@ class AppTest : public QObject {
         QPushButton* slot = rig.card().key_button("focus_hold");
         const QPoint at = device_pixel_screen_rect(*slot)->center();
         rig.click(slot);
-        on_listener_thread([&] { rig.listeners.click(ListenerButton::x2, true, at.x(), at.y()); });
-        on_listener_thread([&] { rig.listeners.click(ListenerButton::x2, false, at.x(), at.y()); });
+        on_listener_thread([&] { rig.listeners.click(MouseButton::x2, true, at.x(), at.y()); });
+        on_listener_thread([&] { rig.listeners.click(MouseButton::x2, false, at.x(), at.y()); });
         QVERIFY(
             QTest::qWaitFor([&] { return rig.slot_text("focus_hold") == "MOUSE_5"; }, PATIENCE_MS));
         QCOMPARE(bound(rig, "focus_hold"), std::optional<std::string>("MOUSE_5"));
@@ -1413,11 +1418,9 @@ class AppTest : public QObject {
         QVERIFY(rig.key_list().is_capturing());
         // The second click as a person makes it: its press reaches the global listeners too.
         const QPoint at = device_pixel_screen_rect(*button)->center();
-        on_listener_thread(
-            [&] { rig.listeners.click(ListenerButton::left, true, at.x(), at.y()); });
+        on_listener_thread([&] { rig.listeners.click(MouseButton::left, true, at.x(), at.y()); });
         QTest::mouseClick(button, Qt::LeftButton);
-        on_listener_thread(
-            [&] { rig.listeners.click(ListenerButton::left, false, at.x(), at.y()); });
+        on_listener_thread([&] { rig.listeners.click(MouseButton::left, false, at.x(), at.y()); });
         QVERIFY(!rig.key_list().is_capturing());
         rig.press(F6);
         rig.release(F6);

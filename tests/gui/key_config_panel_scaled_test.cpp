@@ -14,7 +14,7 @@
 #include "gui/style_sheets.hpp"
 
 using dravolin::FakeListeners;
-using dravolin::ListenerButton;
+using dravolin::MouseButton;
 using dravolin::gui::KeyConfigPanel;
 using Keys = std::vector<std::string>;
 
@@ -25,7 +25,7 @@ class KeyConfigPanelScaledTest : public QObject {
     FakeListeners listeners;
 
     void press_left_at(QPoint at) {
-        std::thread([&] { listeners.click(ListenerButton::left, true, at.x(), at.y()); }).join();
+        std::thread([&] { listeners.click(MouseButton::left, true, at.x(), at.y()); }).join();
         QApplication::processEvents();
     }
 

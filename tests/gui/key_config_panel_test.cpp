@@ -21,8 +21,8 @@
 
 using dravolin::FakeListeners;
 using dravolin::KeyCode;
-using dravolin::ListenerButton;
 using dravolin::ListenerKey;
+using dravolin::MouseButton;
 using dravolin::SpecialKey;
 using dravolin::gui::KeyConfigPanel;
 using Keys = std::vector<std::string>;
@@ -265,14 +265,14 @@ class KeyConfigPanelTest : public QObject {
              },
              "a", "A"},
             {"left button",
-             [](FakeListeners& l) { l.click(ListenerButton::left, true, -5000, -5000); },
-             "mouse_left", "MOUSE_LEFT"},
-            {"X1 button", [](FakeListeners& l) { l.click(ListenerButton::x1, true); }, "mouse_4",
+             [](FakeListeners& l) { l.click(MouseButton::left, true, -5000, -5000); }, "mouse_left",
+             "MOUSE_LEFT"},
+            {"X1 button", [](FakeListeners& l) { l.click(MouseButton::x1, true); }, "mouse_4",
              "MOUSE_4"},
             {"a release alone, then a press",
              [](FakeListeners& l) {
                  l.release(SpecialKey::f7);
-                 l.click(ListenerButton::right, false);
+                 l.click(MouseButton::right, false);
                  l.press(SpecialKey::esc);
              },
              "esc", "ESC"},
@@ -280,7 +280,7 @@ class KeyConfigPanelTest : public QObject {
              [](FakeListeners& l) {
                  l.press(SpecialKey::f8);
                  l.press(KeyCode{"b", 66});
-                 l.click(ListenerButton::middle, true);
+                 l.click(MouseButton::middle, true);
              },
              "f8", "F8"},
         };
@@ -303,7 +303,7 @@ class KeyConfigPanelTest : public QObject {
         make_panel();
         start_capture();
         on_listener_thread([&] {
-            listeners.click(ListenerButton::left, false);
+            listeners.click(MouseButton::left, false);
             listeners.release(SpecialKey::f6);
         });
         QTest::qWait(50);
@@ -327,12 +327,12 @@ class KeyConfigPanelTest : public QObject {
         const QPoint on_button = screen_center(panel->capture_button());
         // The listener sees the press first, then the button gets the click.
         on_listener_thread(
-            [&] { listeners.click(ListenerButton::left, true, on_button.x(), on_button.y()); });
+            [&] { listeners.click(MouseButton::left, true, on_button.x(), on_button.y()); });
         QApplication::processEvents();
         QVERIFY(panel->is_capturing());
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         on_listener_thread(
-            [&] { listeners.click(ListenerButton::left, false, on_button.x(), on_button.y()); });
+            [&] { listeners.click(MouseButton::left, false, on_button.x(), on_button.y()); });
         QApplication::processEvents();
         verify_idle();
         QVERIFY(panel->get_keys().empty());
@@ -342,8 +342,8 @@ class KeyConfigPanelTest : public QObject {
     // The pointer still rests on the button just clicked: another button pressed there is the
     // key the user means.
     void a_side_or_right_press_on_the_capture_button_is_captured() {
-        for (auto [button, name] : {std::pair{ListenerButton::x2, "mouse_5"},
-                                    std::pair{ListenerButton::right, "mouse_right"}}) {
+        for (auto [button, name] : {std::pair{MouseButton::x2, "mouse_5"},
+                                    std::pair{MouseButton::right, "mouse_right"}}) {
             make_panel();
             start_capture();
             const QPoint on_button = screen_center(panel->capture_button());

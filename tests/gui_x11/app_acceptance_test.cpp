@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -28,11 +29,11 @@ using Event = RawEventRecorder::Event;
 namespace {
 
 // Toggle on F9 (not the default F6), keys q and w, nothing else; in the store's file layout.
-QByteArray profile_text() {
+QByteArray profile_text(const std::string& toggle = "F9") {
     dravolin::ProfileData profile;
     profile.name = "Acceptance";
     profile.keys = {"q", "w"};
-    profile.hotkeys.toggle.key_name = "F9";
+    profile.hotkeys.toggle.key_name = toggle;
     return QByteArray::fromStdString(dravolin::dump_profile_json(profile.to_dict()));
 }
 
@@ -121,6 +122,29 @@ class AppAcceptanceTest : public QObject {
         QVERIFY(profile.open(QIODevice::ReadOnly));
         QCOMPARE(profile.readAll(), PROFILE);
         QCOMPARE(run.profile_files(), QStringList{"Acceptance.json"});
+    }
+
+    // A toggle saved under a name outside the display names (F13, which gaming mice and macro
+    // pads send) binds its key when the profile loads: the program starts and stops with it.
+    void a_toggle_saved_as_f13_starts_and_stops_with_f13() {
+        const QByteArray profile = profile_text("F13");
+        QCOMPARE(std::system("xmodmap -e 'keycode 191 = F13'"), 0);
+        ProgramRun run({{"Acceptance.json", profile}});
+        QVERIFY(run.start(_recorder->display()));
+
+        xdotool({"key", "F13"});
+        QVERIFY(QTest::qWaitFor([&] { return _profile_key_presses() >= 4; },
+                                dravolin::test_support::PATIENCE_MS));
+        xdotool({"key", "F13"});
+        QTest::qWait(300);
+        const std::size_t after_stop = _profile_key_presses();
+        QTest::qWait(500);
+        QCOMPARE(_profile_key_presses(), after_stop);
+
+        dravolin::test_support::send_delete_window(_recorder->display(), *run.window());
+        QVERIFY(run.wait_for_exit());
+        QVERIFY(run.exited_cleanly());
+        QVERIFY(every_down_has_its_up(_recorder->events()));
     }
 
     void a_signal_while_a_key_is_held_releases_it_and_exits_0_data() {

@@ -23,11 +23,11 @@
 #include "core/precise_sleep.hpp"
 #include "test_support.hpp"
 
-using dravolin::CapturedKey;
 using dravolin::INJECTED_EVENT_MARKER;
+using dravolin::Key;
 using dravolin::KeyboardHandlers;
-using dravolin::ListenerButton;
 using dravolin::ListenerKey;
+using dravolin::MouseButton;
 using dravolin::MouseHandlers;
 using dravolin::test_support::wait_until;
 using testing::ElementsAre;
@@ -126,14 +126,14 @@ TEST(HookListeners, KeyCodesCarryTheVirtualKeyCode) {
     }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(pressed[0], ListenerKey(dravolin::KeyCode{"q", 'Q'}));
-    EXPECT_EQ(CapturedKey::from_listener_key(pressed[0]).name, "Q");
+    EXPECT_EQ(Key::from_report(pressed[0]).display_name(), "Q");
 }
 
 TEST(HookListeners, MouseButtonsWithoutTheMarkerAreReportedAndMarkedOnesAreNot) {
     Reports reports;
     auto listener = dravolin::platform_listener_factory().mouse();
-    ASSERT_TRUE(listener->start(MouseHandlers{[&](int, int, ListenerButton button, bool pressed) {
-        reports.add(CapturedKey::from_mouse_button(button).name + (pressed ? " down" : " up"));
+    ASSERT_TRUE(listener->start(MouseHandlers{[&](int, int, MouseButton button, bool pressed) {
+        reports.add(Key::button(button).display_name() + (pressed ? " down" : " up"));
     }}));
     send_xbutton(XBUTTON1, INJECTED_EVENT_MARKER);
     send_xbutton(XBUTTON2, NO_MARKER);
@@ -146,8 +146,8 @@ TEST(HookListeners, TheHotkeyManagerToggleFiresOnlyForUnmarkedInput) {
     Reports reports;
     manager.on_toggle([&] { reports.add("toggle"); });
     manager.on_hold_end([&] { reports.add("hold_end"); });
-    manager.set_hotkey(dravolin::HotkeySlot::toggle, CapturedKey::from_name("F8"));
-    manager.set_hotkey(dravolin::HotkeySlot::hold, CapturedKey::from_name("F9"));
+    manager.set_hotkey(dravolin::HotkeySlot::toggle, Key::parse_display_name("F8"));
+    manager.set_hotkey(dravolin::HotkeySlot::hold, Key::parse_display_name("F9"));
     manager.set_enabled(dravolin::HotkeySlot::hold, true);
     ASSERT_TRUE(manager.start());
     send_key(VK_F8, INJECTED_EVENT_MARKER);

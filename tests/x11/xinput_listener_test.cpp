@@ -16,8 +16,8 @@
 #include "core/precise_sleep.hpp"
 #include "test_support.hpp"
 
-using dravolin::CapturedKey;
 using dravolin::HotkeyCaptureManager;
+using dravolin::Key;
 using dravolin::KeyboardHandlers;
 using dravolin::KeyCode;
 using dravolin::ListenerKey;
@@ -62,7 +62,7 @@ class KeyRecorder {
   private:
     void _add(const char* what, const ListenerKey& key) {
         std::lock_guard lock(_mutex);
-        _events.push_back(std::string(what) + " " + CapturedKey::from_listener_key(key).name);
+        _events.push_back(std::string(what) + " " + Key::from_report(key).display_name());
         if (std::string(what) == "press") _pressed.push_back(key);
     }
 
@@ -93,10 +93,11 @@ class XInputHotkeyTest : public testing::Test {
     void SetUp() override {
         manager.on_toggle([this] { record("toggle"); });
         manager.on_hold_end([this] { record("hold_end"); });
-        manager.on_key_captured([this](dravolin::HotkeySlot slot, const CapturedKey& key) {
-            record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " + key.name);
+        manager.on_key_captured([this](dravolin::HotkeySlot slot, const Key& key) {
+            record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " +
+                   key.display_name());
         });
-        manager.set_hotkey(TOGGLE, CapturedKey::from_name("F8"));
+        manager.set_hotkey(TOGGLE, Key::parse_display_name("F8"));
         ASSERT_TRUE(manager.start());
     }
 
@@ -122,7 +123,7 @@ TEST_F(XInputHotkeyTest, XdotoolKeyFiresTheToggleBoundToIt) {
 }
 
 TEST_F(XInputHotkeyTest, ThisProgramsOwnInjectionIsNotReportedToAnyListener) {
-    manager.set_hotkey(HOLD, CapturedKey::from_name("F9"));
+    manager.set_hotkey(HOLD, Key::parse_display_name("F9"));
     manager.set_enabled(HOLD, true);
     KeyRecorder second;  // an independent listener, like the key list's capture
     ASSERT_TRUE(second.start());
@@ -145,7 +146,7 @@ TEST_F(XInputHotkeyTest, XdotoolClickEightIsCapturedAsMouse4) {
     xdotool("click 8");
     ASSERT_TRUE(wait_until([&] { return fired_count(1); }));
     EXPECT_THAT(fired(), ElementsAre("captured toggle MOUSE_4"));
-    EXPECT_TRUE(manager.get_hotkey(TOGGLE)->is_mouse);
+    EXPECT_TRUE(manager.get_hotkey(TOGGLE)->is_click());
 }
 
 // The listener's text form plus the virtual-key code that the text form leaves out.
@@ -200,10 +201,9 @@ TEST(XInputMouseListener, ReportsTheFiveButtonsAndNotTheWheel) {
     std::vector<std::string> clicks;
     auto listener = dravolin::platform_listener_factory().mouse();
     ASSERT_TRUE(listener->start(
-        dravolin::MouseHandlers{[&](int, int, dravolin::ListenerButton button, bool pressed) {
+        dravolin::MouseHandlers{[&](int, int, dravolin::MouseButton button, bool pressed) {
             std::lock_guard lock(mutex);
-            clicks.push_back(CapturedKey::from_mouse_button(button).name +
-                             (pressed ? " down" : " up"));
+            clicks.push_back(Key::button(button).display_name() + (pressed ? " down" : " up"));
         }}));
     xdotool("click 1 click 4 click 3 click 2 click 5 click 9");
     ASSERT_TRUE(wait_until([&] {

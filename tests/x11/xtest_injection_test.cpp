@@ -146,7 +146,7 @@ TEST_F(XTestInjectionTest, EveryInjectedEventIsRecordedForTheListeners) {
     namespace x11 = dravolin::x11;
     unsigned g = keycode(XK_g);
     handler->press_key("g", 0.0);
-    handler->click(dravolin::MouseButton::RIGHT, 0.0);
+    handler->click(dravolin::MouseButton::right, 0.0);
     EXPECT_TRUE(x11::consume_injected(false, g, true));
     EXPECT_TRUE(x11::consume_injected(false, g, false));
     EXPECT_FALSE(x11::consume_injected(false, g, true)) << "one record per event sent";

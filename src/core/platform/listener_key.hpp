@@ -40,14 +40,16 @@ struct KeyCode {
     bool operator==(const KeyCode&) const = default;
 };
 
-enum class ListenerButton { left, right, middle, x1, x2 };
+// The mouse buttons, as the listeners report them and the backends press them.
+enum class MouseButton { left, right, middle, x1, x2 };
 
 // "left", "right", "middle", "x1", "x2".
-std::string_view symbolic_name(ListenerButton button);
+std::string_view symbolic_name(MouseButton button);
 
-// The identity of one key or button as a listener reports it. The keyboard listener reports a
-// special key or a key code, the mouse listener a button.
-using ListenerKey = std::variant<SpecialKey, KeyCode, ListenerButton>;
+// One press or release as a listener reports it: a special key or a key code from the keyboard
+// listener, a button from the mouse listener. A key code keeps both the character and the code,
+// which matching a bound key needs; the key itself is a Key, made from the report once.
+using ListenerKey = std::variant<SpecialKey, KeyCode, MouseButton>;
 
 // The listener's own text form: "Key.f1", "'a'", "<65>", "<unknown>", "Button.x1".
 std::string describe(const ListenerKey& key);

@@ -16,7 +16,7 @@ struct KeyboardHandlers {
 
 // Handler of a mouse listener: pointer position, button, true for a press.
 struct MouseHandlers {
-    std::function<void(int x, int y, ListenerButton button, bool pressed)> on_click;
+    std::function<void(int x, int y, MouseButton button, bool pressed)> on_click;
 };
 
 // A global listener observes input anywhere on the desktop without consuming it, and calls its

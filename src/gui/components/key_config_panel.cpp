@@ -11,7 +11,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 
-#include "core/captured_key.hpp"
+#include "core/key.hpp"
 #include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "core/unicode_text.hpp"
@@ -272,11 +272,11 @@ bool KeyConfigPanel::_start_listeners(std::uint64_t capture) {
         return false;
     }
     _mouse_listener = _listener_factory.mouse();
-    return _mouse_listener &&
-           _mouse_listener->start(
-               MouseHandlers{[this, capture](int x, int y, ListenerButton button, bool pressed) {
-                   if (pressed) _offer(capture, ListenerPress::of_button(x, y, button));
-               }});
+    return _mouse_listener && _mouse_listener->start(MouseHandlers{
+                                  [this, capture](int x, int y, MouseButton button, bool pressed) {
+                                      if (pressed)
+                                          _offer(capture, ListenerPress::of_button(x, y, button));
+                                  }});
 }
 
 void KeyConfigPanel::_cancel_capture() {
@@ -308,7 +308,7 @@ void KeyConfigPanel::_offer(std::uint64_t capture, const ListenerPress& press) {
     if (_key_capture.offer(press) != KeyCapture::Outcome::taken) return;
     QMetaObject::invokeMethod(
         this,
-        [this, capture, name = to_lower_unicode(press.key.name)] {
+        [this, capture, name = to_lower_unicode(press.key.display_name())] {
             _add_captured_key(capture, name);
         },
         Qt::QueuedConnection);

@@ -20,7 +20,7 @@ bool FakeInjection::release(const Key& key) {
 }
 
 bool FakeInjection::can_press(const Key& key) const {
-    return _knows(key.name());
+    return _knows(key.press_name());
 }
 
 bool FakeInjection::_knows(const std::string& name) const {
@@ -49,13 +49,13 @@ bool FakeInjection::wait_for_calls(std::size_t count, std::chrono::milliseconds 
 }
 
 bool FakeInjection::_record(bool down, const Key& key) {
-    Kind kind = key.is_button() ? (down ? Kind::BUTTON_DOWN : Kind::BUTTON_UP)
-                                : (down ? Kind::KEY_DOWN : Kind::KEY_UP);
+    Kind kind = key.has_button_name() ? (down ? Kind::BUTTON_DOWN : Kind::BUTTON_UP)
+                                      : (down ? Kind::KEY_DOWN : Kind::KEY_UP);
     bool sent;
     {
         std::lock_guard lock(_mutex);
-        sent = _unknown_names.count(key.name()) == 0;
-        _calls.push_back({kind, key.name(), Clock::now(), sent});
+        sent = _unknown_names.count(key.press_name()) == 0;
+        _calls.push_back({kind, key.press_name(), Clock::now(), sent});
     }
     _changed.notify_all();
     return sent;

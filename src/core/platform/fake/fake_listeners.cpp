@@ -96,7 +96,7 @@ void FakeListeners::release(const ListenerKey& key) {
     }
 }
 
-void FakeListeners::click(ListenerButton button, bool pressed, int x, int y) {
+void FakeListeners::click(MouseButton button, bool pressed, int x, int y) {
     for (const auto& channel : _running_channels()) {
         if (!channel->is_keyboard && channel->mouse.on_click) {
             channel->mouse.on_click(x, y, button, pressed);

@@ -37,28 +37,28 @@ ListenerKey listener_key_for(const HookEvent& event) {
     return KeyCode{character_for(event.vk_code), static_cast<int>(event.vk_code)};
 }
 
-std::optional<std::pair<ListenerButton, bool>> button_for(const HookEvent& event) {
+std::optional<std::pair<MouseButton, bool>> button_for(const HookEvent& event) {
     switch (event.message) {
         case WM_LBUTTONDOWN:
-            return std::pair{ListenerButton::left, true};
+            return std::pair{MouseButton::left, true};
         case WM_LBUTTONUP:
-            return std::pair{ListenerButton::left, false};
+            return std::pair{MouseButton::left, false};
         case WM_RBUTTONDOWN:
-            return std::pair{ListenerButton::right, true};
+            return std::pair{MouseButton::right, true};
         case WM_RBUTTONUP:
-            return std::pair{ListenerButton::right, false};
+            return std::pair{MouseButton::right, false};
         case WM_MBUTTONDOWN:
-            return std::pair{ListenerButton::middle, true};
+            return std::pair{MouseButton::middle, true};
         case WM_MBUTTONUP:
-            return std::pair{ListenerButton::middle, false};
+            return std::pair{MouseButton::middle, false};
         case WM_XBUTTONDOWN:
         case WM_XBUTTONUP: {
             bool pressed = event.message == WM_XBUTTONDOWN;
             switch (HIWORD(event.mouse_data)) {
                 case XBUTTON1:
-                    return std::pair{ListenerButton::x1, pressed};
+                    return std::pair{MouseButton::x1, pressed};
                 case XBUTTON2:
-                    return std::pair{ListenerButton::x2, pressed};
+                    return std::pair{MouseButton::x2, pressed};
                 default:
                     return std::nullopt;
             }

@@ -71,7 +71,7 @@ struct ButtonFlags {
     DWORD data;  // which extra button
 };
 
-// In the order of ListenerButton.
+// In the order of MouseButton.
 constexpr ButtonFlags BUTTON_FLAGS[] = {
     {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0},
     {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0},
@@ -114,13 +114,13 @@ bool ScancodeInjection::can_press(const Key& key) const {
     return key.is_click() || key_for(key).has_value();
 }
 
-bool ScancodeInjection::_button(ListenerButton button, bool down) {
+bool ScancodeInjection::_button(MouseButton button, bool down) {
     const ButtonFlags& flags = BUTTON_FLAGS[static_cast<std::size_t>(button)];
     return _mouse(down ? flags.down : flags.up, flags.data);
 }
 
 bool ScancodeInjection::_key(const Key& key, bool down) {
-    if (const auto* button = std::get_if<ListenerButton>(&key.value())) {
+    if (const auto* button = std::get_if<MouseButton>(&key.value())) {
         return _button(*button, down);
     }
     auto stroke = key_for(key);

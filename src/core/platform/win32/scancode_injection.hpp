@@ -36,7 +36,7 @@ class ScancodeInjection : public InjectionBackend {
 
   private:
     bool _key(const Key& key, bool down);
-    bool _button(ListenerButton button, bool down);
+    bool _button(MouseButton button, bool down);
     bool _mouse(std::uint32_t flags, std::uint32_t data);
     // SendInput refuses input for a window of higher integrity (UIPI); the refusal is reported
     // once when it begins, not for every press that follows.

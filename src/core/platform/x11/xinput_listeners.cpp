@@ -79,18 +79,18 @@ ListenerKey listener_key_for(Display* display, unsigned keycode) {
     return dravolin::KeyCode{character_for(sym), vk_for(sym, keycode)};
 }
 
-std::optional<ListenerButton> button_for(int detail) {
+std::optional<MouseButton> button_for(int detail) {
     switch (detail) {
         case 1:
-            return ListenerButton::left;
+            return MouseButton::left;
         case 2:
-            return ListenerButton::middle;
+            return MouseButton::middle;
         case 3:
-            return ListenerButton::right;
+            return MouseButton::right;
         case 8:
-            return ListenerButton::x1;
+            return MouseButton::x1;
         case 9:
-            return ListenerButton::x2;
+            return MouseButton::x2;
         default:
             return std::nullopt;  // the wheel (4 to 7) and buttons beyond the five
     }

@@ -59,7 +59,7 @@ KeySym keysym_for_character(char32_t code) {
 }
 
 // The X button number of a mouse button.
-unsigned button_number(ListenerButton button) {
+unsigned button_number(MouseButton button) {
     constexpr unsigned NUMBERS[] = {1, 3, 2, 8, 9};  // left, right, middle, x1, x2
     return NUMBERS[static_cast<std::size_t>(button)];
 }
@@ -120,7 +120,7 @@ bool XTestInjection::release(const Key& key) {
 }
 
 bool XTestInjection::can_press(const Key& key) const {
-    if (const auto* button = std::get_if<ListenerButton>(&key.value())) {
+    if (const auto* button = std::get_if<MouseButton>(&key.value())) {
         return _has_button(button_number(*button));
     }
     return keysym_for(key) != NoSymbol;
@@ -157,7 +157,7 @@ std::string XTestInjection::key_name_for(unsigned long keysym) {
 }
 
 bool XTestInjection::_key(const Key& key, bool down) {
-    if (const auto* button = std::get_if<ListenerButton>(&key.value())) {
+    if (const auto* button = std::get_if<MouseButton>(&key.value())) {
         return _button(button_number(*button), down);
     }
     KeySym keysym = keysym_for(key);
