@@ -15,8 +15,6 @@
 
 #include "core/guarded.hpp"
 #include "core/input_handler.hpp"
-#include "core/log.hpp"
-#include "core/unicode_text.hpp"
 #include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"

@@ -6,7 +6,6 @@
 
 #include "core/guarded.hpp"
 #include "core/input_handler.hpp"
-#include "core/log.hpp"
 #include "core/unicode_case.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/gui_poster.hpp"
