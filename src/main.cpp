@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
+#include "app/os/startup_checks.hpp"
+#include "app/run_app.hpp"
 #include "core/log.hpp"
 #include "core/platform/power_throttling.hpp"
-#include "gui/app.hpp"
-#include "gui/command_line.hpp"
-#include "gui/os/startup_checks.hpp"
 
 namespace {
 
@@ -23,9 +23,9 @@ void print_banner() {
 // naming the cause. The scan-code backend and the windowing API of Windows are built into the
 // program, so their checks never warn.
 void check_dependencies() {
-    namespace gui = dravolin::gui;
-    if (auto warning = gui::wayland_warning()) dravolin::log_line(*warning);
-    const std::vector<std::string> error = gui::startup_error();
+    namespace app = dravolin::app;
+    if (auto warning = app::wayland_warning()) dravolin::log_line(*warning);
+    const std::vector<std::string> error = app::startup_error();
     if (error.empty()) return;
     for (const std::string& line : error) dravolin::log_line(line);
     std::exit(1);
@@ -36,10 +36,10 @@ void check_dependencies() {
 int main(int argc, char* argv[]) {
     // Any argument makes this a command line that asks the running program: no banner, no
     // checks of the display, no window.
-    if (argc > 1) return dravolin::gui::CommandLine::run(argc, argv);
+    if (argc > 1) return dravolin::app::CommandLine::run(argc, argv);
     print_banner();
     check_dependencies();
     // Best effort and silent: systems that refuse it (older Windows, Wine) do not throttle.
     dravolin::opt_out_of_power_throttling();
-    return dravolin::gui::run_app();
+    return dravolin::app::run_app();
 }

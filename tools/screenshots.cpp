@@ -289,9 +289,11 @@ struct Program {
     dravolin::FakeListeners listeners;
     dravolin::HotkeyCaptureManager manager{listeners.factory()};
     dravolin::ConfigManager store{profiles.path().toStdString()};
+    std::unique_ptr<Session> session;
 
     std::unique_ptr<SpammerApp> open() {
-        return std::make_unique<SpammerApp>(&spammer, &manager, &store, listeners.factory());
+        session = std::make_unique<Session>(&spammer, &manager, &store);
+        return std::make_unique<SpammerApp>(*session, listeners.factory());
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window's public names: the main window and controller, the theme with its style helpers,
-// and the panels.
+// The window's public names: the session behind the views, the main window, the theme with its
+// style helpers, and the panels.
 //
 // Naming, as in the rest of the project: snake_case for functions, members and locals
 // (`set_target_windows`), a leading underscore for internal members (`_on_profile_save`,
@@ -11,5 +11,7 @@
 #include "gui/callback.hpp"
 #include "gui/components/components.hpp"
 #include "gui/padding.hpp"
+#include "gui/run_status.hpp"
+#include "gui/session.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"

@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-#include "gui/app.hpp"
+#include "gui/session.hpp"
 #include "gui/theme.hpp"
 
 namespace dravolin::gui {
@@ -63,9 +63,9 @@ QPixmap draw_state_icon(SpammerState state, int size) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(SpammerApp& window)
-    : QObject(&window),
-      _window(window),
+TrayIcon::TrayIcon(Session& session, QObject* parent)
+    : QObject(parent),
+      _session(session),
       _icon(new QSystemTrayIcon(this)),
       // A top-level menu: the tray does not own it.
       _menu(new QMenu()),
@@ -74,38 +74,32 @@ TrayIcon::TrayIcon(SpammerApp& window)
       _icons{state_icon(SpammerState::STOPPED), state_icon(SpammerState::RUNNING),
              state_icon(SpammerState::PAUSED)} {
     connect(_start_stop, &QAction::triggered, this, [this] {
-        if (_window.shown_state() == SpammerState::STOPPED) {
-            _window.start();
+        if (_session.status().state == SpammerState::STOPPED) {
+            _session.start();
         } else {
-            _window.stop();
+            _session.stop();
         }
     });
-    connect(_menu->addAction(QStringLiteral("Show window")), &QAction::triggered, &_window,
-            &SpammerApp::show_window);
+    connect(_menu->addAction(QStringLiteral("Show window")), &QAction::triggered, this,
+            &TrayIcon::show_window_requested);
     _menu->addSeparator();
     // The close box's path: stop, release everything, end with status 0.
-    connect(_menu->addAction(QStringLiteral("Quit")), &QAction::triggered, &_window,
-            &QWidget::close);
+    connect(_menu->addAction(QStringLiteral("Quit")), &QAction::triggered, &_session,
+            &Session::quit);
     _icon->setContextMenu(_menu);
     connect(_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
                 if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick) {
-                    _window.show_window();
+                    emit show_window_requested();
                 }
             });
-    connect(&_window, &SpammerApp::status_changed, this, &TrayIcon::_update);
-    _update();
+    connect(&_session, &Session::status_changed, this, &TrayIcon::_update);
+    _update(_session.status());
     _icon->show();
 }
 
 TrayIcon::~TrayIcon() {
     delete _menu;
-}
-
-QString TrayIcon::tool_tip_for(const QString& status_line) {
-    QString status = status_line;
-    if (status.startsWith(QStringLiteral("Status: "))) status.remove(0, 8);
-    return QStringLiteral("DRAVOLIN SPAMMER: ") + status;
 }
 
 QIcon TrayIcon::state_icon(SpammerState state) {
@@ -114,15 +108,15 @@ QIcon TrayIcon::state_icon(SpammerState state) {
     return icon;
 }
 
-void TrayIcon::_update() {
-    const SpammerState state = _window.shown_state();
-    const std::optional<std::string> key = _window.toggle_key_name();
+void TrayIcon::_update(const RunStatus& status) {
+    const SpammerState state = status.state;
+    const std::optional<std::string>& key = status.toggle_key;
     QString action =
         state == SpammerState::STOPPED ? QStringLiteral("▶ Start") : QStringLiteral("■ Stop");
     if (key && !key->empty()) action += QStringLiteral(" (%1)").arg(to_qstring(*key));
     _start_stop->setText(action);
     _icon->setIcon(_icons.at(static_cast<std::size_t>(state)));
-    _icon->setToolTip(tool_tip_for(to_qstring(_window.status_line())));
+    _icon->setToolTip(to_qstring(tray_tool_tip(status)));
 }
 
 }  // namespace dravolin::gui

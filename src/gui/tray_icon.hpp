@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/spammer.hpp"
+#include "gui/run_status.hpp"
 
 class QAction;
 class QMenu;
@@ -14,11 +15,12 @@ class QSystemTrayIcon;
 
 namespace dravolin::gui {
 
-class SpammerApp;
+class Session;
 
 // The program in the notification area, for a player whose game fills the screen: the icon
 // carries a mark for the state and its tool tip the status line; its menu starts and stops,
 // shows the window and quits the way the close box does; a left click shows the window.
+// It knows no window: it asks for one with `show_window_requested`, which the window connects.
 // Closing the window still ends the program: the icon is a view, not a place to hide in.
 // Where the desktop has no tray, nothing shows; on X11 the icon goes into a tray that appears
 // later (a panel started after the program), as Qt watches for one.
@@ -26,7 +28,7 @@ class TrayIcon : public QObject {
     Q_OBJECT
 
   public:
-    explicit TrayIcon(SpammerApp& window);
+    TrayIcon(Session& session, QObject* parent);
     ~TrayIcon() override;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
@@ -35,15 +37,17 @@ class TrayIcon : public QObject {
     QMenu& menu() const { return *_menu; }
     QAction& start_stop_action() const { return *_start_stop; }
 
-    // "DRAVOLIN SPAMMER: Running": the status line without its "Status: ".
-    static QString tool_tip_for(const QString& status_line);
     // The program's key cap with a dot in the state's colour in its corner.
     static QIcon state_icon(SpammerState state);
 
-  private:
-    void _update();
+  signals:
+    // A left click on the icon: the user wants the window.
+    void show_window_requested();
 
-    SpammerApp& _window;
+  private:
+    void _update(const RunStatus& status);
+
+    Session& _session;
     QSystemTrayIcon* _icon;
     QMenu* _menu;
     QAction* _start_stop;

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/remote/remote_control.hpp"
+#include "app/run_app.hpp"
 #include "core/hotkey_capture_manager.hpp"
 #include "core/humanizer.hpp"
 #include "core/input_handler.hpp"
@@ -48,7 +50,6 @@
 #include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
-#include "gui/remote_control.hpp"
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
@@ -56,6 +57,7 @@
 #include "test_support.hpp"
 
 using namespace dravolin;
+using namespace dravolin::app;
 using namespace dravolin::gui;
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -168,8 +170,8 @@ class Rig {
 
     SpammerApp& open() {
         store.emplace(profiles_dir());
-        app =
-            std::make_unique<SpammerApp>(&spammer, &manager, &*store, key_list_listeners.factory());
+        session = std::make_unique<Session>(&spammer, &manager, &*store);
+        app = std::make_unique<SpammerApp>(*session, key_list_listeners.factory());
         app->show();
         settle();
         return *app;
@@ -285,6 +287,7 @@ class Rig {
     FakeListeners key_list_listeners;  // the key list's capture's, fed apart
     HotkeyCaptureManager manager;
     std::optional<ConfigManager> store;
+    std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 };
 
@@ -396,7 +399,7 @@ class AppTest : public QObject {
             "dravolin-app-test-" + QString::number(QCoreApplication::applicationPid());
         QLocalServer::removeServer(name);
         QVERIFY(server.listen(name));
-        RemoteControl remote(server, *rig.app);
+        RemoteControl remote(server, *rig.session);
 
         rig.windowing->set_foreground_title("Desktop");
         QCOMPARE(ask(name, "start\n"), QByteArray("ok Status: Paused (window unfocused)\n"));
@@ -779,8 +782,8 @@ class AppTest : public QObject {
         rig.write_bytes("file", "");
         const fs::path blocked = rig.profiles_dir() / "file" / "profiles";
         rig.store.emplace(blocked);
-        rig.app = std::make_unique<SpammerApp>(&rig.spammer, &rig.manager, &*rig.store,
-                                               rig.key_list_listeners.factory());
+        rig.session = std::make_unique<Session>(&rig.spammer, &rig.manager, &*rig.store);
+        rig.app = std::make_unique<SpammerApp>(*rig.session, rig.key_list_listeners.factory());
         rig.app->show();
         settle();
         QCOMPARE(rig.shown(), std::string("Default"));

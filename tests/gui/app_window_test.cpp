@@ -62,7 +62,8 @@ class Window {
           store(fs::path(directory.path().toStdString()) / "profiles") {
         for (const ProfileData& profile : profiles) store.save_profile(profile);
         if (!broken_file.empty()) std::ofstream(store.profiles_dir() / broken_file) << "{";
-        app = std::make_unique<SpammerApp>(&spammer, &manager, &store, listeners.factory());
+        session = std::make_unique<Session>(&spammer, &manager, &store);
+        app = std::make_unique<SpammerApp>(*session, listeners.factory());
         app->resize(size);
         // The pointer away from the window: no hover look in the pictures.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
@@ -83,6 +84,7 @@ class Window {
     FakeListeners listeners;
     HotkeyCaptureManager manager;
     ConfigManager store;
+    std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 };
 

@@ -5,12 +5,12 @@
 
 #include <QtTest>
 
-#include "gui/command_line.hpp"
-#include "gui/remote_request.hpp"
+#include "app/command_line.hpp"
+#include "app/remote/remote_request.hpp"
 
-using dravolin::gui::CommandLine;
-using dravolin::gui::RemoteAnswer;
-using dravolin::gui::RemoteRequest;
+using dravolin::app::CommandLine;
+using dravolin::app::RemoteAnswer;
+using dravolin::app::RemoteRequest;
 using What = CommandLine::Parsed::What;
 
 Q_DECLARE_METATYPE(What)

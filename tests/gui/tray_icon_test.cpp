@@ -79,7 +79,8 @@ class TrayIconTest : public QObject {
         QVERIFY(store.save_profile(profile));
 
         QCOMPARE(wine_tray_icons(), 0);
-        auto app_owned = std::make_unique<SpammerApp>(&spammer, &manager, &store);
+        Session session(&spammer, &manager, &store);
+        auto app_owned = std::make_unique<SpammerApp>(session);
         SpammerApp& app = *app_owned;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));

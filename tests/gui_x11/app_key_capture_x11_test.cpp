@@ -70,6 +70,7 @@ class AppKeyCaptureX11Test : public QObject {
     std::unique_ptr<Spammer> spammer;
     std::unique_ptr<HotkeyCaptureManager> manager;
     std::unique_ptr<ConfigManager> store;
+    std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 
     KeyConfigPanel& key_list() const { return *app->left_panel->key_config_panel(); }
@@ -89,7 +90,8 @@ class AppKeyCaptureX11Test : public QObject {
         manager = std::make_unique<HotkeyCaptureManager>();
         store = std::make_unique<ConfigManager>(directory.filePath("profiles").toStdString());
         QVERIFY(store->save_profile(hotkeys_profile()));
-        app = std::make_unique<SpammerApp>(spammer.get(), manager.get(), store.get());
+        session = std::make_unique<Session>(spammer.get(), manager.get(), store.get());
+        app = std::make_unique<SpammerApp>(*session);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
         QVERIFY(manager->is_running());
@@ -97,6 +99,7 @@ class AppKeyCaptureX11Test : public QObject {
 
     void cleanup() {
         app.reset();
+        session.reset();
         store.reset();
         manager.reset();
         spammer.reset();

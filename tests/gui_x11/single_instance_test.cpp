@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "gui/single_instance.hpp"
+#include "app/single_instance.hpp"
 #include "gui_x11/program_run.hpp"
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_json.hpp"
@@ -196,7 +196,7 @@ class SingleInstanceTest : public QObject {
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.write(contents);
         leftover.close();
-        dravolin::gui::SingleInstance instance(folder.path());
+        dravolin::app::SingleInstance instance(folder.path());
         QVERIFY(instance.claim());
         QVERIFY(QDir(folder.path()).exists("dravolin-spammer.lock"));
     }

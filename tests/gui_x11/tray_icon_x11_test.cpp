@@ -92,6 +92,7 @@ class TrayIconX11Test : public QObject {
     FakeListeners listeners;
     std::unique_ptr<HotkeyCaptureManager> manager;
     std::unique_ptr<ConfigManager> store;
+    std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 
     TrayIcon& tray() const { return *app->tray_icon(); }
@@ -159,7 +160,8 @@ class TrayIconX11Test : public QObject {
         manager = std::make_unique<HotkeyCaptureManager>(listeners.factory());
         store = std::make_unique<ConfigManager>(directory.filePath("profiles").toStdString());
         QVERIFY(store->save_profile(game_profile()));
-        app = std::make_unique<SpammerApp>(spammer.get(), manager.get(), store.get());
+        session = std::make_unique<Session>(spammer.get(), manager.get(), store.get());
+        app = std::make_unique<SpammerApp>(*session);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
         // Embedded: the tray has given the icon its place.
@@ -168,6 +170,7 @@ class TrayIconX11Test : public QObject {
 
     void cleanup() {
         app.reset();
+        session.reset();
         store.reset();
         manager.reset();
         spammer.reset();
@@ -234,8 +237,8 @@ class TrayIconX11Test : public QObject {
     // A panel started after the program (or started again) gets the icon.
     void the_icon_goes_into_a_tray_that_comes_later() {
         cleanupTestCase();
-        QVERIFY(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); },
-                                PATIENCE_MS));
+        QVERIFY(
+            QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, PATIENCE_MS));
         initTestCase();
         QVERIFY(QTest::qWaitFor([&] { return tray().icon().geometry().isValid(); }, PATIENCE_MS));
         QCOMPARE(hovered_tool_tip(), QStringLiteral("DRAVOLIN SPAMMER: Stopped"));

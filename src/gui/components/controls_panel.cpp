@@ -9,6 +9,7 @@
 #include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/padding.hpp"
+#include "gui/run_status.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
 
@@ -93,7 +94,7 @@ void ControlsPanel::set_status(const std::string& status,
 }
 
 void ControlsPanel::set_running(const std::string& note) {
-    set_status(note.empty() ? "Running" : "Running (" + note + ")");
+    set_status(running_text(note));
     _set_status_tone("status_running");
     enable_buttons(false, true);
 }
@@ -105,7 +106,7 @@ void ControlsPanel::set_stopped() {
 }
 
 void ControlsPanel::set_paused(const std::string& reason) {
-    set_status("Paused (" + reason + ")");
+    set_status(paused_text(reason));
     _set_status_tone("status_paused");
 }
 

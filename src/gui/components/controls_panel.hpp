@@ -13,7 +13,7 @@ class QPushButton;
 namespace dravolin::gui {
 
 // The Start and Stop buttons and the status line. It does no work: clicks go to the
-// controller, which tells the panel which state to show.
+// session, and the window tells the panel which state to show.
 class ControlsPanel : public QFrame {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "gui/remote_control.hpp"
+#include "app/remote/remote_control.hpp"
 
 #include <string>
 
@@ -9,13 +9,13 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "app/remote/remote_connection.hpp"
 #include "core/guarded.hpp"
 #include "core/log.hpp"
-#include "gui/app.hpp"
 #include "gui/os/window_activation.hpp"
-#include "gui/remote_connection.hpp"
+#include "gui/session.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -32,10 +32,10 @@ const std::string CLOSED = "Status: Stopped (program closed)";
 
 }  // namespace
 
-RemoteControl::RemoteControl(QLocalServer& server, SpammerApp& window)
-    : _server(server), _window(window) {
+RemoteControl::RemoteControl(QLocalServer& server, gui::Session& session)
+    : _server(server), _session(session) {
     // The user asks for the window by starting the program again: it takes the front.
-    let_window_take_front_on_request();
+    gui::let_window_take_front_on_request();
     connect(&_server, &QLocalServer::newConnection, this, &RemoteControl::_accept);
 }
 
@@ -79,28 +79,28 @@ void RemoteControl::_on_line(RemoteConnection& connection, std::optional<RemoteR
 std::optional<RemoteAnswer> RemoteControl::_carry_out(const RemoteRequest& request) {
     switch (request.kind) {
         case Kind::show:
-            _window.show_window();
+            _session.show_window();
             return _status();
         case Kind::status:
             return _status();
         case Kind::quit:
             // The close box's path: stop, release everything, end the event loop.
-            _window.close();
+            _session.quit();
             return RemoteAnswer{true, CLOSED};
         case Kind::start:
-            _window.start();
+            _session.start();
             break;
         case Kind::stop:
-            _window.stop();
+            _session.stop();
             break;
         case Kind::toggle:
-            _window.toggle();
+            _session.toggle();
             break;
         case Kind::profile:
             // A profile flow waits for the answer to that question; another profile shown
             // underneath it would leave the flow acting on the wrong one.
             if (QApplication::activeModalWidget() != nullptr) return RemoteAnswer{false, BUSY};
-            if (auto reason = _window.show_profile(request.profile)) {
+            if (auto reason = _session.show_profile(request.profile)) {
                 return RemoteAnswer{false, *reason};
             }
             break;
@@ -114,20 +114,20 @@ void RemoteControl::_answer_when_settled(RemoteConnection& connection) {
     still->setSingleShot(true);
     QElapsedTimer waited;
     waited.start();
-    connect(&_window, &SpammerApp::status_changed, still, [still, waited] {
+    connect(&_session, &gui::Session::status_changed, still, [still, waited] {
         if (!waited.hasExpired(SETTLE_LIMIT_MS)) still->start(SETTLED_AFTER_MS);
     });
     connect(still, &QTimer::timeout, &connection, [this, &connection, still, waited] {
         // The engine's own post of its new state may still be on its way.
-        const bool shown = _window.shown_state() == _window.spammer.state();
-        if (!shown && !waited.hasExpired(SETTLE_LIMIT_MS)) return still->start(SETTLED_AFTER_MS);
+        if (!_session.shows_engine_state() && !waited.hasExpired(SETTLE_LIMIT_MS))
+            return still->start(SETTLED_AFTER_MS);
         connection.answer(_status());
     });
     still->start(SETTLED_AFTER_MS);
 }
 
 RemoteAnswer RemoteControl::_status() const {
-    return {true, _window.status_line()};
+    return {true, gui::status_line(_session.status())};
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,4 +1,4 @@
-#include "gui/single_instance.hpp"
+#include "app/single_instance.hpp"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -7,11 +7,11 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include "app/os/instance_folders.hpp"
 #include "core/log.hpp"
 #include "core/platform/foreground_handoff.hpp"
-#include "gui/os/instance_folders.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -150,4 +150,4 @@ SingleInstance::Asked SingleInstance::ask_running_program(const RemoteRequest& r
     return SingleInstance(fallback).ask(request);
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,6 +1,6 @@
-#include "gui/os/startup_checks.hpp"
+#include "app/os/startup_checks.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // The hooks and SendInput are part of the system: nothing to check.
 std::vector<std::string> startup_error() {
@@ -14,4 +14,4 @@ std::optional<std::string> wayland_warning() {
 // Qt's Windows platform is the only one the program links.
 void use_x11_platform() {}
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // What a command line asks of the running program over its local socket, and the answer. Each
 // is one line of UTF-8 ended by "\n": the request a word ("toggle"), or "profile" and a profile's
@@ -39,4 +39,4 @@ struct RemoteAnswer {
     static std::optional<RemoteAnswer> from_line(QByteArray line);
 };
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

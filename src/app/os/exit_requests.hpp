@@ -5,7 +5,7 @@
 
 class QObject;
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // The system's requests to end the program, while installed. Linux: SIGINT, SIGTERM and SIGHUP.
 // Windows: console close, Ctrl+C, Ctrl+Break, log-off and shut-down, whose handler thread waits
@@ -24,4 +24,4 @@ class ExitRequests {
 std::unique_ptr<ExitRequests> install_exit_requests(QObject& context,
                                                     std::function<void()> on_request);
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

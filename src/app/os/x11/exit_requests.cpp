@@ -1,4 +1,4 @@
-#include "gui/os/exit_requests.hpp"
+#include "app/os/exit_requests.hpp"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -11,7 +11,7 @@
 #include <csignal>
 #include <stdexcept>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::unique_ptr<ExitRequests> install_exit_requests(QObject& context,
     return std::make_unique<SignalRequests>(context, std::move(on_request));
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

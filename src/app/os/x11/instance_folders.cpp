@@ -1,4 +1,4 @@
-#include "gui/os/instance_folders.hpp"
+#include "app/os/instance_folders.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // $XDG_RUNTIME_DIR: per user, private, emptied at log-out. Qt falls back to a private folder of
 // its own when the session has none, and gives nothing when it cannot make one either.
@@ -42,4 +42,4 @@ QString local_server_name(const QString& folder) {
     return QDir(folder).filePath("dravolin-spammer.socket");
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,11 +1,11 @@
-#include "gui/remote_connection.hpp"
+#include "app/remote/remote_connection.hpp"
 
 #include <utility>
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 RemoteConnection::RemoteConnection(QLocalSocket* socket, LineHandler on_line, QObject* parent)
     : QObject(parent), _socket(socket), _on_line(std::move(on_line)) {
@@ -66,4 +66,4 @@ void RemoteConnection::_end() {
     deleteLater();
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -4,21 +4,24 @@
 
 #include <QObject>
 
-#include "gui/remote_request.hpp"
+#include "app/remote/remote_request.hpp"
 
 class QLocalServer;
 
 namespace dravolin::gui {
+class Session;
+}
+
+namespace dravolin::app {
 
 class RemoteConnection;
-class SpammerApp;
 
 // The running program's side of its local socket: carries out the requests of a later start and
-// of the command line on the window, as its buttons do, and answers each with the status line
-// that results. Everything runs on the GUI thread and nothing waits there: a request that starts
-// or stops spamming is answered once the window shows the engine's new state, which the engine's
-// worker posts. A client that misbehaves costs one connection's slot until its deadline; beyond
-// MAX_CONNECTIONS at once, new connections are closed unanswered.
+// of the command line through the session, as the window's buttons do, and answers each with the
+// status line that results. Everything runs on the GUI thread and nothing waits there: a request
+// that starts or stops spamming is answered once the session shows the engine's new state, which
+// the engine's worker posts. A client that misbehaves costs one connection's slot until its
+// deadline; beyond MAX_CONNECTIONS at once, new connections are closed unanswered.
 class RemoteControl : public QObject {
     Q_OBJECT
 
@@ -30,7 +33,7 @@ class RemoteControl : public QObject {
     static constexpr int SETTLED_AFTER_MS = 200;
     static constexpr int SETTLE_LIMIT_MS = 1000;
 
-    RemoteControl(QLocalServer& server, SpammerApp& window);
+    RemoteControl(QLocalServer& server, gui::Session& session);
     // After the event loop: an answer already written (to "quit") is given a moment to be read.
     ~RemoteControl() override;
     RemoteControl(const RemoteControl&) = delete;
@@ -45,8 +48,8 @@ class RemoteControl : public QObject {
     RemoteAnswer _status() const;
 
     QLocalServer& _server;
-    SpammerApp& _window;
+    gui::Session& _session;
     int _connections = 0;
 };
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -4,9 +4,9 @@
 
 #include <QStringList>
 
-#include "gui/remote_request.hpp"
+#include "app/remote/remote_request.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // The program's options. Each asks the program already running for this user to do one thing
 // (over the local socket of its single-instance guard), prints the status line that results and
@@ -36,4 +36,4 @@ class CommandLine {
     static int run(int argc, char* argv[]);
 };
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,4 +1,4 @@
-#include "gui/os/startup_checks.hpp"
+#include "app/os/startup_checks.hpp"
 
 #include <cstdlib>
 #include <string_view>
@@ -11,7 +11,7 @@
 #include "core/platform/injection.hpp"
 #include "core/platform/listeners.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -73,4 +73,4 @@ void use_x11_platform() {
     qputenv("QT_QPA_PLATFORM", QByteArray("xcb"));
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

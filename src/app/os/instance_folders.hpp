@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // Where the single-instance lock and the local socket beside it go.
 
@@ -22,4 +22,4 @@ QString private_temp_folder();
 // The name a running program listens under for the lock in `folder`.
 QString local_server_name(const QString& folder);
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,4 +1,4 @@
-#include "gui/os/exit_requests.hpp"
+#include "app/os/exit_requests.hpp"
 
 #include <QMetaObject>
 #include <QObject>
@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::unique_ptr<ExitRequests> install_exit_requests(QObject& context,
     return std::make_unique<ConsoleRequests>(context, std::move(on_request));
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,9 +1,9 @@
-#include "gui/os/instance_folders.hpp"
+#include "app/os/instance_folders.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // Qt's runtime location on Windows is the home folder; the temporary folder is per user too and
 // is where such files belong there.
@@ -26,4 +26,4 @@ QString local_server_name(const QString& folder) {
     return "dravolin-spammer-" + QString::fromLatin1(hash.toHex().left(16));
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -7,11 +7,11 @@
 #include <functional>
 #include <optional>
 
-#include "gui/remote_request.hpp"
+#include "app/remote/remote_request.hpp"
 
 class QLocalSocket;
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // One connection to the running program's local socket, from its first byte to its end: reads
 // one request line, hands it on, writes the answer it is given and waits for the asking side to
@@ -54,4 +54,4 @@ class RemoteConnection : public QObject {
     State _state = State::reading;
 };
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

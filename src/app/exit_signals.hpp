@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 class ExitRequests;
 
@@ -36,4 +36,4 @@ class ExitSignals : public QObject {
     std::unique_ptr<ExitRequests> _requests;
 };
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

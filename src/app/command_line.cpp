@@ -1,4 +1,4 @@
-#include "gui/command_line.hpp"
+#include "app/command_line.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -9,10 +9,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "app/single_instance.hpp"
 #include "core/log.hpp"
-#include "gui/single_instance.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -179,4 +179,4 @@ int CommandLine::run(int argc, char* argv[]) {
     return DONE;
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // Why the program cannot run here, as the lines of the start-up error block: the first begins
 // with "ERROR: " and names the cause (no display named, a display that does not open, an X
@@ -22,4 +22,4 @@ std::optional<std::string> wayland_warning();
 // injection work through X11. Nothing on Windows. Call before the application object is made.
 void use_x11_platform();
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,8 +1,8 @@
-#include "gui/exit_signals.hpp"
+#include "app/exit_signals.hpp"
 
-#include "gui/os/exit_requests.hpp"
+#include "app/os/exit_requests.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 ExitSignals::ExitSignals(QObject* parent)
     : QObject(parent), _requests(install_exit_requests(*this, [this] { emit requested(); })) {}
@@ -13,4 +13,4 @@ void ExitSignals::finished() {
     _requests->finished();
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,4 +1,4 @@
-#include "gui/remote_request.hpp"
+#include "app/remote/remote_request.hpp"
 
 #include <array>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringDecoder>
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::optional<RemoteAnswer> RemoteAnswer::from_line(QByteArray line) {
     return std::nullopt;
 }
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "gui/remote_request.hpp"
+#include "app/remote/remote_request.hpp"
 
-namespace dravolin::gui {
+namespace dravolin::app {
 
 // One running program per user: a second one would bind every global hotkey again, so each
 // press would reach two engines. The first start holds a lock file in the per-user runtime
@@ -73,4 +73,4 @@ class SingleInstance : public QObject {
     QLocalServer _server;
 };
 
-}  // namespace dravolin::gui
+}  // namespace dravolin::app

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "core/key.hpp"
+#include "core/hotkey_capture_manager.hpp"
+#include "core/spammer.hpp"
+#include "gui/run_status.hpp"
+#include "profiles/config_manager.hpp"
+#include "profiles/profile_data.hpp"
+
+namespace dravolin::gui {
+
+class GuiPoster;
+
+// The program's state behind every view, with no widget: the profile shown with the edits made
+// into it, the run's status, the hold policy of the hotkeys, and the requests that the window,
+// the tray icon and the command line make. Views read it and listen to its signals; none of
+// them reaches another. Everything runs on the GUI thread; the engine's state listener and the
+// hotkey manager's callbacks, called on their own threads, only post their work here.
+class Session : public QObject {
+    Q_OBJECT
+
+  public:
+    // Each nullptr becomes the process-wide instance, obtained in this order (tests hand in
+    // components made on fakes).
+    explicit Session(Spammer* spammer = nullptr, HotkeyCaptureManager* hotkey_manager = nullptr,
+                     ConfigManager* config_manager = nullptr, QObject* parent = nullptr);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Spammer& spammer() const { return _spammer; }
+    HotkeyCaptureManager& hotkey_manager() const { return _hotkey_manager; }
+    ConfigManager& profile_store() const { return _config_manager; }
+
+    // ---- the profile shown ----
+    // The profile the window shows, with every edit made since it was shown: the engine's
+    // configuration and a save come from it.
+    const ProfileData& profile() const { return _profile; }
+    // A loaded profile becomes the one shown: into the hotkey bindings, the views and the engine.
+    void apply_profile(const ProfileData& profile);
+    // Edits, each into the shown profile and on to the engine.
+    void set_keys(std::vector<std::string> keys);
+    void set_quick_actions(bool spacebar, bool left_click, bool right_click);
+    void set_focus_settings(const std::string& target_windows, bool pause_on_unfocus);
+    // The target windows as typed, before Return or leaving the entry reports them: Start, a
+    // hotkey and Save take the text the entry shows.
+    void set_typed_target_windows(const std::string& target_windows);
+    void set_hotkey_enabled(HotkeySlot slot, bool enabled);
+
+    // ---- the run ----
+    const RunStatus& status() const { return _status; }
+    // Whether the status shows the engine's state: its own post of a new state may still be on
+    // its way.
+    bool shows_engine_state() const { return _status.state == _spammer.state(); }
+
+    // ---- requests, on the GUI thread; each acts as its button or hotkey does ----
+    void start();
+    void stop();
+    void toggle();
+    // Asks the views to show the window.
+    void show_window();
+    // Shows the profile listed under `label`, or else the first named so; the reason when there
+    // is none or it does not load (the window then stays as it was, with no message box).
+    std::optional<std::string> show_profile(const std::string& label);
+    // Asks the window to close the way its close box does.
+    void quit();
+
+    // Who finds and shows a profile by its label for `show_profile`: the window's profile flows.
+    using ProfileFinder = std::function<std::optional<std::string>(const std::string& label)>;
+    void set_profile_finder(ProfileFinder finder) { _profile_finder = std::move(finder); }
+
+    // The close sequence: the engine first, waiting until its worker has released what it
+    // holds, then the listeners. Nothing is saved. Runs once.
+    void shut_down();
+    bool is_shut_down() const { return _shut_down; }
+
+  signals:
+    // The status changed: the state shown, its reason or note, or the toggle hotkey.
+    void status_changed(const RunStatus& status);
+    // A profile became the one shown; the views show it.
+    void profile_shown(const ProfileData& profile);
+    // A hotkey slot got the key captured for it.
+    void hotkey_captured(HotkeySlot slot, const std::string& key_name);
+    void show_window_requested();
+    void quit_requested();
+
+  private:
+    void _setup_callbacks();
+    void _bind_hotkeys();
+    void _update_spammer();
+    void _update_status_display(SpammerState state);
+    void _update_toggle_key();
+    void _set_status(RunStatus status);
+
+    // Hotkeys.
+    void _on_key_captured(HotkeySlot slot, const Key& key);
+    void _on_hotkey(const HotkeyEvent& event);
+    void _on_toggle_hotkey();
+    // A hold of that slot went down: when it is the first and no run was going, starts the
+    // engine with `config` (the panels' configuration when none is given).
+    void _begin_hold(HotkeySlot slot, std::optional<SpammerConfig> config);
+    // A hold of that slot came up: when it was the last, stops the engine unless a run was
+    // going before the first, and gives it the panels' configuration back.
+    void _end_hold(HotkeySlot slot);
+    // The hold's own configuration; nothing for the plain hold, which runs the panels'.
+    std::optional<SpammerConfig> _hold_config(const HotkeyEvent& event) const;
+    SpammerConfig _single_action_config(std::vector<std::string> keys, bool left_click,
+                                        bool right_click) const;
+
+    // Runs a handler on the GUI thread; an exception that escapes it is printed as one line
+    // "[SpammerApp] Error: {text}" and the event loop goes on.
+    void _guarded(const std::function<void()>& handler) const;
+    // A callback for another thread (the engine's worker, a listener): it only posts `action`,
+    // with copies of its arguments, to the GUI thread and returns; the action runs there guarded,
+    // in posting order.
+    template <typename... Params>
+    auto _posting(void (Session::*action)(Params...));
+
+    Spammer& _spammer;
+    HotkeyCaptureManager& _hotkey_manager;
+    ConfigManager& _config_manager;
+    ProfileData _profile;
+    RunStatus _status;
+    ProfileFinder _profile_finder;
+    // The hold slots whose key is down.
+    std::set<HotkeySlot> _holds_down;
+    // Whether a run (RUNNING or PAUSED) was going when the first of them went down.
+    bool _was_running_before_hold = false;
+    // Whether a focus or right-click hold's own configuration is in the engine.
+    bool _hold_config_in_place = false;
+    bool _shut_down = false;
+    std::shared_ptr<GuiPoster> _poster;
+};
+
+}  // namespace dravolin::gui
