@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using dravolin::ConfigManager;
 using dravolin::ProfileData;
+using dravolin::ProfileStore;
 
 constexpr int ROUNDS = 7;
 constexpr std::size_t MB = 1000 * 1000;
@@ -88,7 +88,7 @@ int main() {
     for (const std::string kind : {"none", "random", "nameless", "named", "huge"}) {
         const fs::path folder = root / kind;
         fill(folder, kind, random);
-        ConfigManager store(folder);
+        ProfileStore store(folder);
         std::size_t entries = 0;
         const double list = median_ms([&] { entries = store.list_entries().size(); });
         ProfileData saved;

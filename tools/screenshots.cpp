@@ -34,7 +34,7 @@
 #include "core/window_focus.hpp"
 #include "gui/gui.hpp"
 #include "hotkeys_card_json.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 namespace {
 
@@ -288,7 +288,7 @@ struct Program {
     dravolin::Spammer spammer{&humanizer, &input, &focus};
     dravolin::FakeListeners listeners;
     dravolin::HotkeyCaptureManager manager{listeners.factory()};
-    dravolin::ConfigManager store{profiles.path().toStdString()};
+    dravolin::ProfileStore store{profiles.path().toStdString()};
     std::unique_ptr<Session> session;
 
     std::unique_ptr<SpammerApp> open() {
@@ -364,7 +364,7 @@ bool take_program_sizes(const QDir& directory) {
          "program_focus_remove_button.png"},
         {profiles_panel.profile_dropdown(), "program_focus_dropdown.png"},
         {profiles_panel.save_button(), "program_focus_save.png"},
-        {window.right_panel->focus_timing_panel()->target_entry(),
+        {window.right_panel->target_windows_panel()->target_entry(),
          "program_focus_target_entry.png"},
         {window.right_panel->controls_panel()->start_button(), "program_focus_start.png"}};
     for (const auto& [control, file] : focus_shots) {

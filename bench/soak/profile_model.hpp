@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "profiles/config_manager.hpp"
 #include "profiles/profile_data.hpp"
+#include "profiles/profile_store.hpp"
 
 namespace dravolin::soak {
 
@@ -103,7 +103,7 @@ class ProfileModel {
 
     std::filesystem::path _directory;
     std::filesystem::path _scratch;
-    ConfigManager _store;
+    ProfileStore _store;
     // Files just written by the program: their profile is known, their exact text is not.
     std::set<std::string> _unsettled;
     ProfileData _shown;

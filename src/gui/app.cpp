@@ -15,9 +15,9 @@
 
 #include "core/guarded.hpp"
 #include "core/input_handler.hpp"
-#include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
+#include "gui/components/target_windows_panel.hpp"
 #include "gui/keyboard_focus.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/screen_pixels.hpp"
@@ -146,7 +146,7 @@ void SpammerApp::_create_widgets() {
             .on_profile_save_as = [this] { _profiles->save_as(); },
             .on_profile_delete = [this](const std::string& label) { _profiles->remove(label); },
             .on_open_profiles_folder = [this] { _profiles->open_folder(); },
-            .on_focus_timing_change =
+            .on_target_windows_change =
                 [this](const std::string& target_windows, bool pause_on_unfocus) {
                     _session.set_focus_settings(target_windows, pause_on_unfocus);
                 },
@@ -155,7 +155,7 @@ void SpammerApp::_create_widgets() {
         });
     // The target windows as typed, before Return or leaving the entry reports them: Start, a
     // hotkey and Save take the text the entry shows.
-    connect(right_panel->focus_timing_panel()->target_entry(), &QLineEdit::textChanged, this,
+    connect(right_panel->target_windows_panel()->target_entry(), &QLineEdit::textChanged, this,
             [this](const QString& text) { _session.set_typed_target_windows(text.toStdString()); });
     // The two columns share the width equally, whatever their contents ask for.
     for (QWidget* column :

@@ -34,7 +34,7 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-ProfilesController::ProfilesController(ConfigManager& store, ProfilesPanel& panel, QWidget& window,
+ProfilesController::ProfilesController(ProfileStore& store, ProfilesPanel& panel, QWidget& window,
                                        Hooks hooks)
     : QObject(&window), _store(store), _panel(panel), _window(window), _hooks(std::move(hooks)) {
     _refresh_timer.setSingleShot(true);

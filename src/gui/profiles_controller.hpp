@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "profiles/config_manager.hpp"
 #include "profiles/profile_data.hpp"
+#include "profiles/profile_store.hpp"
 
 class QWidget;
 
@@ -40,7 +40,7 @@ class ProfilesController : public QObject {
         std::function<bool()> closing;
     };
 
-    ProfilesController(ConfigManager& store, ProfilesPanel& panel, QWidget& window, Hooks hooks);
+    ProfilesController(ProfileStore& store, ProfilesPanel& panel, QWidget& window, Hooks hooks);
 
     // Shows the first listed profile that loads, else the built-in default.
     void load_initial();
@@ -80,7 +80,7 @@ class ProfilesController : public QObject {
     void _warn(const QString& title, const QString& text);
     std::string _shown_label() const;
 
-    ConfigManager& _store;
+    ProfileStore& _store;
     ProfilesPanel& _panel;
     QWidget& _window;
     Hooks _hooks;

@@ -56,11 +56,11 @@ auto Session::_posting(void (Session::*action)(Params...)) {
 // ---- construction ------------------------------------------------------------------------------
 
 Session::Session(Spammer* spammer, HotkeyCaptureManager* hotkey_manager,
-                 ConfigManager* config_manager, QObject* parent)
+                 ProfileStore* profile_store, QObject* parent)
     : QObject(parent),
       _spammer(spammer != nullptr ? *spammer : get_spammer()),
       _hotkey_manager(hotkey_manager != nullptr ? *hotkey_manager : get_hotkey_capture_manager()),
-      _config_manager(config_manager != nullptr ? *config_manager : get_config_manager()),
+      _profile_store(profile_store != nullptr ? *profile_store : get_profile_store()),
       _poster(GuiPoster::make(this)) {
     _setup_callbacks();
 }

@@ -9,12 +9,12 @@
 
 #include <QObject>
 
-#include "core/key.hpp"
 #include "core/hotkey_capture_manager.hpp"
+#include "core/key.hpp"
 #include "core/spammer.hpp"
 #include "gui/run_status.hpp"
-#include "profiles/config_manager.hpp"
 #include "profiles/profile_data.hpp"
+#include "profiles/profile_store.hpp"
 
 namespace dravolin::gui {
 
@@ -32,14 +32,14 @@ class Session : public QObject {
     // Each nullptr becomes the process-wide instance, obtained in this order (tests hand in
     // components made on fakes).
     explicit Session(Spammer* spammer = nullptr, HotkeyCaptureManager* hotkey_manager = nullptr,
-                     ConfigManager* config_manager = nullptr, QObject* parent = nullptr);
+                     ProfileStore* profile_store = nullptr, QObject* parent = nullptr);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     Spammer& spammer() const { return _spammer; }
     HotkeyCaptureManager& hotkey_manager() const { return _hotkey_manager; }
-    ConfigManager& profile_store() const { return _config_manager; }
+    ProfileStore& profile_store() const { return _profile_store; }
 
     // ---- the profile shown ----
     // The profile the window shows, with every edit made since it was shown: the engine's
@@ -127,7 +127,7 @@ class Session : public QObject {
 
     Spammer& _spammer;
     HotkeyCaptureManager& _hotkey_manager;
-    ConfigManager& _config_manager;
+    ProfileStore& _profile_store;
     ProfileData _profile;
     RunStatus _status;
     ProfileFinder _profile_finder;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The profile records and the profile store.
-#include "profiles/config_manager.hpp"
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_json.hpp"
+#include "profiles/profile_store.hpp"
 #include "profiles/profiles_directory.hpp"

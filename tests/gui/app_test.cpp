@@ -47,13 +47,13 @@
 #include "core/window_focus.hpp"
 #include "gui/app.hpp"
 #include "gui/components/elided_label.hpp"
-#include "gui/components/focus_timing.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
+#include "gui/components/target_windows_panel.hpp"
 #include "gui/screen_pixels.hpp"
 #include "gui/style_sheets.hpp"
 #include "gui/theme.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 #include "test_support.hpp"
 
 using namespace dravolin;
@@ -286,7 +286,7 @@ class Rig {
     FakeListeners listeners;           // the hotkey manager's
     FakeListeners key_list_listeners;  // the key list's capture's, fed apart
     HotkeyCaptureManager manager;
-    std::optional<ConfigManager> store;
+    std::optional<ProfileStore> store;
     std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 };
@@ -855,7 +855,7 @@ class AppTest : public QObject {
         Rig rig;
         rig.write(profile("A", {"a"}));
         rig.open();
-        QLineEdit* entry = rig.app->right_panel->focus_timing_panel()->target_entry();
+        QLineEdit* entry = rig.app->right_panel->target_windows_panel()->target_entry();
         QTest::mouseClick(entry, Qt::LeftButton);
         QTest::keyClicks(entry, "Game");
         QVERIFY(rig.enter(SpammerState::RUNNING));

@@ -38,7 +38,7 @@
 #include "gui/components/right_panel.hpp"
 #include "gui/theme.hpp"
 #include "panel_test_support.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -83,7 +83,7 @@ class Window {
     Spammer spammer;
     FakeListeners listeners;
     HotkeyCaptureManager manager;
-    ConfigManager store;
+    ProfileStore store;
     std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 };
@@ -145,8 +145,8 @@ std::vector<QWidget*> reading_order(Window& window) {
              quick.spacebar_checkbox(), quick.left_click_checkbox(), quick.right_click_checkbox(),
              profiles.profile_dropdown(), profiles.save_button(), profiles.delete_button(),
              profiles.open_folder_button(), profiles.save_as_button(),
-             window.right().focus_timing_panel()->target_entry(),
-             window.right().focus_timing_panel()->pause_checkbox(),
+             window.right().target_windows_panel()->target_entry(),
+             window.right().target_windows_panel()->pause_checkbox(),
              window.right().controls_panel()->start_button()}) {
         order.push_back(control);
     }
@@ -349,7 +349,7 @@ class AppWindowTest : public QObject {
     // The empty target entry keeps its example title, and says what empty means.
     void the_empty_target_entry_explains_itself() {
         Window window({profile("Alpha", {"a"})});
-        QLineEdit& entry = *window.right().focus_timing_panel()->target_entry();
+        QLineEdit& entry = *window.right().target_windows_panel()->target_entry();
         QCOMPARE(entry.text(), QString());
         QCOMPARE(entry.placeholderText(), QString("Diablo IV"));
         QVERIFY2(entry.toolTip().contains("Empty means every window"), qPrintable(entry.toolTip()));

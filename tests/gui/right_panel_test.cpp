@@ -35,7 +35,7 @@ class RightPanelTest : public QObject {
                 .on_profile_save_as = [this] { calls << "save as"; },
                 .on_profile_delete = name_call("delete"),
                 .on_open_profiles_folder = [this] { calls << "open folder"; },
-                .on_focus_timing_change =
+                .on_target_windows_change =
                     [this](const std::string& text, bool pause) {
                         calls
                             << QString("focus %1 %2").arg(QString::fromStdString(text)).arg(pause);
@@ -85,11 +85,11 @@ class RightPanelTest : public QObject {
         QTest::mouseClick(controls.stop_button(), Qt::LeftButton);
         QTest::mouseClick(panel->profiles_panel()->save_button(), Qt::LeftButton);
         QTest::mouseClick(panel->profiles_panel()->delete_button(), Qt::LeftButton);
-        QLineEdit& entry = *panel->focus_timing_panel()->target_entry();
+        QLineEdit& entry = *panel->target_windows_panel()->target_entry();
         QTest::mouseClick(&entry, Qt::LeftButton);
         QTest::keyClicks(&entry, "Diablo IV");
         QTest::keyClick(&entry, Qt::Key_Return);
-        QTest::mouseClick(panel->focus_timing_panel()->pause_checkbox(), Qt::LeftButton);
+        QTest::mouseClick(panel->target_windows_panel()->pause_checkbox(), Qt::LeftButton);
         // Return reports; the click on the check box leaves the focus in the entry (a click
         // takes no focus), and the box reports its flip with the entry's text.
         QCOMPARE(calls, (QStringList{"start", "stop", "save Alpha", "delete Alpha",

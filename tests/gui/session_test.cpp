@@ -17,7 +17,7 @@
 #include "core/window_focus.hpp"
 #include "gui/run_status.hpp"
 #include "gui/session.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -86,7 +86,7 @@ class SessionTest : public QObject {
         Spammer spammer(nullptr, &input, &focus);
         FakeListeners listeners;
         HotkeyCaptureManager manager(listeners.factory());
-        ConfigManager store(directory.filePath("profiles").toStdString());
+        ProfileStore store(directory.filePath("profiles").toStdString());
         Session session(&spammer, &manager, &store);
         QSignalSpy shown(&session, &Session::profile_shown);
         QSignalSpy window(&session, &Session::show_window_requested);

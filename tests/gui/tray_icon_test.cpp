@@ -25,7 +25,7 @@
 #include "gui/components/controls_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/tray_icon.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -70,7 +70,7 @@ class TrayIconTest : public QObject {
         Spammer spammer(nullptr, &input, &focus);
         FakeListeners listeners;
         HotkeyCaptureManager manager(listeners.factory());
-        ConfigManager store(directory.filePath("profiles").toStdString());
+        ProfileStore store(directory.filePath("profiles").toStdString());
         ProfileData profile;
         profile.name = "A";
         profile.keys = {"a"};

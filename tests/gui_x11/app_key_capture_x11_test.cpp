@@ -23,7 +23,7 @@
 #include "gui/components/key_config_panel.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -69,7 +69,7 @@ class AppKeyCaptureX11Test : public QObject {
     std::unique_ptr<WindowFocusManager> focus;
     std::unique_ptr<Spammer> spammer;
     std::unique_ptr<HotkeyCaptureManager> manager;
-    std::unique_ptr<ConfigManager> store;
+    std::unique_ptr<ProfileStore> store;
     std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 
@@ -88,7 +88,7 @@ class AppKeyCaptureX11Test : public QObject {
         spammer = std::make_unique<Spammer>(nullptr, input.get(), focus.get());
         // The platform's own listeners, for the hotkeys and for the key list.
         manager = std::make_unique<HotkeyCaptureManager>();
-        store = std::make_unique<ConfigManager>(directory.filePath("profiles").toStdString());
+        store = std::make_unique<ProfileStore>(directory.filePath("profiles").toStdString());
         QVERIFY(store->save_profile(hotkeys_profile()));
         session = std::make_unique<Session>(spammer.get(), manager.get(), store.get());
         app = std::make_unique<SpammerApp>(*session);

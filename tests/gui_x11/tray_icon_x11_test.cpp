@@ -29,7 +29,7 @@
 #include "gui/components/controls_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/tray_icon.hpp"
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 using namespace dravolin;
 using namespace dravolin::gui;
@@ -91,7 +91,7 @@ class TrayIconX11Test : public QObject {
     std::unique_ptr<Spammer> spammer;
     FakeListeners listeners;
     std::unique_ptr<HotkeyCaptureManager> manager;
-    std::unique_ptr<ConfigManager> store;
+    std::unique_ptr<ProfileStore> store;
     std::unique_ptr<Session> session;
     std::unique_ptr<SpammerApp> app;
 
@@ -158,7 +158,7 @@ class TrayIconX11Test : public QObject {
         windowing->set_foreground_title("Game");
         spammer = std::make_unique<Spammer>(humanizer.get(), input.get(), focus.get());
         manager = std::make_unique<HotkeyCaptureManager>(listeners.factory());
-        store = std::make_unique<ConfigManager>(directory.filePath("profiles").toStdString());
+        store = std::make_unique<ProfileStore>(directory.filePath("profiles").toStdString());
         QVERIFY(store->save_profile(game_profile()));
         session = std::make_unique<Session>(spammer.get(), manager.get(), store.get());
         app = std::make_unique<SpammerApp>(*session);

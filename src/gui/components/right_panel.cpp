@@ -15,19 +15,19 @@ RightPanel::RightPanel(QWidget* parent, std::vector<std::string> profiles, Callb
                                 .on_delete = std::move(callbacks.on_profile_delete),
                                 .on_open_folder = std::move(callbacks.on_open_profiles_folder),
                             })),
-      _focus_timing_panel(
-          new FocusTimingPanel(content(), {}, true, std::move(callbacks.on_focus_timing_change))),
+      _target_windows_panel(new TargetWindowsPanel(content(), {}, true,
+                                                   std::move(callbacks.on_target_windows_change))),
       _controls_panel(new ControlsPanel(content(), std::move(callbacks.on_start),
                                         std::move(callbacks.on_stop))) {
     add_row(_profiles_panel, {5, 5, 5, 10});
-    add_row(_focus_timing_panel, {5, 5, 5, 5});
+    add_row(_target_windows_panel, {5, 5, 5, 5});
     // Below the scrolling rows: Start, Stop and the status stay in view however low the window.
     add_footer(_controls_panel, {5, 5, 5, 10});
     chain_tab_order(focus_chain());
 }
 
 std::vector<QWidget*> RightPanel::focus_chain() const {
-    return joined({_profiles_panel->focus_chain(), _focus_timing_panel->focus_chain(),
+    return joined({_profiles_panel->focus_chain(), _target_windows_panel->focus_chain(),
                    _controls_panel->focus_chain()});
 }
 
@@ -44,15 +44,15 @@ std::string RightPanel::get_current_profile() const {
 }
 
 void RightPanel::set_target_windows(const std::string& windows) {
-    _focus_timing_panel->set_target_windows(windows);
+    _target_windows_panel->set_target_windows(windows);
 }
 
 void RightPanel::set_pause_on_unfocus(bool enabled) {
-    _focus_timing_panel->set_pause_on_unfocus(enabled);
+    _target_windows_panel->set_pause_on_unfocus(enabled);
 }
 
 std::pair<std::string, bool> RightPanel::get_focus_settings() const {
-    return _focus_timing_panel->get_settings();
+    return _target_windows_panel->get_settings();
 }
 
 void RightPanel::set_running(const std::string& note) {

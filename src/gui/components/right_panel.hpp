@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gui/components/controls_panel.hpp"
-#include "gui/components/focus_timing.hpp"
 #include "gui/components/profiles_panel.hpp"
+#include "gui/components/target_windows_panel.hpp"
 #include "gui/components/titled_column.hpp"
 
 namespace dravolin::gui {
@@ -26,7 +26,7 @@ class RightPanel : public TitledColumn {
         ProfilesPanel::Callback on_profile_save_as;
         ProfilesPanel::NameCallback on_profile_delete;
         ProfilesPanel::Callback on_open_profiles_folder;
-        FocusTimingPanel::ChangeCallback on_focus_timing_change;
+        TargetWindowsPanel::ChangeCallback on_target_windows_change;
         ControlsPanel::Callback on_start;
         ControlsPanel::Callback on_stop;
     };
@@ -35,7 +35,7 @@ class RightPanel : public TitledColumn {
                         Callbacks callbacks = {});
 
     ProfilesPanel* profiles_panel() const { return _profiles_panel; }
-    FocusTimingPanel* focus_timing_panel() const { return _focus_timing_panel; }
+    TargetWindowsPanel* target_windows_panel() const { return _target_windows_panel; }
     ControlsPanel* controls_panel() const { return _controls_panel; }
     // The column's controls in reading order, panel after panel.
     std::vector<QWidget*> focus_chain() const;
@@ -55,7 +55,7 @@ class RightPanel : public TitledColumn {
 
   private:
     ProfilesPanel* _profiles_panel;
-    FocusTimingPanel* _focus_timing_panel;
+    TargetWindowsPanel* _target_windows_panel;
     ControlsPanel* _controls_panel;
 };
 

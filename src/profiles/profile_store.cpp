@@ -1,4 +1,4 @@
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 #include <algorithm>
 #include <array>
@@ -146,7 +146,7 @@ void save_file(const std::filesystem::path& file, std::string_view text) {
 
 }  // namespace
 
-ConfigManager::ConfigManager(std::optional<std::filesystem::path> profiles_dir) {
+ProfileStore::ProfileStore(std::optional<std::filesystem::path> profiles_dir) {
     const auto choice = choose_profiles_directory(profiles_dir && !profiles_dir->empty()
                                                       ? std::vector{*profiles_dir}
                                                       : default_profiles_directories());
@@ -159,14 +159,14 @@ ConfigManager::ConfigManager(std::optional<std::filesystem::path> profiles_dir) 
     if (_profile_files().empty()) save_profile(ProfileData{});
 }
 
-std::filesystem::path ConfigManager::_get_profile_path(const std::string& name) const {
+std::filesystem::path ProfileStore::profile_path(const std::string& name) const {
     return _profiles_dir / path_from_utf8(profile_file_stem(name) + std::string(EXTENSION));
 }
 
-std::optional<std::filesystem::path> ConfigManager::_find_profile_file(
+std::optional<std::filesystem::path> ProfileStore::_find_profile_file(
     const std::string& name) const {
     if (!is_usable()) return std::nullopt;
-    const auto path = _get_profile_path(name);
+    const auto path = profile_path(name);
     if (file_exists(path)) return path;
     const std::string wanted = path_to_utf8(path.filename());
     const std::string stem = wanted.substr(0, wanted.size() - EXTENSION.size());
@@ -177,17 +177,17 @@ std::optional<std::filesystem::path> ConfigManager::_find_profile_file(
     return std::nullopt;
 }
 
-std::filesystem::path ConfigManager::file_for_name(const std::string& name) const {
+std::filesystem::path ProfileStore::file_for_name(const std::string& name) const {
     // Into the file that already holds the profile, whatever the case of its extension.
-    return _find_profile_file(name).value_or(_get_profile_path(name));
+    return _find_profile_file(name).value_or(profile_path(name));
 }
 
-bool ConfigManager::save_profile(const ProfileData& profile) {
+bool ProfileStore::save_profile(const ProfileData& profile) {
     return !save_to_file(profile, file_for_name(profile.name));
 }
 
-std::optional<std::string> ConfigManager::save_to_file(const ProfileData& profile,
-                                                       const std::filesystem::path& file) {
+std::optional<std::string> ProfileStore::save_to_file(const ProfileData& profile,
+                                                      const std::filesystem::path& file) {
     try {
         if (!is_usable()) throw std::runtime_error("no usable profiles directory");
         save_file(file, dump_profile_json(profile.to_dict()));
@@ -200,7 +200,7 @@ std::optional<std::string> ConfigManager::save_to_file(const ProfileData& profil
     }
 }
 
-std::optional<ProfileData> ConfigManager::load_profile(const std::string& name) {
+std::optional<ProfileData> ProfileStore::load_profile(const std::string& name) {
     const auto file = _find_profile_file(name);
     if (!file) {
         log_store("Profile not found: " + name);
@@ -211,7 +211,7 @@ std::optional<ProfileData> ConfigManager::load_profile(const std::string& name) 
 
 // "Loaded" only once the record is built: a file that parses but holds no profile is a failed
 // load, and the lines say so in that order.
-LoadedProfile ConfigManager::load_file(const std::filesystem::path& file, const std::string& name) {
+LoadedProfile ProfileStore::load_file(const std::filesystem::path& file, const std::string& name) {
     try {
         auto profile = _read_profile(file);
         log_store("Loaded profile: " + name);
@@ -223,12 +223,12 @@ LoadedProfile ConfigManager::load_file(const std::filesystem::path& file, const 
     }
 }
 
-ProfileData ConfigManager::_read_profile(const std::filesystem::path& file) const {
+ProfileData ProfileStore::_read_profile(const std::filesystem::path& file) const {
     if (auto why = _passed_over(file)) throw std::runtime_error(*why);
     return ProfileData::from_dict(parse_profile_json(read_file(file)));
 }
 
-std::optional<std::string> ConfigManager::problem_in(const std::filesystem::path& file) const {
+std::optional<std::string> ProfileStore::problem_in(const std::filesystem::path& file) const {
     try {
         _read_profile(file);
         return std::nullopt;
@@ -237,13 +237,13 @@ std::optional<std::string> ConfigManager::problem_in(const std::filesystem::path
     }
 }
 
-bool ConfigManager::delete_profile(const std::string& name) {
+bool ProfileStore::delete_profile(const std::string& name) {
     const auto file = _find_profile_file(name);
     return file && !delete_file(*file, name);
 }
 
-std::optional<std::string> ConfigManager::delete_file(const std::filesystem::path& file,
-                                                      const std::string& name) {
+std::optional<std::string> ProfileStore::delete_file(const std::filesystem::path& file,
+                                                     const std::string& name) {
     try {
         std::error_code error;
         if (!std::filesystem::remove(file, error)) {
@@ -259,7 +259,7 @@ std::optional<std::string> ConfigManager::delete_file(const std::filesystem::pat
     }
 }
 
-std::vector<std::filesystem::path> ConfigManager::_profile_files() const {
+std::vector<std::filesystem::path> ProfileStore::_profile_files() const {
     std::vector<std::filesystem::path> files;
     if (!is_usable()) return files;
     std::error_code error;
@@ -280,7 +280,7 @@ std::vector<std::filesystem::path> ConfigManager::_profile_files() const {
 
 // Opening a pipe blocks until someone writes to it, and a huge file costs a long read: only
 // regular files of a profile's size are read.
-std::optional<std::string> ConfigManager::_passed_over(const std::filesystem::path& file) const {
+std::optional<std::string> ProfileStore::_passed_over(const std::filesystem::path& file) const {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (error) return std::nullopt;  // reading it names the failure
@@ -292,7 +292,7 @@ std::optional<std::string> ConfigManager::_passed_over(const std::filesystem::pa
     return std::nullopt;
 }
 
-std::vector<ProfileEntry> ConfigManager::list_entries() const {
+std::vector<ProfileEntry> ProfileStore::list_entries() const {
     std::vector<ProfileEntry> entries;
     for (const auto& file : _profile_files()) {
         if (auto why = _passed_over(file)) {
@@ -317,7 +317,7 @@ std::vector<ProfileEntry> ConfigManager::list_entries() const {
 
 // A name held by several files keeps its plain label for the file the name rule gives it; each
 // other file adds its file name.
-void ConfigManager::_label(std::vector<ProfileEntry>& entries) const {
+void ProfileStore::_label(std::vector<ProfileEntry>& entries) const {
     std::map<std::string, int> holders;
     for (const auto& entry : entries) ++holders[entry.name];
     std::set<std::string> taken;
@@ -334,23 +334,23 @@ void ConfigManager::_label(std::vector<ProfileEntry>& entries) const {
     }
 }
 
-std::vector<std::string> ConfigManager::list_profiles() const {
+std::vector<std::string> ProfileStore::list_profiles() const {
     std::vector<std::string> names;
     for (const auto& entry : list_entries()) names.push_back(entry.name);
     return names;
 }
 
-bool ConfigManager::profile_exists(const std::string& name) const {
+bool ProfileStore::profile_exists(const std::string& name) const {
     return _find_profile_file(name).has_value();
 }
 
-std::optional<std::string> ConfigManager::profile_in_file_of(const std::string& name) const {
+std::optional<std::string> ProfileStore::profile_in_file_of(const std::string& name) const {
     const auto file = _find_profile_file(name);
     if (!file) return std::nullopt;
     return profile_name_of(*file);
 }
 
-ProfileData ConfigManager::get_default_profile() {
+ProfileData ProfileStore::get_default_profile() {
     const auto names = list_profiles();
     if (!names.empty()) {
         if (auto profile = load_profile(names.front())) return *profile;
@@ -358,8 +358,8 @@ ProfileData ConfigManager::get_default_profile() {
     return ProfileData{};
 }
 
-ConfigManager& get_config_manager() {
-    static ConfigManager manager;
+ProfileStore& get_profile_store() {
+    static ProfileStore manager;
     return manager;
 }
 

@@ -1,4 +1,4 @@
-#include "profiles/config_manager.hpp"
+#include "profiles/profile_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dravolin::ConfigManager;
 using dravolin::path_from_utf8;
 using dravolin::path_to_utf8;
 using dravolin::ProfileData;
+using dravolin::ProfileStore;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
@@ -63,9 +63,9 @@ class TempDir : public testing::Test {
     }
 
     // A store over `dir`, its construction's output discarded.
-    ConfigManager quiet_store(const fs::path& dir) {
+    ProfileStore quiet_store(const fs::path& dir) {
         CaptureStdout();
-        ConfigManager store(dir);
+        ProfileStore store(dir);
         GetCapturedStdout();
         return store;
     }
@@ -73,12 +73,12 @@ class TempDir : public testing::Test {
     fs::path root;
 };
 
-using ConfigManagerTest = TempDir;
+using ProfileStoreTest = TempDir;
 
-TEST_F(ConfigManagerTest, FirstStartCreatesTheDirectoryAndTheDefaultProfile) {
+TEST_F(ProfileStoreTest, FirstStartCreatesTheDirectoryAndTheDefaultProfile) {
     const fs::path dir = root / "nested" / "profiles";
     CaptureStdout();
-    ConfigManager store(dir);
+    ProfileStore store(dir);
     EXPECT_EQ(GetCapturedStdout(), "[ConfigManager] Saved profile: Default\n");
     const std::string text = read_bytes(dir / "Default.json");
     EXPECT_EQ(text, dravolin::dump_profile_json(ProfileData{}.to_dict()));
@@ -86,7 +86,7 @@ TEST_F(ConfigManagerTest, FirstStartCreatesTheDirectoryAndTheDefaultProfile) {
     EXPECT_EQ(store.list_profiles(), std::vector<std::string>{"Default"});
 }
 
-TEST_F(ConfigManagerTest, AnyJsonFileAtStartKeepsTheDefaultProfileAway) {
+TEST_F(ProfileStoreTest, AnyJsonFileAtStartKeepsTheDefaultProfileAway) {
     struct Case {
         const char* file;
         bool default_written;
@@ -101,8 +101,8 @@ TEST_F(ConfigManagerTest, AnyJsonFileAtStartKeepsTheDefaultProfileAway) {
     }
 }
 
-TEST_F(ConfigManagerTest, SaveLoadDeleteAndTheirLines) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, SaveLoadDeleteAndTheirLines) {
+    ProfileStore store = quiet_store(root);
     const ProfileData profile{.name = "My Profile!", .keys = {"q"}, .spacebar_enabled = true};
 
     CaptureStdout();
@@ -121,7 +121,7 @@ TEST_F(ConfigManagerTest, SaveLoadDeleteAndTheirLines) {
     EXPECT_EQ(loaded, profile);
 }
 
-TEST_F(ConfigManagerTest, FileNameRuleKeepsLettersNumbersSpacesHyphensAndUnderscores) {
+TEST_F(ProfileStoreTest, FileNameRuleKeepsLettersNumbersSpacesHyphensAndUnderscores) {
     struct Case {
         std::string name;
         std::string file;
@@ -157,16 +157,16 @@ TEST_F(ConfigManagerTest, FileNameRuleKeepsLettersNumbersSpacesHyphensAndUndersc
         {"LPT\xC2\xB9", "LPT\xC2\xB9_.json"},
         {"CONSOLE", "CONSOLE.json"},
     };
-    ConfigManager store = quiet_store(root);
+    ProfileStore store = quiet_store(root);
     for (const auto& c : cases) {
-        const fs::path path = store._get_profile_path(c.name);
+        const fs::path path = store.profile_path(c.name);
         EXPECT_EQ(path.parent_path(), store.profiles_dir()) << c.name;
         EXPECT_EQ(path_to_utf8(path.filename()), c.file) << c.name;
     }
 }
 
-TEST_F(ConfigManagerTest, NonAsciiNameIsWrittenWithEscapesAndReadBack) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, NonAsciiNameIsWrittenWithEscapesAndReadBack) {
+    ProfileStore store = quiet_store(root);
     const std::string name = "Zo\xC3\xAB \xE6\x97\xA5 \xF0\x9F\x98\x80";  // Zoë, CJK, emoji
     CaptureStdout();
     ASSERT_TRUE(store.save_profile(ProfileData{.name = name}));
@@ -182,8 +182,8 @@ TEST_F(ConfigManagerTest, NonAsciiNameIsWrittenWithEscapesAndReadBack) {
     EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Default", name}));
 }
 
-TEST_F(ConfigManagerTest, ListIsInCodePointOrderWithDuplicatesAndFileNamesForBadFiles) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, ListIsInCodePointOrderWithDuplicatesAndFileNamesForBadFiles) {
+    ProfileStore store = quiet_store(root);
     fs::remove(root / "Default.json");
     const std::vector<std::pair<std::string, std::string>> files{
         {"a.json", R"({"name": "Zed"})"},
@@ -208,8 +208,8 @@ TEST_F(ConfigManagerTest, ListIsInCodePointOrderWithDuplicatesAndFileNamesForBad
                                         "alpha", "alpha", "default", "\xC3\x89t\xC3\xA9"}));
 }
 
-TEST_F(ConfigManagerTest, FileNameAndNameMemberMayDiffer) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, FileNameAndNameMemberMayDiffer) {
+    ProfileStore store = quiet_store(root);
     write_bytes(root / "Foo.json", R"({"name": "Bar"})");
     write_bytes(root / "Nameless.json", R"({"keys": ["q"]})");
 
@@ -225,8 +225,8 @@ TEST_F(ConfigManagerTest, FileNameAndNameMemberMayDiffer) {
 }
 
 // Which profile a save under a name would write over: the names sharing its file.
-TEST_F(ConfigManagerTest, ProfileInFileOfNamesWhatASaveWouldReplace) {
-    ConfigManager store = quiet_store(root);  // Default.json
+TEST_F(ProfileStoreTest, ProfileInFileOfNamesWhatASaveWouldReplace) {
+    ProfileStore store = quiet_store(root);  // Default.json
     write_bytes(root / "Keep.json", R"({"name": "Keep"})");
     write_bytes(root / "Other.JSON", R"({"name": "Renamed"})");
     write_bytes(root / "Bare.json", R"({"keys": []})");
@@ -242,8 +242,8 @@ TEST_F(ConfigManagerTest, ProfileInFileOfNamesWhatASaveWouldReplace) {
 
 // A file whose extension is written in capitals is listed; loading, saving, deleting and
 // profile_exists all mean that same file (on a case-sensitive file system too).
-TEST_F(ConfigManagerTest, ExtensionInAnyCaseIsTheSameProfileForEveryOperation) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, ExtensionInAnyCaseIsTheSameProfileForEveryOperation) {
+    ProfileStore store = quiet_store(root);
     write_bytes(root / "Foo.JSON", R"({"name": "Foo", "keys": ["q"]})");
     ASSERT_EQ(store.list_profiles(), (std::vector<std::string>{"Default", "Foo"}));
 
@@ -267,7 +267,7 @@ TEST_F(ConfigManagerTest, ExtensionInAnyCaseIsTheSameProfileForEveryOperation) {
 }
 
 // "Loaded profile" only for a profile actually built: one error line, naming the file.
-TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
+TEST_F(ProfileStoreTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
     struct Case {
         std::string text;
         std::string error;
@@ -282,7 +282,7 @@ TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
         {R"({"hotkeys": {"hold": {"enabled": "no"}}})",
          R"(member "hotkeys.hold.enabled" must be true or false)"},
     };
-    ConfigManager store = quiet_store(root);
+    ProfileStore store = quiet_store(root);
     for (const auto& c : cases) {
         write_bytes(root / "Bad.json", c.text);
         CaptureStdout();
@@ -301,8 +301,8 @@ TEST_F(ConfigManagerTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
 
 // Each entry is one file: look-alike copies, a name the file name rule maps elsewhere, a file
 // name that is not UTF-8; loading, saving and deleting an entry touch its own file only.
-TEST_F(ConfigManagerTest, EntriesStandForFilesAndTellLookAlikesApart) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, EntriesStandForFilesAndTellLookAlikesApart) {
+    ProfileStore store = quiet_store(root);
     fs::remove(root / "Default.json");
     write_bytes(root / "Alpha.json", R"({"name": "Alpha", "keys": ["a"]})");
     write_bytes(root / "Alpha copy.json", R"({"name": "Alpha", "keys": ["c"]})");
@@ -356,8 +356,8 @@ TEST_F(ConfigManagerTest, EntriesStandForFilesAndTellLookAlikesApart) {
 
 // Listing reads a file no further than its name member, and never past the search limit: a
 // large file lists as quickly as a small one.
-TEST_F(ConfigManagerTest, ListingReadsOnlyTheHeadOfEachFile) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, ListingReadsOnlyTheHeadOfEachFile) {
+    ProfileStore store = quiet_store(root);
     const std::string pad(dravolin::NAME_SEARCH_LIMIT, ' ');
     write_bytes(root / "Late.json", "{" + pad + R"("name": "Late name"})");
     write_bytes(root / "First.json", R"({"name": "First name", "keys": [)" + pad + "]}");
@@ -368,10 +368,10 @@ TEST_F(ConfigManagerTest, ListingReadsOnlyTheHeadOfEachFile) {
 
 // A pipe would block the first read and a huge file cost a long one: both are passed over,
 // each named once however often the folder is listed, and loading them fails at once.
-TEST_F(ConfigManagerTest, FilesThatAreNoProfilesArePassedOverOnce) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, FilesThatAreNoProfilesArePassedOverOnce) {
+    ProfileStore store = quiet_store(root);
     write_bytes(root / "Huge.json", "{\"name\": \"Huge\", \"pad\": \"" +
-                                        std::string(ConfigManager::MAX_FILE_SIZE, 'x') + "\"}");
+                                        std::string(ProfileStore::MAX_FILE_SIZE, 'x') + "\"}");
     std::vector<std::string> lines{
         "[ConfigManager] Passed over Huge.json: larger than 1 MiB (1048603 bytes)"};
 #ifndef _WIN32
@@ -396,7 +396,7 @@ TEST_F(ConfigManagerTest, FilesThatAreNoProfilesArePassedOverOnce) {
 }
 
 // Each fixture makes the next save of "Keep" fail after a first one succeeded.
-TEST_F(ConfigManagerTest, FailedSaveLeavesThePreviousFileIntact) {
+TEST_F(ProfileStoreTest, FailedSaveLeavesThePreviousFileIntact) {
     struct Case {
         const char* what;
         std::function<bool(const fs::path& dir)> break_saving;  // false: cannot be set up here
@@ -415,7 +415,7 @@ TEST_F(ConfigManagerTest, FailedSaveLeavesThePreviousFileIntact) {
     for (const auto& c : cases) {
         const fs::path dir = root / "locked";
         fs::remove_all(dir);
-        ConfigManager store = quiet_store(dir);
+        ProfileStore store = quiet_store(dir);
         CaptureStdout();
         ASSERT_TRUE(store.save_profile(ProfileData{.name = "Keep", .keys = {"q"}}));
         GetCapturedStdout();
@@ -433,8 +433,8 @@ TEST_F(ConfigManagerTest, FailedSaveLeavesThePreviousFileIntact) {
     }
 }
 
-TEST_F(ConfigManagerTest, FailedReplaceRemovesTheNewFile) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, FailedReplaceRemovesTheNewFile) {
+    ProfileStore store = quiet_store(root);
     fs::create_directories(root / "Taken.json" / "inside");
     CaptureStdout();
     EXPECT_FALSE(store.save_profile(ProfileData{.name = "Taken"}));
@@ -445,8 +445,8 @@ TEST_F(ConfigManagerTest, FailedReplaceRemovesTheNewFile) {
     EXPECT_FALSE(fs::exists(root / "Taken.json.tmp"));
 }
 
-TEST_F(ConfigManagerTest, NameThatIsNotUtf8FailsToSaveWithALine) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, NameThatIsNotUtf8FailsToSaveWithALine) {
+    ProfileStore store = quiet_store(root);
     CaptureStdout();
     EXPECT_FALSE(store.save_profile(ProfileData{.name = "bad\xFF"}));
     const std::string output = GetCapturedStdout();
@@ -454,8 +454,8 @@ TEST_F(ConfigManagerTest, NameThatIsNotUtf8FailsToSaveWithALine) {
     EXPECT_FALSE(fs::exists(root / "bad.json"));
 }
 
-TEST_F(ConfigManagerTest, DefaultProfileIsTheFirstListedOrANewOne) {
-    ConfigManager store = quiet_store(root);
+TEST_F(ProfileStoreTest, DefaultProfileIsTheFirstListedOrANewOne) {
+    ProfileStore store = quiet_store(root);
     CaptureStdout();
     store.save_profile(ProfileData{.name = "b", .keys = {"b"}});
     store.save_profile(ProfileData{.name = "a", .keys = {"a"}});
@@ -473,11 +473,11 @@ TEST_F(ConfigManagerTest, DefaultProfileIsTheFirstListedOrANewOne) {
 }
 
 // No folder to write to: the store says why, lists nothing and writes nowhere else.
-TEST_F(ConfigManagerTest, DirectoryThatCannotBeCreatedLeavesAStoreThatSavesNothing) {
+TEST_F(ProfileStoreTest, DirectoryThatCannotBeCreatedLeavesAStoreThatSavesNothing) {
     write_bytes(root / "file", "");
     const fs::path blocked = root / "file" / "profiles";
     CaptureStdout();
-    ConfigManager store(blocked);
+    ProfileStore store(blocked);
     EXPECT_FALSE(store.is_usable());
     EXPECT_NE(store.unusable_reason().find(path_to_utf8(blocked)), std::string::npos);
     EXPECT_EQ(store.list_entries().size(), 0u);

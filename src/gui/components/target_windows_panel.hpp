@@ -15,16 +15,16 @@ namespace dravolin::gui {
 
 // The foreground-window gate's two settings: the target-windows text (comma-separated title
 // fragments, not parsed here) and the pause-on-unfocus flag.
-class FocusTimingPanel : public QFrame {
+class TargetWindowsPanel : public QFrame {
     Q_OBJECT
 
   public:
     // (target-windows text as typed, pause flag)
     using ChangeCallback = std::function<void(const std::string&, bool)>;
 
-    explicit FocusTimingPanel(QWidget* parent = nullptr, const std::string& target_windows = {},
-                              bool pause_on_unfocus = true, ChangeCallback on_change = {});
-    ~FocusTimingPanel() override;
+    explicit TargetWindowsPanel(QWidget* parent = nullptr, const std::string& target_windows = {},
+                                bool pause_on_unfocus = true, ChangeCallback on_change = {});
+    ~TargetWindowsPanel() override;
 
     ChangeCallback on_change;
 

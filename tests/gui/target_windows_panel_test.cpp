@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "gui/components/focus_timing.hpp"
+#include "gui/components/target_windows_panel.hpp"
 #include "gui/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
@@ -10,12 +10,12 @@ using namespace dravolin::gui;
 
 using Report = std::pair<std::string, bool>;
 
-class FocusTimingTest : public QObject {
+class TargetWindowsPanelTest : public QObject {
     Q_OBJECT
 
     std::vector<Report> reports;
     std::unique_ptr<QWidget> window;
-    FocusTimingPanel* panel = nullptr;
+    TargetWindowsPanel* panel = nullptr;
     QLineEdit* elsewhere = nullptr;  // another entry in the same window
 
     QLineEdit& entry() { return *panel->target_entry(); }
@@ -33,7 +33,7 @@ class FocusTimingTest : public QObject {
   private slots:
     void init() {
         reports.clear();
-        panel = new FocusTimingPanel(
+        panel = new TargetWindowsPanel(
             nullptr, {}, true,
             [this](const std::string& text, bool pause) { reports.emplace_back(text, pause); });
         window = panel_test::show_in_window(panel);
@@ -113,11 +113,12 @@ class FocusTimingTest : public QObject {
     }
 
     void built_with_values() {
-        auto holder = panel_test::show_in_window(new FocusTimingPanel(nullptr, " Diablo ", false));
-        auto* built = holder->findChild<FocusTimingPanel*>();
+        auto holder =
+            panel_test::show_in_window(new TargetWindowsPanel(nullptr, " Diablo ", false));
+        auto* built = holder->findChild<TargetWindowsPanel*>();
         QCOMPARE(built->get_settings(), Report(" Diablo ", false));
     }
 };
 
-QTEST_MAIN(FocusTimingTest)
-#include "focus_timing_test.moc"
+QTEST_MAIN(TargetWindowsPanelTest)
+#include "target_windows_panel_test.moc"

@@ -1,4 +1,4 @@
-#include "gui/components/focus_timing.hpp"
+#include "gui/components/target_windows_panel.hpp"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -21,8 +21,8 @@ constexpr int ENTRY_HEIGHT = 35;
 
 }  // namespace
 
-FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_windows,
-                                   bool pause_on_unfocus, ChangeCallback on_change)
+TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& target_windows,
+                                       bool pause_on_unfocus, ChangeCallback on_change)
     : QFrame(parent),
       on_change(std::move(on_change)),
       _target_entry(new QLineEdit),
@@ -55,12 +55,12 @@ FocusTimingPanel::FocusTimingPanel(QWidget* parent, const std::string& target_wi
     connect(_pause_checkbox, &QCheckBox::clicked, this, [this] { _notify_change(); });
 }
 
-FocusTimingPanel::~FocusTimingPanel() {
+TargetWindowsPanel::~TargetWindowsPanel() {
     // The entry may lose the focus while it is torn down; that is no user's edit.
     _target_entry->removeEventFilter(this);
 }
 
-bool FocusTimingPanel::eventFilter(QObject* watched, QEvent* event) {
+bool TargetWindowsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _target_entry) {
         if (event->type() == QEvent::FocusIn) {
             _target_entry->setPlaceholderText(QString());
@@ -74,31 +74,31 @@ bool FocusTimingPanel::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-void FocusTimingPanel::_notify_change() {
+void TargetWindowsPanel::_notify_change() {
     notify(on_change, get_target_windows(), get_pause_on_unfocus());
 }
 
-void FocusTimingPanel::set_target_windows(const std::string& windows) {
+void TargetWindowsPanel::set_target_windows(const std::string& windows) {
     _target_entry->setText(to_qstring(windows));
 }
 
-void FocusTimingPanel::set_pause_on_unfocus(bool enabled) {
+void TargetWindowsPanel::set_pause_on_unfocus(bool enabled) {
     _pause_checkbox->setChecked(enabled);
 }
 
-std::string FocusTimingPanel::get_target_windows() const {
+std::string TargetWindowsPanel::get_target_windows() const {
     return _target_entry->text().toStdString();
 }
 
-bool FocusTimingPanel::get_pause_on_unfocus() const {
+bool TargetWindowsPanel::get_pause_on_unfocus() const {
     return _pause_checkbox->isChecked();
 }
 
-std::vector<QWidget*> FocusTimingPanel::focus_chain() const {
+std::vector<QWidget*> TargetWindowsPanel::focus_chain() const {
     return {_target_entry, _pause_checkbox};
 }
 
-std::pair<std::string, bool> FocusTimingPanel::get_settings() const {
+std::pair<std::string, bool> TargetWindowsPanel::get_settings() const {
     return {get_target_windows(), get_pause_on_unfocus()};
 }
 

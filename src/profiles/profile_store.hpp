@@ -30,7 +30,7 @@ struct LoadedProfile {
 // The profile store: one JSON file per profile in one directory. It keeps nothing in memory
 // but the directory; every operation goes to the file system. Operations print one
 // "[ConfigManager] ..." line for each outcome and never throw.
-class ConfigManager {
+class ProfileStore {
   public:
     // Files larger than this are no profile: listing and loading pass them over.
     static constexpr std::uintmax_t MAX_FILE_SIZE = 1024 * 1024;
@@ -40,7 +40,7 @@ class ConfigManager {
     // is created with its parents, and the default profile is saved when it holds no *.json
     // file. When no directory can be used, the store lists nothing and saves nothing, and
     // `unusable_reason` says why.
-    explicit ConfigManager(std::optional<std::filesystem::path> profiles_dir = std::nullopt);
+    explicit ProfileStore(std::optional<std::filesystem::path> profiles_dir = std::nullopt);
 
     // Empty when no directory could be used.
     const std::filesystem::path& profiles_dir() const { return _profiles_dir; }
@@ -86,7 +86,7 @@ class ConfigManager {
     // The file a profile name maps to: letters, numbers, spaces, "-" and "_" kept, spaces
     // trimmed, "Default" when nothing is left, ".json" appended; always directly in the
     // directory.
-    std::filesystem::path _get_profile_path(const std::string& name) const;
+    std::filesystem::path profile_path(const std::string& name) const;
 
   private:
     std::vector<std::filesystem::path> _profile_files() const;
@@ -108,6 +108,6 @@ class ConfigManager {
 };
 
 // The process-wide store over the default directory, made on first use.
-ConfigManager& get_config_manager();
+ProfileStore& get_profile_store();
 
 }  // namespace dravolin
