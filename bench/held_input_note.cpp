@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "core/humanizer.hpp"
-#include "core/input_handler.hpp"
+#include "core/engine/humanizer.hpp"
+#include "core/engine/input_handler.hpp"
 #include "core/platform/file_system.hpp"
 #include "core/platform/held_input.hpp"
 

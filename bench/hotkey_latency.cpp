@@ -28,7 +28,7 @@ int main() {
 #include <thread>
 #include <vector>
 
-#include "core/hotkey_capture_manager.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/listeners.hpp"
 
 namespace {

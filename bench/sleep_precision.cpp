@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/precise_sleep.hpp"
+#include "core/engine/precise_sleep.hpp"
 
 namespace {
 

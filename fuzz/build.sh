@@ -9,5 +9,5 @@ mkdir -p "$out"
 clang++-14 -std=c++20 -g -O1 -Isrc \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     fuzz/profile_fuzzer.cpp src/profiles/profile_data.cpp src/profiles/profile_json.cpp \
-    src/core/hotkey_slot.cpp src/core/unicode_text.cpp src/core/platform/x11/unicode_case.cpp \
+    src/core/input/hotkey_slot.cpp src/core/text/unicode_text.cpp src/core/platform/x11/unicode_case.cpp \
     -o "$out/profile_fuzzer"

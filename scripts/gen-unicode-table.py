@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/unicode_letter_number.inc: the code point ranges of the Unicode general
+"""Writes src/core/text/unicode_letter_number.inc: the code point ranges of the Unicode general
 categories L* (letters) and N* (numbers), from the Unicode Character Database.
 
 Usage: scripts/gen-unicode-table.py [UnicodeData.txt]
@@ -10,7 +10,7 @@ import re
 import sys
 
 source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode/UnicodeData.txt")
-target = pathlib.Path(__file__).resolve().parent.parent / "src/core/unicode_letter_number.inc"
+target = pathlib.Path(__file__).resolve().parent.parent / "src/core/text/unicode_letter_number.inc"
 
 version = ""
 readme = source.with_name("ReadMe.txt")

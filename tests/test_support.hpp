@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "core/precise_sleep.hpp"
+#include "core/engine/precise_sleep.hpp"
 
 namespace dravolin::test_support {
 

@@ -24,14 +24,14 @@
 
 #include <QTemporaryDir>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/humanizer.hpp"
-#include "core/input_handler.hpp"
+#include "core/engine/humanizer.hpp"
+#include "core/engine/input_handler.hpp"
+#include "core/engine/spammer.hpp"
+#include "core/focus/window_focus.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "core/platform/fake/fake_windowing.hpp"
-#include "core/spammer.hpp"
-#include "core/window_focus.hpp"
 #include "gui/gui.hpp"
 #include "hotkeys_card_json.hpp"
 #include "profiles/profile_store.hpp"

@@ -6,7 +6,7 @@
 #include "app/os/startup_checks.hpp"
 #include "app/remote/remote_control.hpp"
 #include "app/single_instance.hpp"
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
 #include "gui/app.hpp"
 #include "gui/session.hpp"
 

@@ -7,9 +7,9 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include "app/os/foreground_handoff.hpp"
 #include "app/os/instance_folders.hpp"
 #include "core/log.hpp"
-#include "core/platform/foreground_handoff.hpp"
 
 namespace dravolin::app {
 

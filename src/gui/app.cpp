@@ -13,16 +13,16 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/engine/input_handler.hpp"
 #include "core/guarded.hpp"
-#include "core/input_handler.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
-#include "gui/keyboard_focus.hpp"
 #include "gui/profiles_controller.hpp"
-#include "gui/screen_pixels.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/keyboard_focus.hpp"
+#include "gui/support/screen_pixels.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 #include "gui/tray_icon.hpp"
 
 namespace dravolin::gui {

@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 
-#include "core/hotkey_slot.hpp"
+#include "core/input/hotkey_slot.hpp"
 #include "core/platform/listeners.hpp"
 #include "gui/session.hpp"
 #include "profiles/profile_data.hpp"

@@ -8,10 +8,10 @@
 // `_keys`), upper case for constants and theme tables (`COLORS`). Qt's camelCase appears only
 // where Qt calls in: overrides such as `sizeHint`, `closeEvent` and `eventFilter`.
 #include "gui/app.hpp"
-#include "gui/callback.hpp"
 #include "gui/components/components.hpp"
-#include "gui/padding.hpp"
 #include "gui/run_status.hpp"
 #include "gui/session.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/callback.hpp"
+#include "gui/support/padding.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"

@@ -9,9 +9,9 @@
 #include <QUrl>
 
 #include "core/platform/file_system.hpp"
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 #include "gui/components/profiles_panel.hpp"
-#include "gui/theme.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/spammer.hpp"
+#include "core/engine/spammer.hpp"
 
 namespace dravolin::gui {
 

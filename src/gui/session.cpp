@@ -4,8 +4,8 @@
 #include <tuple>
 #include <utility>
 
+#include "core/engine/input_handler.hpp"
 #include "core/guarded.hpp"
-#include "core/input_handler.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/gui_poster.hpp"
 

@@ -9,9 +9,9 @@
 
 #include <QObject>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/key.hpp"
-#include "core/spammer.hpp"
+#include "core/engine/spammer.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
+#include "core/keys/key.hpp"
 #include "gui/run_status.hpp"
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_store.hpp"

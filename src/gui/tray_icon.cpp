@@ -10,7 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include "gui/session.hpp"
-#include "gui/theme.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

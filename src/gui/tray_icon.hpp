@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/spammer.hpp"
+#include "core/engine/spammer.hpp"
 #include "gui/run_status.hpp"
 
 class QAction;

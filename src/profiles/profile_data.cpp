@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 namespace dravolin {
 

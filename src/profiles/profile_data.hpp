@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/hotkey_slot.hpp"
+#include "core/input/hotkey_slot.hpp"
 
 namespace dravolin {
 

@@ -13,7 +13,7 @@
 
 #include "core/log.hpp"
 #include "core/platform/file_system.hpp"
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 #include "profiles/profile_json.hpp"
 #include "profiles/profiles_directory.hpp"
 

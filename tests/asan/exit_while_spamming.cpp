@@ -18,11 +18,11 @@
 #include <string>
 #include <thread>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/humanizer.hpp"
-#include "core/input_handler.hpp"
-#include "core/spammer.hpp"
-#include "core/window_focus.hpp"
+#include "core/engine/humanizer.hpp"
+#include "core/engine/input_handler.hpp"
+#include "core/engine/spammer.hpp"
+#include "core/focus/window_focus.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 
 namespace {
 

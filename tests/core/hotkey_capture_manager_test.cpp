@@ -1,4 +1,4 @@
-#include "core/hotkey_capture_manager.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine/precise_sleep.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
-#include "core/precise_sleep.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::HotkeyCaptureManager;

@@ -1,4 +1,4 @@
-#include "core/humanizer.hpp"
+#include "core/engine/humanizer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
 
 #include <gtest/gtest.h>
 

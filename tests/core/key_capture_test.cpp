@@ -1,4 +1,4 @@
-#include "core/key_capture.hpp"
+#include "core/input/key_capture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/hotkey_capture_manager.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 
 using dravolin::FakeListeners;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/key.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
+#include "core/keys/key.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 
 using dravolin::HotkeyCaptureManager;

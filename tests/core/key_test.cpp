@@ -1,4 +1,4 @@
-#include "core/key.hpp"
+#include "core/keys/key.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 using namespace dravolin;
 

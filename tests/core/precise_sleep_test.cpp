@@ -1,4 +1,4 @@
-#include "core/precise_sleep.hpp"
+#include "core/engine/precise_sleep.hpp"
 
 #include <gtest/gtest.h>
 

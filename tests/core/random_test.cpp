@@ -1,4 +1,4 @@
-#include "core/random.hpp"
+#include "core/engine/random.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/spammer.hpp"
+#include "core/engine/spammer.hpp"
 
 #include <gtest/gtest.h>
 

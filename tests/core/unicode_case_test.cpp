@@ -1,4 +1,4 @@
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/window_focus.hpp"
+#include "core/focus/window_focus.hpp"
 
 #include <gtest/gtest.h>
 

@@ -24,19 +24,19 @@
 #include <QToolTip>
 #include <QtTest>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/humanizer.hpp"
-#include "core/input_handler.hpp"
+#include "core/engine/humanizer.hpp"
+#include "core/engine/input_handler.hpp"
+#include "core/engine/spammer.hpp"
+#include "core/focus/window_focus.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "core/platform/fake/fake_windowing.hpp"
-#include "core/spammer.hpp"
-#include "core/window_focus.hpp"
 #include "gui/app.hpp"
 #include "gui/components/elided_label.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
-#include "gui/theme.hpp"
+#include "gui/theme/theme.hpp"
 #include "panel_test_support.hpp"
 #include "profiles/profile_store.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "../../tools/hotkeys_card_json.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 
 using dravolin::HotkeySlot;
 using dravolin::gui::CompactHotkeysCard;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gui/components/controls_panel.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;

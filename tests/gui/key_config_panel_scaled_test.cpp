@@ -11,7 +11,7 @@
 
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::MouseButton;

@@ -15,8 +15,8 @@
 
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 #include "panel_test_support.hpp"
 
 using dravolin::FakeListeners;

@@ -19,7 +19,7 @@
 #include "../../tools/hotkeys_card_json.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/left_panel.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::HotkeySlot;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 
 namespace panel_test {
 

@@ -6,7 +6,7 @@
 #include "gui/components/elided_label.hpp"
 #include "gui/components/profiles_panel.hpp"
 #include "gui/components/section_header.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;

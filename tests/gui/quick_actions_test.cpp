@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "gui/components/quick_actions.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "gui/components/right_panel.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;

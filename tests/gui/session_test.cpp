@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
+#include "core/engine/spammer.hpp"
+#include "core/focus/window_focus.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "core/platform/fake/fake_windowing.hpp"
-#include "core/spammer.hpp"
-#include "core/window_focus.hpp"
 #include "gui/run_status.hpp"
 #include "gui/session.hpp"
 #include "profiles/profile_store.hpp"

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "gui/components/target_windows_panel.hpp"
-#include "gui/style_sheets.hpp"
+#include "gui/theme/style_sheets.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;

@@ -5,8 +5,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 
 using namespace dravolin::gui;
 using nlohmann::ordered_json;

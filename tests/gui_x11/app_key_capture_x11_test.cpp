@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/hotkey_capture_manager.hpp"
-#include "core/humanizer.hpp"
-#include "core/input_handler.hpp"
+#include "core/engine/humanizer.hpp"
+#include "core/engine/input_handler.hpp"
+#include "core/engine/spammer.hpp"
+#include "core/focus/window_focus.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_windowing.hpp"
-#include "core/spammer.hpp"
-#include "core/window_focus.hpp"
 #include "gui/app.hpp"
 #include "gui/components/controls_panel.hpp"
 #include "gui/components/key_config_panel.hpp"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
 #include "gui/components/key_config_panel.hpp"
 
 using dravolin::gui::KeyConfigPanel;

@@ -12,7 +12,7 @@
 
 #include <QtTest>
 
-#include "gui/theme.hpp"
+#include "gui/theme/theme.hpp"
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_json.hpp"
 

@@ -1,11 +1,11 @@
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/file_system.hpp"
 #include "test_support.hpp"

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "core/engine/spammer.hpp"
 #include "core/platform/win32/win32_windowing.hpp"
-#include "core/spammer.hpp"
 #include "desktop_windows.hpp"
 
 using dravolin::Spammer;

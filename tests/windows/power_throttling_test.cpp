@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/precise_sleep.hpp"
+#include "core/engine/precise_sleep.hpp"
 
 namespace {
 

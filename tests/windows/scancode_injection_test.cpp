@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
 
 using dravolin::Humanizer;
 using dravolin::InputHandler;

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "core/engine/spammer.hpp"
 #include "core/platform/fake/fake_injection.hpp"
 #include "core/platform/fake/fake_windowing.hpp"
 #include "core/platform/listeners.hpp"
-#include "core/spammer.hpp"
 #include "test_support.hpp"
 
 using dravolin::test_support::wait_until;

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/window_focus.hpp"
+#include "core/focus/window_focus.hpp"
 
 extern char** environ;
 

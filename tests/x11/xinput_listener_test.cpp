@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/hotkey_capture_manager.hpp"
+#include "core/engine/precise_sleep.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/injection.hpp"
 #include "core/platform/listeners.hpp"
-#include "core/precise_sleep.hpp"
 #include "test_support.hpp"
 
 using dravolin::HotkeyCaptureManager;

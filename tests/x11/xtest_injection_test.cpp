@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/input_handler.hpp"
+#include "core/engine/input_handler.hpp"
 #include "core/platform/x11/injected_events.hpp"
 #include "x11/raw_event_recorder.hpp"
 

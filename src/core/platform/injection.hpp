@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/key.hpp"
+#include "core/keys/key.hpp"
 
 namespace dravolin {
 

@@ -11,13 +11,13 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
-#include "gui/keyboard_focus.hpp"
-#include "gui/padding.hpp"
-#include "gui/screen_pixels.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/callback.hpp"
+#include "gui/support/keyboard_focus.hpp"
+#include "gui/support/padding.hpp"
+#include "gui/support/screen_pixels.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

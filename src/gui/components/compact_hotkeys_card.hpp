@@ -11,8 +11,8 @@
 #include <QRect>
 #include <QString>
 
-#include "core/hotkey_slot.hpp"
-#include "core/key_capture.hpp"
+#include "core/input/hotkey_slot.hpp"
+#include "core/input/key_capture.hpp"
 
 class QCheckBox;
 class QPushButton;

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "gui/callback.hpp"
 #include "gui/components/section_header.hpp"
-#include "gui/padding.hpp"
 #include "gui/run_status.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/callback.hpp"
+#include "gui/support/padding.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

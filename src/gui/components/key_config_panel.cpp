@@ -11,18 +11,18 @@
 #include <QMetaObject>
 #include <QPushButton>
 
-#include "core/key.hpp"
+#include "core/keys/key.hpp"
 #include "core/log.hpp"
-#include "core/unicode_case.hpp"
-#include "core/unicode_text.hpp"
-#include "gui/callback.hpp"
+#include "core/text/unicode_case.hpp"
+#include "core/text/unicode_text.hpp"
 #include "gui/components/flow_layout.hpp"
 #include "gui/components/section_header.hpp"
-#include "gui/keyboard_focus.hpp"
-#include "gui/padding.hpp"
-#include "gui/screen_pixels.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/callback.hpp"
+#include "gui/support/keyboard_focus.hpp"
+#include "gui/support/padding.hpp"
+#include "gui/support/screen_pixels.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

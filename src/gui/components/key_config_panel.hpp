@@ -10,7 +10,7 @@
 #include <QFrame>
 #include <QRect>
 
-#include "core/key_capture.hpp"
+#include "core/input/key_capture.hpp"
 #include "core/platform/listeners.hpp"
 
 class QLineEdit;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "gui/keyboard_focus.hpp"
+#include "gui/support/keyboard_focus.hpp"
 
 namespace dravolin::gui {
 

@@ -7,13 +7,13 @@
 #include <QLayout>
 #include <QPushButton>
 
-#include "gui/callback.hpp"
 #include "gui/components/elided_label.hpp"
 #include "gui/components/section_header.hpp"
-#include "gui/keyboard_focus.hpp"
-#include "gui/padding.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/callback.hpp"
+#include "gui/support/keyboard_focus.hpp"
+#include "gui/support/padding.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

@@ -1,6 +1,6 @@
 #include "gui/components/right_panel.hpp"
 
-#include "gui/keyboard_focus.hpp"
+#include "gui/support/keyboard_focus.hpp"
 
 namespace dravolin::gui {
 

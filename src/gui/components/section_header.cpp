@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "gui/padding.hpp"
-#include "gui/style_sheets.hpp"
-#include "gui/theme.hpp"
+#include "gui/support/padding.hpp"
+#include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 
 namespace dravolin::gui {
 

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QString>
 
-#include "gui/padding.hpp"
+#include "gui/support/padding.hpp"
 
 class QLabel;
 class QLayout;

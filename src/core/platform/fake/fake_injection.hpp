@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/precise_sleep.hpp"
 #include "core/platform/injection.hpp"
-#include "core/precise_sleep.hpp"
 
 namespace dravolin {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "core/key.hpp"
+#include "core/keys/key.hpp"
 #include "core/platform/win32/utf16.hpp"
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 namespace dravolin::win32 {
 

@@ -1,4 +1,4 @@
-#include "core/precise_sleep.hpp"
+#include "core/engine/precise_sleep.hpp"
 
 #include <windows.h>
 // After windows.h, which it depends on.

@@ -1,4 +1,4 @@
-#include "core/precise_sleep.hpp"
+#include "core/engine/precise_sleep.hpp"
 
 // A POSIX deadline sleep; the Windows one is in platform/win32/precise_sleep.cpp.
 #include <sys/prctl.h>

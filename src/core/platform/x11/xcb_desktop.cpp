@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 namespace dravolin {
 

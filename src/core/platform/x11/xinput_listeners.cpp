@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/key.hpp"
+#include "core/keys/key.hpp"
 #include "core/platform/x11/keysym_characters.hpp"
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 namespace dravolin::x11 {
 

@@ -12,7 +12,7 @@
 
 #include "core/platform/x11/injected_events.hpp"
 #include "core/platform/x11/keysym_characters.hpp"
-#include "core/unicode_text.hpp"
+#include "core/text/unicode_text.hpp"
 
 namespace dravolin {
 

@@ -1,0 +1,473 @@
+#include "core/input/hotkey_capture_manager.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "core/guarded.hpp"
+#include "core/log.hpp"
+
+namespace dravolin {
+
+namespace {
+
+const std::string LOG_TAG = "[HotkeyCaptureManager] ";
+
+// The manager whose listener handler the current thread is running, if any: stop() must not
+// wait there for the very thread it runs on.
+thread_local const HotkeyCaptureManager* t_handling_for = nullptr;
+
+struct HandlerScope {
+    const HotkeyCaptureManager* previous;
+    explicit HandlerScope(const HotkeyCaptureManager* manager) : previous(t_handling_for) {
+        t_handling_for = manager;
+    }
+    ~HandlerScope() { t_handling_for = previous; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+// What a failing callback's log line calls the event: "toggle", "hold_start", "focus_end"...
+std::string event_label(const HotkeyEvent& event) {
+    static constexpr std::string_view SHORT_NAMES[] = {"toggle", "hold", "focus", "rclick"};
+    std::string label(SHORT_NAMES[index_of(event.slot)]);
+    if (event.slot == HotkeySlot::toggle) return label;
+    return label + (event.edge == HotkeyEdge::press ? "_start" : "_end");
+}
+
+void log_callback_failure(std::string_view label, const std::function<void()>& call) {
+    log_failure(LOG_TAG + "Error in " + std::string(label) + " callback: ", call);
+}
+
+void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
+                    std::unique_ptr<MouseListener>& mouse) {
+    if (keyboard) keyboard->stop();
+    keyboard.reset();
+    if (mouse) mouse->stop();
+    mouse.reset();
+}
+
+// {"name": ..., "is_mouse": ...}
+nlohmann::ordered_json key_dict(const Key& key) {
+    return nlohmann::ordered_json{{"name", key.display_name()}, {"is_mouse", key.is_click()}};
+}
+
+// Reads "name" only: the kind follows from the name. Nothing for a non-map, a missing or empty
+// name, or one no capture writes.
+std::optional<Key> key_from_dict(const nlohmann::ordered_json& dict) {
+    if (!dict.is_object() || dict.empty()) return std::nullopt;
+    auto it = dict.find("name");
+    if (it == dict.end() || !it->is_string()) return std::nullopt;
+    return Key::parse_display_name(it->get_ref<const std::string&>());
+}
+
+std::optional<bool> read_enabled(const nlohmann::ordered_json& entry) {
+    auto it = entry.find("enabled");
+    if (it == entry.end()) return true;
+    if (!it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
+// The slot's new key and enabled flag from one configuration entry; nullopt when the entry is
+// malformed.
+std::optional<HotkeyState> read_config_entry(const nlohmann::ordered_json& entry) {
+    if (!entry.is_object()) return std::nullopt;
+    HotkeyState state;
+    auto key = entry.find("key");
+    bool key_given = key != entry.end() && !key->is_null() && !key->empty();
+    if (key_given) {
+        if (!key->is_object()) return std::nullopt;
+        state.key = key_from_dict(*key);
+    }
+    auto enabled = read_enabled(entry);
+    if (!enabled) return std::nullopt;
+    state.enabled = *enabled;
+    return state;
+}
+
+}  // namespace
+
+HotkeyCaptureManager::HotkeyCaptureManager(ListenerFactory listeners)
+    : _listener_factory(std::move(listeners)) {
+    if (!_listener_factory.keyboard || !_listener_factory.mouse) {
+        _listener_factory = platform_listener_factory();
+    }
+    for (HotkeySlot slot : HOLD_SLOTS) _state(slot).enabled = false;
+}
+
+HotkeyCaptureManager::~HotkeyCaptureManager() {
+    std::unique_lock lock(_listeners_mutex);
+    _running = false;
+    auto keyboard = std::move(_keyboard_listener);
+    auto mouse = std::move(_mouse_listener);
+    lock.unlock();
+    stop_listeners(keyboard, mouse);
+    lock.lock();
+    _join_retired(lock);
+}
+
+// ---- registrations ----
+
+void HotkeyCaptureManager::on_hotkey(HotkeyCallback callback) {
+    std::lock_guard lock(_lock);
+    _hotkey_callbacks.push_back(std::move(callback));
+}
+
+void HotkeyCaptureManager::_on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback) {
+    on_hotkey([slot, edge, callback = std::move(callback)](const HotkeyEvent& event) {
+        if (event.slot == slot && event.edge == edge) callback();
+    });
+}
+
+void HotkeyCaptureManager::on_toggle(Callback callback) {
+    _on_edge(HotkeySlot::toggle, HotkeyEdge::press, std::move(callback));
+}
+
+void HotkeyCaptureManager::on_hold_end(Callback callback) {
+    _on_edge(HotkeySlot::hold, HotkeyEdge::release, std::move(callback));
+}
+
+void HotkeyCaptureManager::on_key_captured(CaptureCallback callback) {
+    std::lock_guard lock(_lock);
+    _capture_callbacks.push_back(std::move(callback));
+}
+
+// ---- slots ----
+
+void HotkeyCaptureManager::set_hotkey(HotkeySlot slot, std::optional<Key> key) {
+    std::lock_guard lock(_lock);
+    _state(slot).key = std::move(key);
+}
+
+std::optional<Key> HotkeyCaptureManager::get_hotkey(HotkeySlot slot) const {
+    std::lock_guard lock(_lock);
+    return _state(slot).key;
+}
+
+void HotkeyCaptureManager::set_enabled(HotkeySlot slot, bool enabled) {
+    std::lock_guard lock(_lock);
+    _state(slot).enabled = enabled;
+}
+
+bool HotkeyCaptureManager::is_enabled(HotkeySlot slot) const {
+    std::lock_guard lock(_lock);
+    return _state(slot).enabled;
+}
+
+bool HotkeyCaptureManager::is_active(HotkeySlot slot) const {
+    std::lock_guard lock(_lock);
+    return _state(slot).active;
+}
+
+// ---- capture mode ----
+
+void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored) {
+    {
+        std::lock_guard lock(_lock);
+        _capture.start(std::move(ignored));
+        _capture_target = slot;
+    }
+    log_line(LOG_TAG + "Capture mode started for: " + std::string(hotkey_slot_name(slot)));
+}
+
+void HotkeyCaptureManager::cancel_capture() {
+    {
+        std::lock_guard lock(_lock);
+        _capture.cancel();
+        _capture_target.reset();
+    }
+    log_line(LOG_TAG + "Capture mode cancelled");
+}
+
+bool HotkeyCaptureManager::is_capturing() const {
+    return _capture.is_waiting();
+}
+
+std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
+    std::lock_guard lock(_lock);
+    return _capture_target;
+}
+
+void HotkeyCaptureManager::skip_next_press(std::vector<ScreenArea> ignored) {
+    _skip.start(std::move(ignored));
+}
+
+void HotkeyCaptureManager::cancel_skip() {
+    _skip.cancel();
+}
+
+// ---- listener events ----
+
+void HotkeyCaptureManager::_on_mouse_click(int x, int y, MouseButton button, bool pressed) {
+    if (pressed) {
+        _on_press(ListenerPress::of_button(x, y, button));
+    } else {
+        _on_release(button);
+    }
+}
+
+bool HotkeyCaptureManager::_note_down(const ListenerPress& pressed) {
+    for (const Key& down : _down) {
+        if (down.matches(pressed.report)) return true;
+    }
+    _down.push_back(pressed.key);
+    return false;
+}
+
+void HotkeyCaptureManager::_on_release(const ListenerKey& released) {
+    {
+        std::lock_guard lock(_lock);
+        std::erase_if(_down, [&](const Key& down) { return down.matches(released); });
+    }
+    _check_hotkey_release(released);
+}
+
+void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
+    std::unique_lock lock(_lock);
+    // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
+    // the hotkeys; a capture takes the next press report, whatever it is. Noted as down, a
+    // skipped key's repeats stay quiet too, and its release finds no hold of its own to end.
+    const bool repeat = _note_down(press);
+    const bool skipped = _skip.offer(press) == KeyCapture::Outcome::taken;
+    switch (_capture.offer(press)) {
+        case KeyCapture::Outcome::ignored:
+            return;
+        case KeyCapture::Outcome::taken: {
+            const HotkeySlot target = *std::exchange(_capture_target, std::nullopt);
+            _state(target).key = press.key;
+            lock.unlock();
+            _handle_capture(target, press.key);
+            return;
+        }
+        case KeyCapture::Outcome::idle:
+            break;
+    }
+    if (repeat || skipped) return;
+    // The lock stays held while the press callbacks run.
+    _check_hotkey_press(press.report);
+}
+
+void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const Key& captured) {
+    std::vector<CaptureCallback> callbacks;
+    {
+        std::lock_guard lock(_lock);
+        callbacks = _capture_callbacks;
+    }
+    log_line(LOG_TAG + "Captured " + captured.display_name() + " for " +
+             std::string(hotkey_slot_name(target)));
+    for (const auto& callback : callbacks) {
+        log_callback_failure("capture", [&] { callback(target, captured); });
+    }
+}
+
+void HotkeyCaptureManager::_check_hotkey_press(const ListenerKey& pressed) {
+    std::vector<HotkeyEvent> events;
+    {
+        std::lock_guard lock(_lock);
+        auto matches = [&](const HotkeyState& state) {
+            return state.key && state.key->matches(pressed);
+        };
+        // The toggle keeps no state and ignores `enabled`: every press fires it.
+        const HotkeyState& toggle = _state(HotkeySlot::toggle);
+        if (matches(toggle)) events.push_back({HotkeySlot::toggle, HotkeyEdge::press, *toggle.key});
+        for (HotkeySlot slot : HOLD_SLOTS) {
+            HotkeyState& state = _state(slot);
+            if (state.enabled && !state.active && matches(state)) {
+                state.active = true;
+                events.push_back({slot, HotkeyEdge::press, *state.key});
+            }
+        }
+    }
+    _run_callbacks(events);
+}
+
+void HotkeyCaptureManager::_check_hotkey_release(const ListenerKey& released) {
+    std::vector<HotkeyEvent> events;
+    {
+        std::lock_guard lock(_lock);
+        // `enabled` is not consulted: a hold that started always ends on its key's release.
+        for (HotkeySlot slot : HOLD_SLOTS) {
+            HotkeyState& state = _state(slot);
+            if (state.active && state.key && state.key->matches(released)) {
+                state.active = false;
+                events.push_back({slot, HotkeyEdge::release, *state.key});
+            }
+        }
+    }
+    _run_callbacks(events);
+}
+
+void HotkeyCaptureManager::_run_callbacks(const std::vector<HotkeyEvent>& events) {
+    if (events.empty()) return;
+    std::vector<HotkeyCallback> callbacks;
+    {
+        std::lock_guard lock(_lock);
+        callbacks = _hotkey_callbacks;
+    }
+    for (const HotkeyEvent& event : events) {
+        const std::string label = event_label(event);
+        for (const auto& callback : callbacks) {
+            log_callback_failure(label, [&] { callback(event); });
+        }
+    }
+}
+
+// ---- listeners ----
+
+bool HotkeyCaptureManager::start() {
+    std::unique_lock lock(_listeners_mutex);
+    _join_retired(lock);  // the old pair is gone before a new one starts
+    if (_running) return true;
+    bool started = false;
+    std::exception_ptr error;
+    try {
+        started = _start_listeners();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (started) {
+        _running = true;  // before a handler's stop() can take the lock
+        lock.unlock();
+        log_line(LOG_TAG + "Listeners started");
+        return true;
+    }
+    auto keyboard = std::move(_keyboard_listener);
+    auto mouse = std::move(_mouse_listener);
+    lock.unlock();
+    stop_listeners(keyboard, mouse);  // outside the lock, which their handlers may wait for
+    if (error) std::rethrow_exception(error);
+    return false;
+}
+
+bool HotkeyCaptureManager::_start_listeners() {
+    KeyboardHandlers keyboard_handlers{
+        [this](const ListenerKey& key) {
+            HandlerScope scope(this);
+            _on_press(ListenerPress::of_key(key));
+        },
+        [this](const ListenerKey& key) {
+            HandlerScope scope(this);
+            _on_release(key);
+        },
+    };
+    MouseHandlers mouse_handlers{[this](int x, int y, MouseButton button, bool pressed) {
+        HandlerScope scope(this);
+        _on_mouse_click(x, y, button, pressed);
+    }};
+    _keyboard_listener = _listener_factory.keyboard();
+    if (!_keyboard_listener || !_keyboard_listener->start(std::move(keyboard_handlers))) {
+        return false;
+    }
+    _mouse_listener = _listener_factory.mouse();
+    return _mouse_listener && _mouse_listener->start(std::move(mouse_handlers));
+}
+
+void HotkeyCaptureManager::stop() {
+    std::unique_ptr<KeyboardListener> keyboard;
+    std::unique_ptr<MouseListener> mouse;
+    {
+        std::unique_lock lock(_listeners_mutex);
+        _join_retired(lock);  // listeners retired from a handler have stopped when this returns
+        if (!_running) return;
+        _running = false;
+        if (t_handling_for == this) {
+            // Called from a callback on a listener thread, which may hold the lock that the
+            // other listener's thread waits for: another thread stops both instead.
+            _retired.emplace_back([keyboard = std::move(_keyboard_listener),
+                                   mouse = std::move(_mouse_listener)]() mutable {
+                if (failure_of([&] { stop_listeners(keyboard, mouse); })) {
+                    log_line(LOG_TAG + "Error while stopping the listeners");
+                }
+            });
+        } else {
+            keyboard = std::move(_keyboard_listener);
+            mouse = std::move(_mouse_listener);
+        }
+    }
+    // Outside the lock: a handler of these listeners may be waiting for it in stop().
+    stop_listeners(keyboard, mouse);
+    {
+        std::lock_guard lock(_lock);
+        for (auto& state : _hotkeys) state.active = false;
+        _down.clear();  // releases made while nobody listened are never reported
+        _skip.cancel();
+    }
+    log_line(LOG_TAG + "Listeners stopped");
+}
+
+// Waits, with the listeners lock let go meanwhile, until the listeners retired by a stop() from
+// a handler have stopped. Not on a listener thread, which cannot wait for itself: the next
+// start() or the destructor waits for them then.
+void HotkeyCaptureManager::_join_retired(std::unique_lock<std::mutex>& lock) {
+    if (t_handling_for == this) return;
+    while (!_retired.empty()) {
+        std::vector<std::thread> retired = std::exchange(_retired, {});
+        lock.unlock();
+        for (auto& thread : retired) thread.join();
+        lock.lock();
+    }
+}
+
+// ---- configuration and status ----
+
+nlohmann::ordered_json HotkeyCaptureManager::get_config() const {
+    std::lock_guard lock(_lock);
+    nlohmann::ordered_json config = nlohmann::ordered_json::object();
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyState& state = _state(slot);
+        config[std::string(hotkey_slot_name(slot))] = {
+            {"key", state.key ? key_dict(*state.key) : nlohmann::ordered_json()},
+            {"enabled", state.enabled},
+        };
+    }
+    return config;
+}
+
+void HotkeyCaptureManager::set_config(const nlohmann::ordered_json& config) {
+    if (!config.is_object()) {
+        log_line(LOG_TAG + "Ignored hotkey configuration: not a map");
+        return;
+    }
+    std::lock_guard lock(_lock);
+    for (const auto& [type, entry] : config.items()) {
+        auto slot = hotkey_slot_named(type);
+        if (!slot) continue;
+        auto state = read_config_entry(entry);
+        if (!state) {
+            log_line(LOG_TAG + "Ignored hotkey configuration for " + type +
+                     ": expected a map with a key map and a true/false enabled");
+            continue;
+        }
+        _state(*slot).key = std::move(state->key);
+        _state(*slot).enabled = state->enabled;
+    }
+}
+
+nlohmann::ordered_json HotkeyCaptureManager::get_status() const {
+    std::lock_guard lock(_lock);
+    nlohmann::ordered_json hotkeys = nlohmann::ordered_json::object();
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        const HotkeyState& state = _state(slot);
+        hotkeys[std::string(hotkey_slot_name(slot))] = {
+            {"key", state.key ? nlohmann::ordered_json(state.key->display_name())
+                              : nlohmann::ordered_json()},
+            {"enabled", state.enabled},
+            {"active", state.active},
+        };
+    }
+    return {
+        {"running", is_running()},
+        {"capturing", _capture.is_waiting()},
+        {"capture_target", _capture_target
+                               ? nlohmann::ordered_json(hotkey_slot_name(*_capture_target))
+                               : nlohmann::ordered_json()},
+        {"hotkeys", hotkeys},
+    };
+}
+
+HotkeyCaptureManager& get_hotkey_capture_manager() {
+    static HotkeyCaptureManager manager;
+    return manager;
+}
+
+}  // namespace dravolin

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/input/hotkey_slot.hpp"
+#include "core/input/key_capture.hpp"
+#include "core/keys/key.hpp"
+#include "core/platform/listeners.hpp"
+
+namespace dravolin {
+
+// A slot's key going down (a hold starting, the toggle firing) or coming up (a hold ending).
+enum class HotkeyEdge { press, release };
+
+struct HotkeyEvent {
+    HotkeySlot slot;
+    HotkeyEdge edge;
+    Key key;  // the slot's key: the focus hold spams it
+};
+
+// One hotkey slot.
+struct HotkeyState {
+    std::optional<Key> key;
+    bool enabled = true;
+    bool active = false;  // a hold slot's start fired and its end has not
+};
+
+// The four global hotkeys (toggle, hold, focus hold, right-click hold) and the capture of a
+// slot's key by pressing it. Owns a keyboard and a mouse listener; every callback runs on the
+// listener thread that reported the event. Press callbacks run while that thread holds the
+// manager's lock, so they may call the manager but must never wait for another thread.
+class HotkeyCaptureManager {
+  public:
+    using Callback = std::function<void()>;
+    using HotkeyCallback = std::function<void(const HotkeyEvent&)>;
+    using CaptureCallback = std::function<void(HotkeySlot, const Key&)>;
+
+    // listeners: the factory of the listeners that start() creates; empty for the platform's.
+    explicit HotkeyCaptureManager(ListenerFactory listeners = {});
+    ~HotkeyCaptureManager();
+    HotkeyCaptureManager(const HotkeyCaptureManager&) = delete;
+    HotkeyCaptureManager& operator=(const HotkeyCaptureManager&) = delete;
+
+    // Every slot's presses and releases, in slot order, callbacks in the order registered.
+    void on_hotkey(HotkeyCallback callback);
+    // The toggle's presses; the hold's releases.
+    void on_toggle(Callback callback);
+    void on_hold_end(Callback callback);
+    void on_key_captured(CaptureCallback callback);
+
+    void set_hotkey(HotkeySlot slot, std::optional<Key> key);
+    std::optional<Key> get_hotkey(HotkeySlot slot) const;
+    void set_enabled(HotkeySlot slot, bool enabled);
+    bool is_enabled(HotkeySlot slot) const;
+    bool is_active(HotkeySlot slot) const;
+
+    // Left-button presses inside `ignored` are not captured: they click the controls that start
+    // and cancel a capture. Other buttons click nothing there and are captured.
+    void start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored = {});
+    void cancel_capture();
+    bool is_capturing() const;
+    std::optional<HotkeySlot> get_capture_target() const;
+
+    // Another capture (the key list's) takes the next press: the next press reported here,
+    // except a left press inside `ignored`, fires no hotkey, and so neither does its release.
+    // The press ends the skip itself: both captures' listeners see it, in either order.
+    void skip_next_press(std::vector<ScreenArea> ignored = {});
+    // That other capture ended without a press.
+    void cancel_skip();
+
+    // Starts both listeners. false when one of them could not start (it logged why); nothing
+    // runs then. Exceptions from creating a listener reach the caller.
+    bool start();
+    void stop();
+    bool is_running() const { return _running; }
+
+    // {type: {"key": {"name", "is_mouse"} or null, "enabled": bool}} in slot order.
+    nlohmann::ordered_json get_config() const;
+    void set_config(const nlohmann::ordered_json& config);
+    // {"running", "capturing", "capture_target", "hotkeys": {type: {"key", "enabled", "active"}}}
+    nlohmann::ordered_json get_status() const;
+
+  private:
+    void _on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback);
+    void _on_mouse_click(int x, int y, MouseButton button, bool pressed);
+    void _on_press(const ListenerPress& press);
+    void _on_release(const ListenerKey& released);
+    // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
+    bool _note_down(const ListenerPress& pressed);
+    void _handle_capture(HotkeySlot target, const Key& captured);
+    void _check_hotkey_press(const ListenerKey& pressed);
+    void _check_hotkey_release(const ListenerKey& released);
+    // Runs each event's callbacks; one that throws is logged and the others still run.
+    void _run_callbacks(const std::vector<HotkeyEvent>& events);
+    HotkeyState& _state(HotkeySlot slot) { return _hotkeys[index_of(slot)]; }
+    const HotkeyState& _state(HotkeySlot slot) const { return _hotkeys[index_of(slot)]; }
+    bool _start_listeners();  // listeners lock held
+    void _join_retired(std::unique_lock<std::mutex>& lock);
+
+    mutable std::recursive_mutex _lock;
+    std::array<HotkeyState, HOTKEY_SLOTS.size()> _hotkeys;
+    // A slot's capture, and the slot it waits for.
+    KeyCapture _capture;
+    std::optional<HotkeySlot> _capture_target;
+    // The key list's capture, seen from here: the press it takes is no hotkey.
+    KeyCapture _skip;
+    // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
+    std::vector<Key> _down;
+    std::vector<HotkeyCallback> _hotkey_callbacks;
+    std::vector<CaptureCallback> _capture_callbacks;
+
+    ListenerFactory _listener_factory;
+    // Guards the listener handles, `_running` changes and `_retired`: start() runs on the GUI
+    // thread while a press callback may call stop() on a listener thread. Never held while
+    // waiting for a listener thread, whose handler may be waiting for it in stop().
+    std::mutex _listeners_mutex;
+    std::unique_ptr<KeyboardListener> _keyboard_listener;
+    std::unique_ptr<MouseListener> _mouse_listener;
+    std::atomic<bool> _running{false};
+    // Threads that stop the listeners handed over by a stop() called from one of their own
+    // handlers, which cannot wait for them there.
+    std::vector<std::thread> _retired;
+};
+
+HotkeyCaptureManager& get_hotkey_capture_manager();
+
+}  // namespace dravolin
