@@ -102,11 +102,10 @@ auto SpammerApp::_posting(void (SpammerApp::*action)(Params...)) {
 // ---- construction ------------------------------------------------------------------------------
 
 SpammerApp::SpammerApp(Spammer* spammer_, HotkeyCaptureManager* hotkey_manager_,
-                       ConfigManager* config_manager_, ListenerFactory key_list_listeners)
+                       ConfigManager* config_manager_)
     : spammer(spammer_ != nullptr ? *spammer_ : get_spammer()),
       hotkey_manager(hotkey_manager_ != nullptr ? *hotkey_manager_ : get_hotkey_capture_manager()),
       config_manager(config_manager_ != nullptr ? *config_manager_ : get_config_manager()),
-      _key_list_listeners(std::move(key_list_listeners)),
       _poster(GuiPoster::make(this)) {
     setWindowTitle("DRAVOLIN SPAMMER");
     resize(750, 550);
@@ -197,17 +196,11 @@ void SpammerApp::_create_widgets() {
                 },
             .on_capture_cancel = [this] { hotkey_manager.cancel_capture(); },
             // The key list's capture takes the press: it toggles nothing, nor does its release.
-            .on_key_capture_start =
-                [this](std::optional<QRect> button) {
-                    std::vector<ScreenArea> ignored;
-                    if (button) ignored.push_back(screen_area(*button));
-                    hotkey_manager.skip_next_press(std::move(ignored));
-                },
-            .on_key_capture_cancel = [this] { hotkey_manager.cancel_skip(); },
+            .on_key_capture_start = capture_start_through(hotkey_manager),
+            .on_key_capture_cancel = capture_cancel_through(hotkey_manager),
             .can_press =
                 [this](const std::string& name) { return spammer.input_handler.can_press(name); },
-        },
-        _key_list_listeners);
+        });
     // The profiles controller, made once the panels are, lists the drop-down's entries.
     right_panel = new RightPanel(
         central, {},

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 
 #include "core/hotkey_capture_manager.hpp"
-#include "core/platform/listeners.hpp"
 #include "core/spammer.hpp"
 #include "profiles/config_manager.hpp"
 #include "profiles/profile_data.hpp"
@@ -35,11 +34,8 @@ class SpammerApp : public QMainWindow {
   public:
     // Each nullptr becomes the process-wide instance, obtained in this order (tests hand in
     // components made on fakes).
-    // key_list_listeners: the factory of the key list's capture listeners; empty for the
-    // platform's own.
     explicit SpammerApp(Spammer* spammer = nullptr, HotkeyCaptureManager* hotkey_manager = nullptr,
-                        ConfigManager* config_manager = nullptr,
-                        ListenerFactory key_list_listeners = {});
+                        ConfigManager* config_manager = nullptr);
     ~SpammerApp() override;
     SpammerApp(const SpammerApp&) = delete;
     SpammerApp& operator=(const SpammerApp&) = delete;
@@ -127,7 +123,6 @@ class SpammerApp : public QMainWindow {
     template <typename... Params>
     auto _posting(void (SpammerApp::*action)(Params...));
 
-    ListenerFactory _key_list_listeners;
     // The profile the window shows, with every edit made since it was shown: the engine's
     // configuration and a save come from it.
     ProfileData _profile;

@@ -168,8 +168,7 @@ class Rig {
 
     SpammerApp& open() {
         store.emplace(profiles_dir());
-        app =
-            std::make_unique<SpammerApp>(&spammer, &manager, &*store, key_list_listeners.factory());
+        app = std::make_unique<SpammerApp>(&spammer, &manager, &*store);
         app->show();
         settle();
         return *app;
@@ -281,8 +280,7 @@ class Rig {
     FakeWindowing* windowing = nullptr;
     WindowFocusManager focus;
     Spammer spammer;
-    FakeListeners listeners;           // the hotkey manager's
-    FakeListeners key_list_listeners;  // the key list's capture's, fed apart
+    FakeListeners listeners;  // the input route's: the hotkeys' and the captures'
     HotkeyCaptureManager manager;
     std::optional<ConfigManager> store;
     std::unique_ptr<SpammerApp> app;
@@ -779,8 +777,7 @@ class AppTest : public QObject {
         rig.write_bytes("file", "");
         const fs::path blocked = rig.profiles_dir() / "file" / "profiles";
         rig.store.emplace(blocked);
-        rig.app = std::make_unique<SpammerApp>(&rig.spammer, &rig.manager, &*rig.store,
-                                               rig.key_list_listeners.factory());
+        rig.app = std::make_unique<SpammerApp>(&rig.spammer, &rig.manager, &*rig.store);
         rig.app->show();
         settle();
         QCOMPARE(rig.shown(), std::string("Default"));
@@ -1337,30 +1334,24 @@ class AppTest : public QObject {
     }
 
     // A press that a capture takes is the key captured, not a hotkey: nothing runs through the
-    // press and its release, and the key keeps its use afterwards. The key list's capture
-    // listens on listeners of its own, which may see the press before the hotkeys' or after.
+    // press and its release, and the key keeps its use afterwards.
     void a_press_taken_by_a_capture_fires_no_hotkey_data() {
         QTest::addColumn<QString>("capture");  // "key list", or the hotkey slot captured into
         QTest::addColumn<QString>("pressed");
-        QTest::addColumn<bool>("capture_sees_it_first");
-        auto row = [](const char* name, QString capture, QString pressed, bool first) {
-            QTest::newRow(name) << capture << pressed << first;
+        auto row = [](const char* name, QString capture, QString pressed) {
+            QTest::newRow(name) << capture << pressed;
         };
-        row("key list, toggle key, hotkeys see it first", "key list", "F6", false);
-        row("key list, toggle key, key list sees it first", "key list", "F6", true);
-        row("key list, hold key, hotkeys first", "key list", "F7", false);
-        row("key list, hold key, key list first", "key list", "F7", true);
-        row("key list, focus-hold key", "key list", "Q", false);
-        row("key list, right-click-hold button", "key list", "MOUSE_4", false);
-        row("key list, right-click-hold button, key list first", "key list", "MOUSE_4", true);
-        row("toggle slot, hold key", "toggle", "F7", false);
-        row("hold slot, toggle key", "hold", "F6", false);
+        row("key list, toggle key", "key list", "F6");
+        row("key list, hold key", "key list", "F7");
+        row("key list, focus-hold key", "key list", "Q");
+        row("key list, right-click-hold button", "key list", "MOUSE_4");
+        row("toggle slot, hold key", "toggle", "F7");
+        row("hold slot, toggle key", "hold", "F6");
     }
 
     void a_press_taken_by_a_capture_fires_no_hotkey() {
         QFETCH(QString, capture);
         QFETCH(QString, pressed);
-        QFETCH(bool, capture_sees_it_first);
         Rig rig;
         rig.write(with_target(profile("A", {"a"},
                                       {{"toggle", "F6"},
@@ -1372,16 +1363,8 @@ class AppTest : public QObject {
         const bool key_list = capture == "key list";
         const std::string slot = capture.toStdString();
         rig.click(key_list ? rig.key_list().capture_button() : rig.card().key_button(slot));
-        auto both_hubs = [&](bool down) {
-            FakeListeners* hubs[] = {&rig.listeners, &rig.key_list_listeners};
-            if (capture_sees_it_first) std::swap(hubs[0], hubs[1]);
-            for (FakeListeners* hub : hubs) {
-                feed(*hub, pressed, down);
-                settle();  // the first one's report is handled before the second sees the press
-            }
-        };
-
-        both_hubs(true);
+        feed(rig.listeners, pressed, true);
+        settle();  // the capture's report is handled
         const Strings listed{"a", pressed.toLower().toStdString()};
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -1391,7 +1374,7 @@ class AppTest : public QObject {
         if (!key_list) QCOMPARE(rig.slot_text(slot), pressed);
         settle(150);
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
-        both_hubs(false);
+        feed(rig.listeners, pressed, false);
         settle(150);
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
         QCOMPARE(rig.shown_state(), std::string("STOPPED"));

@@ -62,7 +62,7 @@ class Window {
           store(fs::path(directory.path().toStdString()) / "profiles") {
         for (const ProfileData& profile : profiles) store.save_profile(profile);
         if (!broken_file.empty()) std::ofstream(store.profiles_dir() / broken_file) << "{";
-        app = std::make_unique<SpammerApp>(&spammer, &manager, &store, listeners.factory());
+        app = std::make_unique<SpammerApp>(&spammer, &manager, &store);
         app->resize(size);
         // The pointer away from the window: no hover look in the pictures.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());

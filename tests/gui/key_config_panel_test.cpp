@@ -1,6 +1,7 @@
 // The key list, driven as a person does: typing into the entry, clicks on "+", "⌨" and "×". Its
-// capture listeners come from a hub of fakes, fed from a thread of the test's own as a real
-// listener's thread would, so each capture ends with the posted add on the GUI thread.
+// captures go through an input route on a hub of fake listeners, fed from a thread of the test's
+// own as a real listener's thread would, so each capture ends with the posted add on the GUI
+// thread.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "core/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/style_sheets.hpp"
@@ -20,6 +22,7 @@
 #include "panel_test_support.hpp"
 
 using dravolin::FakeListeners;
+using dravolin::HotkeyCaptureManager;
 using dravolin::KeyCode;
 using dravolin::ListenerKey;
 using dravolin::MouseButton;
@@ -82,14 +85,16 @@ class KeyConfigPanelTest : public QObject {
 
   private:
     FakeListeners listeners;
+    HotkeyCaptureManager route{listeners.factory()};
     std::unique_ptr<KeyConfigPanel> panel;
     std::vector<Keys> reports;
 
     void make_panel(Keys keys = {}) {
         reports.clear();
         panel = std::make_unique<KeyConfigPanel>(
-            nullptr, std::move(keys), [this](Keys list) { reports.push_back(std::move(list)); },
-            listeners.factory());
+            nullptr, std::move(keys), [this](Keys list) { reports.push_back(std::move(list)); });
+        panel->on_capture_start = dravolin::gui::capture_start_through(route);
+        panel->on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         dravolin::gui::apply_window_style(*panel);
         panel->resize(360, panel->sizeHint().height());
         panel->show();
@@ -105,17 +110,18 @@ class KeyConfigPanelTest : public QObject {
     void start_capture() {
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         QVERIFY(panel->is_capturing());
-        QCOMPARE(listeners.running(), 2);
+        QVERIFY(route.is_capturing_for_key_list());
     }
 
     void verify_idle() {
         QVERIFY(!panel->is_capturing());
-        QCOMPARE(listeners.running(), 0);
+        QVERIFY(!route.is_capturing_for_key_list());
         QCOMPARE(panel->capture_button()->text(), IDLE_TEXT);
         QCOMPARE(panel->key_entry()->placeholderText(), QStringLiteral("Enter key..."));
     }
 
   private slots:
+    void initTestCase() { QVERIFY(route.start()); }
     void cleanup() { panel.reset(); }
 
     void typed_names_are_trimmed_lower_cased_and_refused_when_empty_or_listed() {
@@ -375,12 +381,15 @@ class KeyConfigPanelTest : public QObject {
         QVERIFY(panel->is_capturing());
     }
 
-    void destroying_the_panel_while_capturing_stops_both_listeners_and_drops_posted_work() {
+    void destroying_the_panel_while_capturing_ends_the_capture_and_drops_posted_work() {
+        make_panel();
+        start_capture();
+        panel.reset();
+        QVERIFY(!route.is_capturing_for_key_list());
         make_panel();
         start_capture();
         on_listener_thread([&] { listeners.press(SpecialKey::f6); });  // posted to the panel
         panel.reset();
-        QCOMPARE(listeners.running(), 0);
         QApplication::processEvents();  // the posted add must not run on the destroyed panel
         QVERIFY(reports.empty());
     }
@@ -389,13 +398,21 @@ class KeyConfigPanelTest : public QObject {
     void a_listener_that_cannot_start_leaves_the_panel_idle() {
         make_panel();
         std::vector<std::string> told;
-        panel->on_capture_start = [&](std::optional<QRect>) { told.push_back("start"); };
+        panel->on_capture_start = [&, start = panel->on_capture_start](
+                                      std::optional<QRect> button,
+                                      KeyConfigPanel::CaptureTaken taken) {
+            told.push_back("start");
+            return start(button, std::move(taken));
+        };
         panel->on_capture_cancel = [&] { told.push_back("cancel"); };
+        route.stop();
         listeners.fail_start(true);
+        QVERIFY(!route.start());
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         listeners.fail_start(false);
         verify_idle();
         QCOMPARE(told, (std::vector<std::string>{"start", "cancel"}));
+        QVERIFY(route.start());
     }
 };
 

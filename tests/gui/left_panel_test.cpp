@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "../../tools/hotkeys_card_json.hpp"
+#include "core/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/style_sheets.hpp"
@@ -24,7 +25,10 @@
 using dravolin::FakeListeners;
 using dravolin::HotkeySlot;
 using dravolin::SpecialKey;
+using dravolin::gui::capture_cancel_through;
+using dravolin::gui::capture_start_through;
 using dravolin::gui::CompactHotkeysCard;
+using dravolin::gui::KeyConfigPanel;
 using dravolin::gui::LeftPanel;
 using nlohmann::ordered_json;
 using Keys = std::vector<std::string>;
@@ -46,6 +50,7 @@ class LeftPanelTest : public QObject {
 
   private:
     FakeListeners listeners;
+    dravolin::HotkeyCaptureManager route{listeners.factory()};
     std::vector<std::string> events;
     Keys asked;  // the names the key list asked about: a question, not an event
     std::unique_ptr<LeftPanel> column;
@@ -83,11 +88,17 @@ class LeftPanelTest : public QObject {
                 },
             .on_capture_cancel = record("on_capture_cancel"),
             .on_key_capture_start =
-                [this](std::optional<QRect> button) {
+                [this, start = capture_start_through(route)](std::optional<QRect> button,
+                                                             KeyConfigPanel::CaptureTaken taken) {
                     events.push_back(std::string("on_key_capture_start") +
                                      (button ? " at the button" : ""));
+                    return start(button, std::move(taken));
                 },
-            .on_key_capture_cancel = record("on_key_capture_cancel"),
+            .on_key_capture_cancel =
+                [this, cancel = capture_cancel_through(route)] {
+                    events.push_back("on_key_capture_cancel");
+                    cancel();
+                },
             .can_press =
                 [this](const std::string& name) {
                     asked.push_back(name);
@@ -99,7 +110,7 @@ class LeftPanelTest : public QObject {
     void make_column(LeftPanel::Callbacks callbacks) {
         events.clear();
         asked.clear();
-        column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks), listeners.factory());
+        column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks));
         dravolin::gui::apply_window_style(*column);
         column->resize(375, 520);
         column->show();
@@ -127,7 +138,16 @@ class LeftPanelTest : public QObject {
         click_check_box(column->quick_actions_panel()->right_click_checkbox());
     }
 
+    // Only the key list's capture through the route: every other callback is absent.
+    LeftPanel::Callbacks capture_callbacks_only() {
+        LeftPanel::Callbacks callbacks;
+        callbacks.on_key_capture_start = capture_start_through(route);
+        callbacks.on_key_capture_cancel = capture_cancel_through(route);
+        return callbacks;
+    }
+
   private slots:
+    void initTestCase() { QVERIFY(route.start()); }
     void cleanup() { column.reset(); }
 
     void each_callback_reaches_its_panel() {
@@ -153,7 +173,7 @@ class LeftPanelTest : public QObject {
     }
 
     void a_column_without_callbacks_takes_every_user_action() {
-        make_column({});
+        make_column(capture_callbacks_only());
         act_as_a_user();
         QCOMPARE(column->get_keys(), (Keys{"w", "f6"}));
         QCOMPARE(column->get_quick_actions(), std::make_tuple(false, false, true));
@@ -239,11 +259,11 @@ class LeftPanelTest : public QObject {
     }
 
     void destroying_the_column_ends_a_capture() {
-        make_column({});
+        make_column(capture_callbacks_only());
         QTest::mouseClick(column->key_config_panel()->capture_button(), Qt::LeftButton);
-        QCOMPARE(listeners.running(), 2);
+        QVERIFY(route.is_capturing_for_key_list());
         column.reset();
-        QCOMPARE(listeners.running(), 0);
+        QVERIFY(!route.is_capturing_for_key_list());
     }
 };
 

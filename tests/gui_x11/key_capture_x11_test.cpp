@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "core/hotkey_capture_manager.hpp"
 #include "core/input_handler.hpp"
 #include "gui/components/key_config_panel.hpp"
 
@@ -31,6 +32,8 @@ class KeyCaptureX11Test : public QObject {
     Q_OBJECT
 
   private:
+    // The platform's own listeners: no factory given.
+    dravolin::HotkeyCaptureManager route;
     std::unique_ptr<KeyConfigPanel> panel;
     std::vector<Keys> reports;
 
@@ -45,11 +48,14 @@ class KeyCaptureX11Test : public QObject {
     }
 
   private slots:
+    void initTestCase() { QVERIFY(route.start()); }
+
     void init() {
         reports.clear();
-        // The platform's own listeners: no factory given.
         panel = std::make_unique<KeyConfigPanel>(
             nullptr, Keys{}, [this](Keys keys) { reports.push_back(std::move(keys)); });
+        panel->on_capture_start = dravolin::gui::capture_start_through(route);
+        panel->on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         panel->setGeometry(100, 100, 360, panel->sizeHint().height());
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));

@@ -1,14 +1,12 @@
 #include "gui/components/key_config_panel.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPushButton>
 
 #include "core/key.hpp"
@@ -18,6 +16,7 @@
 #include "gui/callback.hpp"
 #include "gui/components/flow_layout.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/gui_poster.hpp"
 #include "gui/keyboard_focus.hpp"
 #include "gui/padding.hpp"
 #include "gui/screen_pixels.hpp"
@@ -44,20 +43,18 @@ constexpr int TAG_PADDING = 3;  // around each tag, on every side
 }  // namespace
 
 KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<std::string> keys,
-                               KeysCallback on_keys_change, ListenerFactory listeners)
+                               KeysCallback on_keys_change)
     : QFrame(parent),
       on_keys_change(std::move(on_keys_change)),
       _keys(std::move(keys)),
-      _listener_factory(std::move(listeners)) {
-    if (!_listener_factory.keyboard || !_listener_factory.mouse) {
-        _listener_factory = platform_listener_factory();
-    }
+      _poster(GuiPoster::make(this)) {
     _build();
     _populate_keys();
 }
 
 KeyConfigPanel::~KeyConfigPanel() {
-    _stop_capture();
+    _poster->detach();
+    _cancel_capture();
 }
 
 // ---- widgets ----
@@ -249,34 +246,17 @@ void KeyConfigPanel::_start_capture() {
     // The key pressed for the capture should reach no control of this window (no typing into
     // the entry, no click of a focused button).
     rest_keyboard_focus(*this);
-    const std::optional<QRect> button = device_pixel_screen_rect(*_capture_button);
-    notify(on_capture_start, button);
+    if (!on_capture_start) return;
     // The press on the capture button itself ends the capture through the button's click.
-    _key_capture.start(button ? std::vector{screen_area(*button)} : std::vector<ScreenArea>{});
-    try {
-        // A listener that cannot start has logged why; the capture ends at once.
-        if (!_start_listeners(capture)) _cancel_capture();
-    } catch (const std::exception& error) {
-        log_line(std::string("[KeyConfigPanel] Capture could not start: ") + error.what());
-        _cancel_capture();
-    }
-}
-
-bool KeyConfigPanel::_start_listeners(std::uint64_t capture) {
-    _keyboard_listener = _listener_factory.keyboard();
-    if (!_keyboard_listener ||
-        !_keyboard_listener->start(KeyboardHandlers{[this, capture](const ListenerKey& key) {
-                                                        _offer(capture, ListenerPress::of_key(key));
-                                                    },
-                                                    {}})) {
-        return false;
-    }
-    _mouse_listener = _listener_factory.mouse();
-    return _mouse_listener && _mouse_listener->start(MouseHandlers{
-                                  [this, capture](int x, int y, MouseButton button, bool pressed) {
-                                      if (pressed)
-                                          _offer(capture, ListenerPress::of_button(x, y, button));
-                                  }});
+    CaptureTaken taken = [poster = _poster, this, capture](const Key& key) {
+        poster->post([this, capture, key] { _add_captured_key(capture, key); });
+    };
+    bool waiting = false;
+    log_failure("[KeyConfigPanel] Capture could not start: ", [&] {
+        waiting = on_capture_start(device_pixel_screen_rect(*_capture_button), std::move(taken));
+    });
+    // Nothing listens (the listeners could not start, and said why): the capture ends at once.
+    if (!waiting) _cancel_capture();
 }
 
 void KeyConfigPanel::_cancel_capture() {
@@ -288,11 +268,6 @@ void KeyConfigPanel::_cancel_capture() {
 void KeyConfigPanel::_stop_capture() {
     if (!_capturing) return;
     _capturing = false;
-    _key_capture.cancel();
-    if (_keyboard_listener) _keyboard_listener->stop();
-    _keyboard_listener.reset();
-    if (_mouse_listener) _mouse_listener->stop();
-    _mouse_listener.reset();
     _show_capture_state();
 }
 
@@ -303,24 +278,26 @@ void KeyConfigPanel::_show_capture_state() {
     _key_entry->setPlaceholderText(capturing ? CAPTURING_PLACEHOLDER : IDLE_PLACEHOLDER);
 }
 
-// Posted calls die with the panel: Qt drops the events of a destroyed receiver.
-void KeyConfigPanel::_offer(std::uint64_t capture, const ListenerPress& press) {
-    if (_key_capture.offer(press) != KeyCapture::Outcome::taken) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, capture, name = to_lower_unicode(press.key.display_name())] {
-            _add_captured_key(capture, name);
-        },
-        Qt::QueuedConnection);
-}
-
-void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::string& name) {
+void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const Key& key) {
     // A press taken by an earlier capture was posted too late.
     if (!_capturing || capture != _capture_id) return;
     _stop_capture();
+    const std::string name = to_lower_unicode(key.display_name());
     if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
     _append(name);
     _notify_change();
+}
+
+KeyConfigPanel::CaptureStartCallback capture_start_through(HotkeyCaptureManager& route) {
+    return [&route](std::optional<QRect> button, KeyConfigPanel::CaptureTaken taken) {
+        std::vector<ScreenArea> ignored;
+        if (button) ignored.push_back(screen_area(*button));
+        return route.start_key_list_capture(std::move(ignored), std::move(taken));
+    };
+}
+
+std::function<void()> capture_cancel_through(HotkeyCaptureManager& route) {
+    return [&route] { route.cancel_key_list_capture(); };
 }
 
 }  // namespace dravolin::gui

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/listeners.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/components/quick_actions.hpp"
@@ -34,10 +33,7 @@ class LeftPanel : public TitledColumn {
         KeyConfigPanel::PressableCheck can_press;
     };
 
-    // capture_listeners: the factory of the key list's capture listeners; empty for the
-    // platform's own.
-    explicit LeftPanel(QWidget* parent = nullptr, Callbacks callbacks = {},
-                       ListenerFactory capture_listeners = {});
+    explicit LeftPanel(QWidget* parent = nullptr, Callbacks callbacks = {});
 
     CompactHotkeysCard* hotkeys_card() const { return _hotkeys_card; }
     KeyConfigPanel* key_config_panel() const { return _key_config_panel; }
