@@ -135,7 +135,7 @@ std::vector<Shot> quick_actions_shots() {
 LeftPanel* left_column(std::vector<std::string> keys) {
     auto* panel = new LeftPanel(nullptr, {});
     panel->setFixedWidth(COLUMN_WIDTH);
-    panel->set_keys(keys);
+    panel->set_keys(dravolin::parse_listed_keys(keys));
     set_hotkeys_json(*panel->hotkeys_card(), {{"toggle", {{"key", {{"name", "F6"}}}}},
                                               {"hold", {{"key", "MOUSE_4"}, {"enabled", true}}},
                                               {"focus_hold", {{"key", "Q"}, {"enabled", false}}}});
@@ -259,7 +259,7 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     style_label(*title, "accent_orange", theme_font("size_title", "weight_bold"));
     add_padded(*grid, title, 0, 0, {0, 15, 0, 10}, Qt::AlignHCenter, 1, 2);
     auto* left = new LeftPanel(nullptr, {});
-    left->set_keys(MANY_KEYS);
+    left->set_keys(dravolin::parse_listed_keys(MANY_KEYS));
     set_hotkeys_json(*left->hotkeys_card(), {{"toggle", {{"key", "F6"}}}});
     auto* right = new RightPanel(nullptr, {"Default", "Diablo IV"});
     right->set_stopped();

@@ -70,13 +70,8 @@ std::string pause_text(PauseReason reason) {
 // "Running" would hide it; one whose clicks wait says that. Each note fits beside the buttons
 // at the window's smallest width.
 std::string running_note(const Spammer& spammer) {
-    const std::vector<std::string> actions = spammer.enabled_actions();
-    if (actions.empty()) return "nothing to press";
-    const InputHandler& input = spammer.input_handler;
-    if (std::none_of(actions.begin(), actions.end(),
-                     [&](const std::string& action) { return input.can_press(action); })) {
-        return "no listed key can be pressed";
-    }
+    if (spammer.enabled_actions().empty()) return "nothing to press";
+    if (!spammer.can_press_any_action()) return "no listed key can be pressed";
     // The keys go on; only the clicks wait until the pointer leaves this window.
     return spammer.clicks_held_back() ? "clicks held back: pointer on this window" : "";
 }
@@ -189,7 +184,7 @@ void SpammerApp::_create_widgets() {
             .on_hotkey_enabled_change =
                 [this](HotkeySlot slot, bool enabled) { _on_hotkey_enabled_change(slot, enabled); },
             .on_keys_change =
-                [this](std::vector<std::string> keys) { _on_keys_change(std::move(keys)); },
+                [this](std::vector<ListedKey> keys) { _on_keys_change(std::move(keys)); },
             .on_quick_actions_change =
                 [this](bool spacebar, bool left_click, bool right_click) {
                     _on_quick_actions_change(spacebar, left_click, right_click);
@@ -199,7 +194,9 @@ void SpammerApp::_create_widgets() {
             .on_key_capture_start = capture_start_through(hotkey_manager),
             .on_key_capture_cancel = capture_cancel_through(hotkey_manager),
             .can_press =
-                [this](const std::string& name) { return spammer.input_handler.can_press(name); },
+                [this](const ListedKey& listed) {
+                    return spammer.input_handler.can_press(listed.key);
+                },
         });
     // The profiles controller, made once the panels are, lists the drop-down's entries.
     right_panel = new RightPanel(
@@ -258,12 +255,13 @@ void SpammerApp::_apply_profile(const ProfileData& profile) {
         hotkey.key_name = name_of(slot_key(hotkey));
     }
     _profile.hotkeys.toggle.enabled = true;
+    _keys = parse_listed_keys(_profile.keys);
     _show_profile();
     _update_spammer();
 }
 
 void SpammerApp::_show_profile() {
-    left_panel->set_keys(_profile.keys);
+    left_panel->set_keys(_keys);
     left_panel->set_quick_actions(_profile.spacebar_enabled, _profile.left_click_enabled,
                                   _profile.right_click_enabled);
     CompactHotkeysCard& card = *left_panel->hotkeys_card();
@@ -283,7 +281,7 @@ void SpammerApp::_show_profile() {
 // The engine's configuration is the shown profile's.
 void SpammerApp::_update_spammer() {
     SpammerConfig config;
-    config.keys = _profile.keys;
+    config.keys = _keys;
     config.spacebar_enabled = _profile.spacebar_enabled;
     config.left_click_enabled = _profile.left_click_enabled;
     config.right_click_enabled = _profile.right_click_enabled;
@@ -299,8 +297,9 @@ ProfileData SpammerApp::_get_current_settings() const {
 // ---- edits, Start and Stop, the engine's state --------------------------------------------------
 
 // The status line follows: a run that had nothing to press may have something now.
-void SpammerApp::_on_keys_change(std::vector<std::string> keys) {
-    _profile.keys = std::move(keys);
+void SpammerApp::_on_keys_change(std::vector<ListedKey> keys) {
+    _profile.keys = listed_texts(keys);
+    _keys = std::move(keys);
     _update_spammer();
     _update_status_display(spammer.state());
 }
@@ -468,7 +467,7 @@ void SpammerApp::_end_hold(HotkeySlot slot) {
 }
 
 // Only the given actions, with the panels' target windows and pause flag.
-SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, bool left_click,
+SpammerConfig SpammerApp::_single_action_config(std::vector<ListedKey> keys, bool left_click,
                                                 bool right_click) const {
     SpammerConfig config;
     config.keys = std::move(keys);
@@ -479,8 +478,8 @@ SpammerConfig SpammerApp::_single_action_config(std::vector<std::string> keys, b
     return config;
 }
 
-// The hold spams what the panels say; the focus hold only its own key: a keyboard key or a mouse
-// button by its lower-case name, as the key list names it, except the left and right buttons,
+// The hold spams what the panels say; the focus hold only its own key, a keyboard key or a mouse
+// button as the hotkey holds it (named by its canonical name), except the left and right buttons,
 // which are the click actions; the right-click hold only right clicks.
 std::optional<SpammerConfig> SpammerApp::_hold_config(const HotkeyEvent& event) const {
     switch (event.slot) {
@@ -488,8 +487,8 @@ std::optional<SpammerConfig> SpammerApp::_hold_config(const HotkeyEvent& event) 
             const Key& key = event.key;
             const bool left = key == Key::button(MouseButton::left);
             const bool right = key == Key::button(MouseButton::right);
-            std::vector<std::string> keys;
-            if (!left && !right) keys.push_back(key.name());
+            std::vector<ListedKey> keys;
+            if (!left && !right) keys.push_back({key.name(), key});
             return _single_action_config(std::move(keys), left, right);
         }
         case HotkeySlot::right_click_hold:

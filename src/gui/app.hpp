@@ -88,7 +88,7 @@ class SpammerApp : public QMainWindow {
     ProfileData _get_current_settings() const;
 
     // Edits, each into the shown profile; Start and Stop, the engine's state.
-    void _on_keys_change(std::vector<std::string> keys);
+    void _on_keys_change(std::vector<ListedKey> keys);
     void _on_quick_actions_change(bool spacebar, bool left_click, bool right_click);
     void _on_focus_timing_change(const std::string& target_windows, bool pause_on_unfocus);
     void _on_hotkey_enabled_change(HotkeySlot slot, bool enabled);
@@ -111,7 +111,7 @@ class SpammerApp : public QMainWindow {
     void _end_hold(HotkeySlot slot);
     // The hold's own configuration; nothing for the plain hold, which runs the panels'.
     std::optional<SpammerConfig> _hold_config(const HotkeyEvent& event) const;
-    SpammerConfig _single_action_config(std::vector<std::string> keys, bool left_click,
+    SpammerConfig _single_action_config(std::vector<ListedKey> keys, bool left_click,
                                         bool right_click) const;
 
     // Runs a handler on the GUI thread; an exception that escapes it is printed as one line
@@ -126,6 +126,8 @@ class SpammerApp : public QMainWindow {
     // The profile the window shows, with every edit made since it was shown: the engine's
     // configuration and a save come from it.
     ProfileData _profile;
+    // Its keys, each parsed once: when the profile was shown, or as the key list added it.
+    std::vector<ListedKey> _keys;
     // The hold slots whose key is down.
     std::set<HotkeySlot> _holds_down;
     // Whether a run (RUNNING or PAUSED) was going when the first of them went down.

@@ -425,7 +425,7 @@ class AppTest : public QObject {
         QCOMPARE(app.size(), QSize(750, 550));
         QCOMPARE(app.minimumSize(), QSize(700, 450));
         QCOMPARE(rig.profiles().get_current_profile(), std::string("Default"));
-        QCOMPARE(rig.key_list().get_keys(), Strings{});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{});
         QCOMPARE(app.left_panel->get_quick_actions(), std::make_tuple(false, false, false));
         QCOMPARE(rig.slot_text("toggle"), QString("F6"));
         for (auto type : {"hold", "focus_hold", "right_click_hold"}) {
@@ -480,8 +480,8 @@ class AppTest : public QObject {
         QCOMPARE(QString::fromStdString(rig.notice()), notice);
         QCOMPARE(rig.profiles().notice_label()->isVisible(), !notice.isEmpty());
         const Strings keys = shown == "Beta" ? Strings{"b"} : Strings{};
-        QCOMPARE(rig.key_list().get_keys(), keys);
-        QCOMPARE(rig.spammer.config().keys, keys);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), keys);
+        QCOMPARE(listed_texts(rig.spammer.config().keys), keys);
         QCOMPARE(rig.slot_text("toggle"), QString("F6"));
         QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
         QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START (F6)"));
@@ -496,8 +496,8 @@ class AppTest : public QObject {
         rig.write(profile("Beta", {"b"}));
         rig.open();
         QCOMPARE(rig.profiles().get_current_profile(), std::string("Beta"));
-        QCOMPARE(rig.key_list().get_keys(), Strings{"b"});
-        QCOMPARE(rig.spammer.config().keys, Strings{"b"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"b"});
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"b"});
     }
 
     void start_and_stop_in_each_state_data() {
@@ -553,8 +553,8 @@ class AppTest : public QObject {
         QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
         QCOMPARE(fs::exists(rig.profiles_dir() / "A.json"), on_disk.size() == 1);
         Strings keys{shown_after.toLower().toStdString()};
-        QCOMPARE(rig.key_list().get_keys(), keys);
-        QCOMPARE(rig.spammer.config().keys, keys);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), keys);
+        QCOMPARE(listed_texts(rig.spammer.config().keys), keys);
     }
 
     // Files copied in or deleted by hand show in the drop-down without a restart; the profile
@@ -586,7 +586,7 @@ class AppTest : public QObject {
         fs::remove(rig.profiles_dir() / "A.json");
         QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "D"}), PATIENCE_MS);
         QCOMPARE(rig.shown(), std::string("A (A.json)"));
-        QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "z"}));
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), (Strings{"a", "z"}));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
         rig.click(rig.profiles().save_button());
         QCOMPARE(rig.store->load_file(rig.profiles_dir() / "A.json", "A").profile->keys,
@@ -692,7 +692,7 @@ class AppTest : public QObject {
         }
         const QString shown = fails ? "A" : pick;
         QCOMPARE(QString::fromStdString(rig.shown()), shown);
-        QCOMPARE(rig.key_list().get_keys(), Strings{keys.toStdString()});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{keys.toStdString()});
         QCOMPARE(snapshot(rig.profiles_dir()), before);  // picking writes nothing
 
         const std::string own = own_file == NOT_UTF8 ? bytes(own_file) : own_file.toStdString();
@@ -839,7 +839,7 @@ class AppTest : public QObject {
         rig.add_key("e");
         QVERIFY(rig.wait_for_press("e"));
         QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
-        QCOMPARE(rig.spammer.config().keys, (Strings{"a", "e"}));
+        QCOMPARE(listed_texts(rig.spammer.config().keys), (Strings{"a", "e"}));
         QCOMPARE(snapshot(rig.profiles_dir()), files);
     }
 
@@ -935,7 +935,7 @@ class AppTest : public QObject {
         QCOMPARE(state_name(rig.spammer.state()), while_held.toStdString());
         SpammerConfig config = rig.spammer.config();
         QStringList actions;
-        for (const auto& name : config.keys) actions << QString::fromStdString(name);
+        for (const auto& listed : config.keys) actions << QString::fromStdString(listed.text);
         if (config.spacebar_enabled) actions << "space";
         if (config.left_click_enabled) actions << "left_click";
         if (config.right_click_enabled) actions << "right_click";
@@ -947,8 +947,8 @@ class AppTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == state_name(after_release); },
                                 PATIENCE_MS));
         // After a focus or right-click hold the engine has the panels' configuration back.
-        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"a"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"a"});
     }
 
     // Holds overlap as fingers do: the engine stops when the last hold comes up, unless a run
@@ -996,8 +996,8 @@ class AppTest : public QObject {
         QVERIFY(rig.wait_for_state(after));
         settle(200);
         QCOMPARE(rig.spammer.state(), after);
-        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"a"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"a"});
         QVERIFY(rig.every_down_has_its_up() || after != SpammerState::STOPPED);
     }
 
@@ -1060,8 +1060,8 @@ class AppTest : public QObject {
         }
         QCOMPARE(seen, pressed);
         QVERIFY(rig.every_down_has_its_up());
-        QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "b"}));
-        QCOMPARE(rig.spammer.config().keys, (Strings{"a", "b"}));
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), (Strings{"a", "b"}));
+        QCOMPARE(listed_texts(rig.spammer.config().keys), (Strings{"a", "b"}));
         QVERIFY(rig.spammer.config().spacebar_enabled);
     }
 
@@ -1368,7 +1368,8 @@ class AppTest : public QObject {
         const Strings listed{"a", pressed.toLower().toStdString()};
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return key_list ? rig.key_list().get_keys() == listed : !rig.manager.is_capturing();
+                return key_list ? listed_texts(rig.key_list().get_keys()) == listed
+                                : !rig.manager.is_capturing();
             },
             PATIENCE_MS));
         if (!key_list) QCOMPARE(rig.slot_text(slot), pressed);
@@ -1387,7 +1388,7 @@ class AppTest : public QObject {
         feed(rig.listeners, pressed, false);
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
-        QCOMPARE(rig.key_list().get_keys(), listed);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), listed);
     }
 
     // A key list capture abandoned by a second click on its button takes no press: the next
@@ -1410,7 +1411,7 @@ class AppTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"a"});
     }
 
     // With its own window, or one out of its reach, in front the program sends nothing and

@@ -34,7 +34,7 @@ class KeyConfigPanelScaledTest : public QObject {
   private slots:
     void a_press_is_placed_in_device_pixels() {
         QVERIFY(route.start());
-        KeyConfigPanel panel(nullptr, {}, {});
+        KeyConfigPanel panel(nullptr);
         panel.on_capture_start = dravolin::gui::capture_start_through(route);
         panel.on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         dravolin::gui::apply_window_style(panel);
@@ -52,7 +52,7 @@ class KeyConfigPanelScaledTest : public QObject {
         QVERIFY(panel.is_capturing());
         press_left_at(logical);  // where Qt places the button: elsewhere on the screen
         QVERIFY(!panel.is_capturing());
-        QCOMPARE(panel.get_keys(), Keys{"mouse_left"});
+        QCOMPARE(dravolin::listed_texts(panel.get_keys()), Keys{"mouse_left"});
     }
 };
 

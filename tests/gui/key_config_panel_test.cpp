@@ -24,8 +24,11 @@
 using dravolin::FakeListeners;
 using dravolin::HotkeyCaptureManager;
 using dravolin::KeyCode;
+using dravolin::listed_texts;
+using dravolin::ListedKey;
 using dravolin::ListenerKey;
 using dravolin::MouseButton;
+using dravolin::parse_listed_keys;
 using dravolin::SpecialKey;
 using dravolin::gui::KeyConfigPanel;
 using Keys = std::vector<std::string>;
@@ -92,7 +95,8 @@ class KeyConfigPanelTest : public QObject {
     void make_panel(Keys keys = {}) {
         reports.clear();
         panel = std::make_unique<KeyConfigPanel>(
-            nullptr, std::move(keys), [this](Keys list) { reports.push_back(std::move(list)); });
+            nullptr, parse_listed_keys(keys),
+            [this](std::vector<ListedKey> list) { reports.push_back(listed_texts(list)); });
         panel->on_capture_start = dravolin::gui::capture_start_through(route);
         panel->on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         dravolin::gui::apply_window_style(*panel);
@@ -143,7 +147,7 @@ class KeyConfigPanelTest : public QObject {
         };
         for (const auto& c : cases) {
             make_panel();
-            panel->set_keys(c.before);
+            panel->set_keys(parse_listed_keys(c.before));
             panel->key_entry()->setFocus();
             QTest::keyClicks(panel->key_entry(), c.typed);
             if (c.by_plus_button) {
@@ -151,7 +155,7 @@ class KeyConfigPanelTest : public QObject {
             } else {
                 QTest::keyClick(panel->key_entry(), Qt::Key_Return);
             }
-            QVERIFY2(panel->get_keys() == c.after, c.what);
+            QVERIFY2(listed_texts(panel->get_keys()) == c.after, c.what);
             QVERIFY2(panel->key_entry()->text() == c.entry_after, c.what);
             const std::vector<Keys> expected_reports =
                 c.after == c.before ? std::vector<Keys>{} : std::vector<Keys>{c.after};
@@ -167,11 +171,11 @@ class KeyConfigPanelTest : public QObject {
     void set_keys_takes_the_list_unchanged_and_get_keys_gives_a_copy() {
         make_panel({"x"});
         QCOMPARE(tag_texts(*panel), QStringList{"X"});
-        panel->set_keys({"F6", "a", "a"});
-        QCOMPARE(panel->get_keys(), (Keys{"F6", "a", "a"}));
+        panel->set_keys(parse_listed_keys({"F6", "a", "a"}));
+        QCOMPARE(listed_texts(panel->get_keys()), (Keys{"F6", "a", "a"}));
         QCOMPARE(tag_texts(*panel), (QStringList{"F6", "A", "A"}));
-        Keys copy = panel->get_keys();
-        copy.push_back("z");
+        std::vector<ListedKey> copy = panel->get_keys();
+        copy.push_back(ListedKey::parse("z"));
         QCOMPARE(panel->get_keys().size(), std::size_t(3));
         panel->set_keys({});
         QVERIFY(panel->tags().empty());
@@ -187,7 +191,8 @@ class KeyConfigPanelTest : public QObject {
         QCOMPARE(look_of(panel->tags()[1]), plain("NOTAKEY"));
 
         Keys asked;
-        panel->set_can_press([&](const std::string& name) {
+        panel->set_can_press([&](const ListedKey& listed) {
+            const std::string& name = listed.text;
             asked.push_back(name);
             return name != "notakey" && name != "???" && name != "ctrl+a";
         });
@@ -197,7 +202,7 @@ class KeyConfigPanelTest : public QObject {
         type_and_press_return("q");
         QApplication::processEvents();
 
-        QCOMPARE(panel->get_keys(), (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
+        QCOMPARE(listed_texts(panel->get_keys()), (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
         QCOMPARE(asked, (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
         const std::vector<TagLook> expected{plain("F6"), marked("notakey"), marked("???"),
                                             marked("ctrl+a"), plain("Q")};
@@ -215,10 +220,10 @@ class KeyConfigPanelTest : public QObject {
     void each_remove_click_removes_its_own_tag_and_one_occurrence() {
         make_panel({"a", "b", "a"});
         QTest::mouseClick(remove_button(panel->tags()[2]), Qt::LeftButton);
-        QCOMPARE(panel->get_keys(), (Keys{"a", "b"}));
+        QCOMPARE(listed_texts(panel->get_keys()), (Keys{"a", "b"}));
         QCOMPARE(tag_texts(*panel), (QStringList{"A", "B"}));
         QTest::mouseClick(remove_button(panel->tags()[0]), Qt::LeftButton);
-        QCOMPARE(panel->get_keys(), Keys{"b"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"b"});
         QCOMPARE(tag_texts(*panel), QStringList{"B"});
         QCOMPARE(reports, (std::vector<Keys>{{"a", "b"}, {"b"}}));
     }
@@ -235,7 +240,7 @@ class KeyConfigPanelTest : public QObject {
         make_panel();
         Keys many;
         for (int i = 0; i < 14; ++i) many.push_back("key_" + std::to_string(i));
-        panel->set_keys(many);
+        panel->set_keys(parse_listed_keys(many));
         QApplication::processEvents();  // the new tags show
         panel->resize(260, panel->heightForWidth(260));
         QApplication::processEvents();
@@ -323,7 +328,7 @@ class KeyConfigPanelTest : public QObject {
         on_listener_thread([&] { listeners.press(SpecialKey::f6); });
         QTRY_VERIFY(!panel->is_capturing());
         verify_idle();
-        QCOMPARE(panel->get_keys(), Keys{"f6"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"f6"});
         QVERIFY(reports.empty());
     }
 
@@ -356,7 +361,7 @@ class KeyConfigPanelTest : public QObject {
             on_listener_thread(
                 [&] { listeners.click(button, true, on_button.x(), on_button.y()); });
             QTRY_VERIFY(!panel->is_capturing());
-            QCOMPARE(panel->get_keys(), Keys{name});
+            QCOMPARE(listed_texts(panel->get_keys()), Keys{name});
         }
     }
 
@@ -370,14 +375,14 @@ class KeyConfigPanelTest : public QObject {
         QVERIFY(panel->is_capturing());
         on_listener_thread([&] { listeners.press(SpecialKey::f9); });
         QTRY_VERIFY(!panel->is_capturing());
-        QCOMPARE(panel->get_keys(), Keys{"f9"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"f9"});
     }
 
     void typing_works_while_capturing() {
         make_panel();
         start_capture();
         type_and_press_return("q");
-        QCOMPARE(panel->get_keys(), Keys{"q"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"q"});
         QVERIFY(panel->is_capturing());
     }
 

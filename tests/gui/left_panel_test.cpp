@@ -24,6 +24,9 @@
 
 using dravolin::FakeListeners;
 using dravolin::HotkeySlot;
+using dravolin::listed_texts;
+using dravolin::ListedKey;
+using dravolin::parse_listed_keys;
 using dravolin::SpecialKey;
 using dravolin::gui::capture_cancel_through;
 using dravolin::gui::capture_start_through;
@@ -76,9 +79,9 @@ class LeftPanelTest : public QObject {
                     record_flag(NAMES[dravolin::index_of(slot)])(value);
                 },
             .on_keys_change =
-                [this](Keys keys) {
+                [this](std::vector<ListedKey> keys) {
                     std::string text = "on_keys_change";
-                    for (const auto& key : keys) text += " " + key;
+                    for (const auto& key : keys) text += " " + key.text;
                     events.push_back(text);
                 },
             .on_quick_actions_change =
@@ -100,7 +103,8 @@ class LeftPanelTest : public QObject {
                     cancel();
                 },
             .can_press =
-                [this](const std::string& name) {
+                [this](const ListedKey& listed) {
+                    const std::string& name = listed.text;
                     asked.push_back(name);
                     return true;
                 },
@@ -175,7 +179,7 @@ class LeftPanelTest : public QObject {
     void a_column_without_callbacks_takes_every_user_action() {
         make_column(capture_callbacks_only());
         act_as_a_user();
-        QCOMPARE(column->get_keys(), (Keys{"w", "f6"}));
+        QCOMPARE(listed_texts(column->get_keys()), (Keys{"w", "f6"}));
         QCOMPARE(column->get_quick_actions(), std::make_tuple(false, false, true));
     }
 
@@ -183,12 +187,12 @@ class LeftPanelTest : public QObject {
         make_column(recording_callbacks());
         column->set_quick_actions(true, false, true);
         QCOMPARE(column->get_quick_actions(), std::make_tuple(true, false, true));
-        const Keys keys = {"F6", "a"};
+        const std::vector<ListedKey> keys = parse_listed_keys({"F6", "a"});
         column->set_keys(keys);
-        Keys copy = column->get_keys();
-        QCOMPARE(copy, keys);
+        std::vector<ListedKey> copy = column->get_keys();
+        QVERIFY(copy == keys);
         copy.clear();
-        QCOMPARE(column->get_keys(), keys);
+        QVERIFY(column->get_keys() == keys);
         CompactHotkeysCard& card = *column->hotkeys_card();
         dravolin::gui::set_hotkeys_json(card, {{"toggle", {{"key", {{"name", "F6"}}}}},
                                                {"hold", {{"key", "F2"}, {"enabled", true}}}});
@@ -210,7 +214,7 @@ class LeftPanelTest : public QObject {
         make_column({});
         Keys many;
         for (int i = 0; i < 40; ++i) many.push_back("key_" + std::to_string(i));
-        column->set_keys(many);
+        column->set_keys(parse_listed_keys(many));
         column->resize(375, 300);
         QApplication::processEvents();
         QScrollBar* bar = column->scroll_area()->verticalScrollBar();
@@ -236,7 +240,7 @@ class LeftPanelTest : public QObject {
         make_column({});
         Keys many(30, "");
         for (std::size_t i = 0; i < many.size(); ++i) many[i] = "key_" + std::to_string(i);
-        column->set_keys(many);
+        column->set_keys(parse_listed_keys(many));
         column->hotkeys_card()->set_key(HotkeySlot::toggle, "MOUSE_MIDDLE");
         column->resize(328, 400);
         QApplication::processEvents();

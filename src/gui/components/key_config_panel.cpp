@@ -42,7 +42,7 @@ constexpr int TAG_PADDING = 3;  // around each tag, on every side
 
 }  // namespace
 
-KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<std::string> keys,
+KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<ListedKey> keys,
                                KeysCallback on_keys_change)
     : QFrame(parent),
       on_keys_change(std::move(on_keys_change)),
@@ -128,13 +128,14 @@ void KeyConfigPanel::_populate_keys() {
         }
         delete item;
     }
-    for (const auto& name : _keys) _add_key_widget(name);
+    for (const ListedKey& listed : _keys) _add_key_widget(listed);
 }
 
 // A name the program cannot press stays listed (profiles keep free names) but its tag is marked
 // and says so; the tool tip also shows a name cut at the tag's edge.
-void KeyConfigPanel::_add_key_widget(const std::string& name) {
-    const bool pressable = !_can_press || _can_press(name);
+void KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
+    const std::string& name = listed.text;
+    const bool pressable = !_can_press || _can_press(listed);
     auto* tag = new QFrame(_keys_frame);
     style_frame(*tag, pressable ? "key_tag" : "key_tag_unpressable");
 
@@ -183,7 +184,7 @@ std::vector<QFrame*> KeyConfigPanel::tags() const {
 
 // ---- the list ----
 
-void KeyConfigPanel::set_keys(const std::vector<std::string>& keys) {
+void KeyConfigPanel::set_keys(const std::vector<ListedKey>& keys) {
     _keys = keys;
     _populate_keys();
 }
@@ -200,16 +201,18 @@ void KeyConfigPanel::clear_keys() {
 }
 
 void KeyConfigPanel::_add_key() {
-    const std::string name = to_lower_unicode(trim_blanks(_key_entry->text().toStdString()));
-    if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
-    _append(name);
+    std::string name = to_lower_unicode(trim_blanks(_key_entry->text().toStdString()));
+    if (!_append_new(ListedKey::parse(std::move(name)))) return;
     _key_entry->clear();
     _notify_change();
 }
 
-void KeyConfigPanel::_append(const std::string& name) {
-    _keys.push_back(name);
-    _add_key_widget(name);
+bool KeyConfigPanel::_append_new(ListedKey listed) {
+    const auto same_name = [&](const ListedKey& key) { return key.text == listed.text; };
+    if (listed.text.empty() || std::any_of(_keys.begin(), _keys.end(), same_name)) return false;
+    _keys.push_back(std::move(listed));
+    _add_key_widget(_keys.back());
+    return true;
 }
 
 // The tag stands at its name's place in the list, so a name listed twice loses the occurrence
@@ -282,10 +285,7 @@ void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const Key& key) {
     // A press taken by an earlier capture was posted too late.
     if (!_capturing || capture != _capture_id) return;
     _stop_capture();
-    const std::string name = to_lower_unicode(key.display_name());
-    if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
-    _append(name);
-    _notify_change();
+    if (_append_new(ListedKey::captured(key))) _notify_change();
 }
 
 KeyConfigPanel::CaptureStartCallback capture_start_through(HotkeyCaptureManager& route) {

@@ -12,6 +12,7 @@
 
 #include "core/hotkey_capture_manager.hpp"
 #include "core/key.hpp"
+#include "core/listed_key.hpp"
 
 class QLineEdit;
 class QPushButton;
@@ -21,7 +22,8 @@ namespace dravolin::gui {
 class FlowLayout;
 class GuiPoster;
 
-// "KEYS TO SPAM": the list of key names that the engine presses, shown as tags in list order.
+// "KEYS TO SPAM": the list of keys that the engine presses, shown as tags in list order, each
+// with the name it was written as.
 // Names are added by typing or by capture, a key or mouse button pressed anywhere on the desktop,
 // and removed by the "×" on their tag. The panel listens to nothing itself: it asks for a capture
 // through on_capture_start, and the listener thread that takes the press hands the key to the
@@ -31,7 +33,7 @@ class KeyConfigPanel : public QFrame {
     Q_OBJECT
 
   public:
-    using KeysCallback = std::function<void(std::vector<std::string>)>;
+    using KeysCallback = std::function<void(std::vector<ListedKey>)>;
     // Called on a listener thread with the key that the capture took; safe to call after the
     // panel has gone (it then does nothing).
     using CaptureTaken = std::function<void(const Key&)>;
@@ -39,10 +41,10 @@ class KeyConfigPanel : public QFrame {
     // is hidden): a left press there clicks the button and is no capture. Returns whether the
     // capture waits; false (nothing listens) ends it at once.
     using CaptureStartCallback = std::function<bool(std::optional<QRect>, CaptureTaken)>;
-    // Whether the program can press a listed name.
-    using PressableCheck = std::function<bool(const std::string&)>;
+    // Whether the program can press a listed key.
+    using PressableCheck = std::function<bool(const ListedKey&)>;
 
-    explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<std::string> keys = {},
+    explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<ListedKey> keys = {},
                             KeysCallback on_keys_change = {});
     // Ends a waiting capture first (telling on_capture_cancel), so that no capture waits for a
     // panel that has gone.
@@ -51,8 +53,8 @@ class KeyConfigPanel : public QFrame {
     KeyConfigPanel& operator=(const KeyConfigPanel&) = delete;
 
     // Takes the list as it is (upper case and repeated names too); reports nothing.
-    void set_keys(const std::vector<std::string>& keys);
-    std::vector<std::string> get_keys() const { return _keys; }
+    void set_keys(const std::vector<ListedKey>& keys);
+    std::vector<ListedKey> get_keys() const { return _keys; }
     // Empties the list and reports it.
     void clear_keys();
     // The tags of names the check rejects are marked and say why; without a check (the
@@ -81,11 +83,12 @@ class KeyConfigPanel : public QFrame {
     void _build();
     QWidget* _build_input_row();
     void _populate_keys();
-    void _add_key_widget(const std::string& name);
+    void _add_key_widget(const ListedKey& listed);
     void _add_key();
     void _remove_key(QFrame* tag);
     void _notify_change();
-    void _append(const std::string& name);
+    // Appends the key unless its name is listed already; whether it did.
+    bool _append_new(ListedKey listed);
 
     void _toggle_capture();
     void _start_capture();
@@ -95,7 +98,7 @@ class KeyConfigPanel : public QFrame {
     // GUI thread: the press a capture took ends it and adds its name when new.
     void _add_captured_key(std::uint64_t capture, const Key& key);
 
-    std::vector<std::string> _keys;
+    std::vector<ListedKey> _keys;
     PressableCheck _can_press;
     bool _capturing = false;
     // Tells apart the captures: what a listener posts for an earlier capture is dropped.

@@ -31,11 +31,11 @@ std::vector<QWidget*> LeftPanel::focus_chain() const {
                    _quick_actions_panel->focus_chain()});
 }
 
-void LeftPanel::set_keys(const std::vector<std::string>& keys) {
+void LeftPanel::set_keys(const std::vector<ListedKey>& keys) {
     _key_config_panel->set_keys(keys);
 }
 
-std::vector<std::string> LeftPanel::get_keys() const {
+std::vector<ListedKey> LeftPanel::get_keys() const {
     return _key_config_panel->get_keys();
 }
 

@@ -41,8 +41,8 @@ class LeftPanel : public TitledColumn {
     // The column's controls in reading order, panel after panel.
     std::vector<QWidget*> focus_chain() const;
 
-    void set_keys(const std::vector<std::string>& keys);
-    std::vector<std::string> get_keys() const;
+    void set_keys(const std::vector<ListedKey>& keys);
+    std::vector<ListedKey> get_keys() const;
     // (space bar, left click, right click)
     void set_quick_actions(bool spacebar, bool left_click, bool right_click);
     QuickActionsPanel::States get_quick_actions() const;
