@@ -131,16 +131,11 @@ std::vector<Shot> quick_actions_shots() {
     };
 }
 
-// Capture listeners that nothing feeds: a capture in a picture waits for ever.
-dravolin::ListenerFactory idle_listeners() {
-    static dravolin::FakeListeners listeners;
-    return listeners.factory();
-}
-
+// With no capture handler, a key list capture in a picture waits for ever.
 LeftPanel* left_column(std::vector<std::string> keys) {
-    auto* panel = new LeftPanel(nullptr, {}, idle_listeners());
+    auto* panel = new LeftPanel(nullptr, {});
     panel->setFixedWidth(COLUMN_WIDTH);
-    panel->set_keys(keys);
+    panel->set_keys(dravolin::parse_listed_keys(keys));
     set_hotkeys_json(*panel->hotkeys_card(), {{"toggle", {{"key", {{"name", "F6"}}}}},
                                               {"hold", {{"key", "MOUSE_4"}, {"enabled", true}}},
                                               {"focus_hold", {{"key", "Q"}, {"enabled", false}}}});
@@ -167,7 +162,7 @@ std::vector<Shot> left_column_shots() {
         {"left_column_wrapped.png", [] { return left_column_waiting(MANY_KEYS); }},
         {"left_column_empty.png",
          [] {
-             auto* panel = new LeftPanel(nullptr, {}, idle_listeners());
+             auto* panel = new LeftPanel(nullptr, {});
              panel->setFixedWidth(COLUMN_WIDTH);
              return panel;
          }},
@@ -263,8 +258,8 @@ bool take_window(const QDir& directory, QSize size, const std::string& file) {
     auto* title = new QLabel(QStringLiteral("DRAVOLIN SPAMMER"));
     style_label(*title, "accent_orange", theme_font("size_title", "weight_bold"));
     add_padded(*grid, title, 0, 0, {0, 15, 0, 10}, Qt::AlignHCenter, 1, 2);
-    auto* left = new LeftPanel(nullptr, {}, idle_listeners());
-    left->set_keys(MANY_KEYS);
+    auto* left = new LeftPanel(nullptr, {});
+    left->set_keys(dravolin::parse_listed_keys(MANY_KEYS));
     set_hotkeys_json(*left->hotkeys_card(), {{"toggle", {{"key", "F6"}}}});
     auto* right = new RightPanel(nullptr, {"Default", "Diablo IV"});
     right->set_stopped();
@@ -293,7 +288,7 @@ struct Program {
 
     std::unique_ptr<SpammerApp> open() {
         session = std::make_unique<Session>(&spammer, &manager, &store);
-        return std::make_unique<SpammerApp>(*session, listeners.factory());
+        return std::make_unique<SpammerApp>(*session);
     }
 };
 

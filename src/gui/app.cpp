@@ -29,8 +29,7 @@ namespace dravolin::gui {
 
 // ---- construction ------------------------------------------------------------------------------
 
-SpammerApp::SpammerApp(Session& session, ListenerFactory key_list_listeners)
-    : _session(session), _key_list_listeners(std::move(key_list_listeners)) {
+SpammerApp::SpammerApp(Session& session) : _session(session) {
     setWindowTitle("DRAVOLIN SPAMMER");
     resize(750, 550);
     setMinimumSize(700, 450);
@@ -117,26 +116,20 @@ void SpammerApp::_create_widgets() {
                     _session.set_hotkey_enabled(slot, enabled);
                 },
             .on_keys_change =
-                [this](std::vector<std::string> keys) { _session.set_keys(std::move(keys)); },
+                [this](std::vector<ListedKey> keys) { _session.set_keys(std::move(keys)); },
             .on_quick_actions_change =
                 [this](bool spacebar, bool left_click, bool right_click) {
                     _session.set_quick_actions(spacebar, left_click, right_click);
                 },
             .on_capture_cancel = [this] { _session.hotkey_manager().cancel_capture(); },
             // The key list's capture takes the press: it toggles nothing, nor does its release.
-            .on_key_capture_start =
-                [this](std::optional<QRect> button) {
-                    std::vector<ScreenArea> ignored;
-                    if (button) ignored.push_back(screen_area(*button));
-                    _session.hotkey_manager().skip_next_press(std::move(ignored));
-                },
-            .on_key_capture_cancel = [this] { _session.hotkey_manager().cancel_skip(); },
+            .on_key_capture_start = capture_start_through(_session.hotkey_manager()),
+            .on_key_capture_cancel = capture_cancel_through(_session.hotkey_manager()),
             .can_press =
-                [this](const std::string& name) {
-                    return _session.spammer().input_handler.can_press(name);
+                [this](const ListedKey& listed) {
+                    return _session.spammer().input_handler.can_press(listed.key);
                 },
-        },
-        _key_list_listeners);
+        });
     // The profiles controller, made once the panels are, lists the drop-down's entries.
     right_panel = new RightPanel(
         central, {},
@@ -189,7 +182,7 @@ void SpammerApp::_connect_session() {
 // ---- what the session shows --------------------------------------------------------------------
 
 void SpammerApp::_show_profile(const ProfileData& profile) {
-    left_panel->set_keys(profile.keys);
+    left_panel->set_keys(_session.keys());
     left_panel->set_quick_actions(profile.spacebar_enabled, profile.left_click_enabled,
                                   profile.right_click_enabled);
     CompactHotkeysCard& card = *left_panel->hotkeys_card();

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 
 #include "core/input/hotkey_slot.hpp"
-#include "core/platform/listeners.hpp"
 #include "gui/session.hpp"
 #include "profiles/profile_data.hpp"
 
@@ -26,9 +25,8 @@ class SpammerApp : public QMainWindow {
     Q_OBJECT
 
   public:
-    // key_list_listeners: the factory of the key list's capture listeners; empty for the
-    // platform's own.
-    explicit SpammerApp(Session& session, ListenerFactory key_list_listeners = {});
+    // The session the window shows and sends its edits and requests to.
+    explicit SpammerApp(Session& session);
     ~SpammerApp() override;
     SpammerApp(const SpammerApp&) = delete;
     SpammerApp& operator=(const SpammerApp&) = delete;
@@ -64,7 +62,6 @@ class SpammerApp : public QMainWindow {
     void _on_key_captured(HotkeySlot slot, const std::string& key_name);
 
     Session& _session;
-    ListenerFactory _key_list_listeners;
     ProfilesController* _profiles = nullptr;  // a child of the window
     TrayIcon* _tray = nullptr;                // a child of the window
 };

@@ -89,6 +89,7 @@ void Session::apply_profile(const ProfileData& profile) {
         hotkey.key_name = name_of(slot_key(hotkey));
     }
     _profile.hotkeys.toggle.enabled = true;
+    _keys = parse_listed_keys(_profile.keys);
     _bind_hotkeys();
     emit profile_shown(_profile);
     _update_toggle_key();
@@ -107,7 +108,7 @@ void Session::_bind_hotkeys() {
 // The engine's configuration is the shown profile's.
 void Session::_update_spammer() {
     SpammerConfig config;
-    config.keys = _profile.keys;
+    config.keys = _keys;
     config.spacebar_enabled = _profile.spacebar_enabled;
     config.left_click_enabled = _profile.left_click_enabled;
     config.right_click_enabled = _profile.right_click_enabled;
@@ -117,8 +118,9 @@ void Session::_update_spammer() {
 }
 
 // The status line follows: a run that had nothing to press may have something now.
-void Session::set_keys(std::vector<std::string> keys) {
-    _profile.keys = std::move(keys);
+void Session::set_keys(std::vector<ListedKey> keys) {
+    _profile.keys = listed_texts(keys);
+    _keys = std::move(keys);
     _update_spammer();
     _update_status_display(_spammer.state());
 }
@@ -265,7 +267,7 @@ void Session::_end_hold(HotkeySlot slot) {
 }
 
 // Only the given actions, with the panels' target windows and pause flag.
-SpammerConfig Session::_single_action_config(std::vector<std::string> keys, bool left_click,
+SpammerConfig Session::_single_action_config(std::vector<ListedKey> keys, bool left_click,
                                              bool right_click) const {
     SpammerConfig config;
     config.keys = std::move(keys);
@@ -285,8 +287,8 @@ std::optional<SpammerConfig> Session::_hold_config(const HotkeyEvent& event) con
             const Key& key = event.key;
             const bool left = key == Key::button(MouseButton::left);
             const bool right = key == Key::button(MouseButton::right);
-            std::vector<std::string> keys;
-            if (!left && !right) keys.push_back(key.name());
+            std::vector<ListedKey> keys;
+            if (!left && !right) keys.push_back({key.name(), key});
             return _single_action_config(std::move(keys), left, right);
         }
         case HotkeySlot::right_click_hold:

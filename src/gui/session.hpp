@@ -12,6 +12,7 @@
 #include "core/engine/spammer.hpp"
 #include "core/input/hotkey_capture_manager.hpp"
 #include "core/keys/key.hpp"
+#include "core/keys/listed_key.hpp"
 #include "gui/run_status.hpp"
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_store.hpp"
@@ -45,10 +46,12 @@ class Session : public QObject {
     // The profile the window shows, with every edit made since it was shown: the engine's
     // configuration and a save come from it.
     const ProfileData& profile() const { return _profile; }
+    // Its keys, each parsed once: when the profile was shown, or as the key list added it.
+    const std::vector<ListedKey>& keys() const { return _keys; }
     // A loaded profile becomes the one shown: into the hotkey bindings, the views and the engine.
     void apply_profile(const ProfileData& profile);
     // Edits, each into the shown profile and on to the engine.
-    void set_keys(std::vector<std::string> keys);
+    void set_keys(std::vector<ListedKey> keys);
     void set_quick_actions(bool spacebar, bool left_click, bool right_click);
     void set_focus_settings(const std::string& target_windows, bool pause_on_unfocus);
     // The target windows as typed, before Return or leaving the entry reports them: Start, a
@@ -113,7 +116,7 @@ class Session : public QObject {
     void _end_hold(HotkeySlot slot);
     // The hold's own configuration; nothing for the plain hold, which runs the panels'.
     std::optional<SpammerConfig> _hold_config(const HotkeyEvent& event) const;
-    SpammerConfig _single_action_config(std::vector<std::string> keys, bool left_click,
+    SpammerConfig _single_action_config(std::vector<ListedKey> keys, bool left_click,
                                         bool right_click) const;
 
     // Runs a handler on the GUI thread; an exception that escapes it is printed as one line
@@ -129,6 +132,7 @@ class Session : public QObject {
     HotkeyCaptureManager& _hotkey_manager;
     ProfileStore& _profile_store;
     ProfileData _profile;
+    std::vector<ListedKey> _keys;
     RunStatus _status;
     ProfileFinder _profile_finder;
     // The hold slots whose key is down.

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     if (xtest && !dravolin::get_hotkey_capture_manager().start()) std::_Exit(2);
     std::atexit(keep_worker_busy);
     engine.set_window_settings("", false);
-    engine.set_keys({"a", "left_click"});
+    engine.set_keys(dravolin::parse_listed_keys({"a", "left_click"}));
     engine.start();
     // Several passes, so that everything the worker uses has been made, then a moment in which
     // the key is down.

@@ -97,9 +97,9 @@ TEST(KeyCapture, TwoListenersAtOnceGetOneTake) {
     }
 }
 
-// The key list's capture takes a press that is also a hotkey: the hotkey does not fire, nor does
-// its hold end on the release; the press after it acts again. A click on the key list's own
-// button does not end the skip.
+// The route takes a press that is also a hotkey for the key list: the hotkey does not fire, nor
+// does its hold end on the release; the press after it acts again. A click on the key list's own
+// button does not end the capture, and a capture cancelled takes nothing.
 TEST(KeyCapture, APressTakenForTheKeyListFiresNoHotkey) {
     FakeListeners fakes;
     HotkeyCaptureManager manager(fakes.factory());
@@ -112,20 +112,59 @@ TEST(KeyCapture, APressTakenForTheKeyListFiresNoHotkey) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(manager.start());
 
-    manager.skip_next_press({BUTTON});
+    std::vector<std::string> listed;
+    auto to_key_list = [&](const Key& key) { listed.push_back(key.display_name()); };
+    ASSERT_TRUE(manager.start_key_list_capture({BUTTON}, to_key_list));
+    EXPECT_TRUE(manager.is_capturing_for_key_list());
+    EXPECT_FALSE(manager.is_capturing());            // no slot waits
     fakes.click(MouseButton::left, true, 120, 210);  // clicks the key list's button
     fakes.click(MouseButton::left, false, 120, 210);
     fakes.press(SpecialKey::f8);  // taken by the key list
     fakes.release(SpecialKey::f8);
     EXPECT_EQ(fired, std::vector<std::string>{"hold_end"});
+    EXPECT_EQ(listed, std::vector<std::string>{"F8"});
+    EXPECT_FALSE(manager.is_capturing_for_key_list());
     fakes.press(SpecialKey::f8);
     EXPECT_EQ(fired, (std::vector<std::string>{"hold_end", "toggle"}));
 
-    manager.skip_next_press();
-    manager.cancel_skip();
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    manager.cancel_key_list_capture();
     fakes.release(SpecialKey::f8);
     fakes.press(SpecialKey::f8);
     EXPECT_EQ(fired, (std::vector<std::string>{"hold_end", "toggle", "toggle"}));
+    EXPECT_EQ(listed, std::vector<std::string>{"F8"});
     manager.stop();
+    testing::internal::GetCapturedStdout();
+}
+
+// One capture waits at a time: a slot's replaces the key list's and the other way round, and
+// cancelling one kind leaves the other waiting. With the listeners stopped nothing can take a
+// press, so the key list's capture does not start.
+TEST(KeyCapture, OneCaptureWaitsAtATime) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    std::vector<std::string> listed;
+    auto to_key_list = [&](const Key& key) { listed.push_back(key.display_name()); };
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(manager.start_key_list_capture({}, to_key_list));
+    EXPECT_FALSE(manager.is_capturing_for_key_list());
+    ASSERT_TRUE(manager.start());
+
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    manager.start_capture(HotkeySlot::toggle);
+    EXPECT_FALSE(manager.is_capturing_for_key_list());
+    manager.cancel_key_list_capture();  // not the slot's
+    EXPECT_TRUE(manager.is_capturing());
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    EXPECT_FALSE(manager.is_capturing());
+    manager.cancel_capture();  // not the key list's
+    fakes.press(SpecialKey::f6);
+    EXPECT_EQ(listed, std::vector<std::string>{"F6"});
+    EXPECT_FALSE(manager.get_hotkey(HotkeySlot::toggle));
+
+    // Stopped, the listeners take nothing: a key list capture still waiting ends.
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    manager.stop();
+    EXPECT_FALSE(manager.is_capturing_for_key_list());
     testing::internal::GetCapturedStdout();
 }

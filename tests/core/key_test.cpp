@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keys/listed_key.hpp"
 #include "core/text/unicode_text.hpp"
 
 using namespace dravolin;
@@ -126,4 +127,31 @@ TEST(KeyParse, NamesBecomeTheirKindOfKey) {
     EXPECT_EQ(Key::parse_button("middle"), Key::button(MouseButton::middle));
     EXPECT_FALSE(Key::parse_button("mouse_4").has_value()) << "buttons by their button names only";
     EXPECT_FALSE(Key::parse_button("mouse_left").has_value());
+}
+
+// A listed key keeps its text as written and carries the key that text presses; a captured one
+// is written as the key list names it and stays the key captured, down to its report's code.
+TEST(ListedKey, KeepsTheTextWrittenAndTheKeyItPresses) {
+    struct Case {
+        ListedKey listed;
+        std::string text;
+        Key key;
+    };
+    const KeyCode q_report{"q", 81};
+    const std::vector<Case> cases = {
+        {ListedKey::parse(" Space "), " Space ", Key::parse_key("space")},
+        {ListedKey::parse("Left Click"), "Left Click", Key::button(MouseButton::left)},
+        {ListedKey::parse("ctrl+a"), "ctrl+a", Key::parse_action("ctrl+a")},
+        {ListedKey::captured(Key::from_report(SpecialKey::f6)), "f6", Key::parse_key("f6")},
+        {ListedKey::captured(Key::button(MouseButton::x1)), "mouse_4",
+         Key::button(MouseButton::x1)},
+        {ListedKey::captured(Key::from_report(q_report)), "q", Key::parse_key("q")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.listed.text, c.text);
+        EXPECT_EQ(c.listed.key, c.key) << c.text;
+    }
+    // The captured key still matches a report that carries only the code it was captured from.
+    EXPECT_TRUE(cases.back().listed.key.matches(KeyCode{std::nullopt, 81}));
+    EXPECT_EQ(listed_texts(parse_listed_keys({"F6", "a"})), (std::vector<std::string>{"F6", "a"}));
 }

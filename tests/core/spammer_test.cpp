@@ -157,7 +157,7 @@ TEST(SpammerStates, EachOperationFromEachState) {
                      std::to_string(static_cast<int>(c.op)));
         Engine engine;
         engine.spammer.set_window_settings("", false);
-        engine.spammer.set_keys({"a"});
+        engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
         if (c.from != S::STOPPED) engine.spammer.start();
         if (c.from == S::PAUSED) engine.spammer.pause();
         std::size_t before = engine.states().size();
@@ -176,7 +176,7 @@ TEST(SpammerGate, FocusLossPausesOnceAndFocusReturnResumesOnce) {
     Engine engine;
     engine.windowing->set_foreground_title("Game");
     engine.spammer.set_window_settings("game", true);
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_downs("a", 2));
 
@@ -208,7 +208,7 @@ TEST(SpammerGate, OffOrWithoutTargetsEveryPassGoesAhead) {
         Engine engine;
         engine.windowing->set_foreground_title("Desktop");
         engine.spammer.set_window_settings(c.targets, c.gate);
-        engine.spammer.set_keys({"a"});
+        engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
         engine.spammer.start();
         EXPECT_TRUE(engine.wait_for_downs("a", 3));
         engine.spammer.stop();
@@ -231,7 +231,8 @@ TEST(SpammerGate, OwnWindowInFrontPausesWhateverTheTargetsSay) {
         engine.windowing->set_foreground_title("DRAVOLIN SPAMMER");
         engine.windowing->set_foreground_own(false);
         engine.spammer.set_window_settings(c.targets, c.gate);
-        engine.spammer.set_keys({"a", "b", "c", "d", "e", "f", "g", "h"});
+        engine.spammer.set_keys(
+            dravolin::parse_listed_keys({"a", "b", "c", "d", "e", "f", "g", "h"}));
         engine.spammer.start();
         ASSERT_TRUE(engine.wait_for_downs("a", 1));
 
@@ -260,7 +261,7 @@ TEST(SpammerGate, ASwitchAwayInAPassHoldsTheNextPressAndThePassGoesOnLater) {
     engine.windowing->set_foreground_title("GameWin");
     engine.spammer.set_window_settings("notepad, gamewin", true);
     const Strings keys{"a", "b", "c", "d", "e", "f", "g", "h"};
-    engine.spammer.set_keys(keys);
+    engine.spammer.set_keys(dravolin::parse_listed_keys(keys));
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_until_calls(2));
 
@@ -293,7 +294,8 @@ TEST(SpammerClicks, ThePointerOnThisProgramsWindowHoldsBackItsClicksOnly) {
     Engine engine(fixed_hold(0.002));
     engine.windowing->set_foreground_title("GameWin");
     engine.windowing->set_pointer_own(true);
-    engine.spammer.set_config({{"a", "mouse_4", "Mouse_Middle"}, false, true, true, "", true});
+    engine.spammer.set_config({dravolin::parse_listed_keys({"a", "mouse_4", "Mouse_Middle"}), false,
+                               true, true, "", true});
     CapturedOutput output;
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_downs("a", 4));
@@ -329,7 +331,7 @@ TEST(SpammerGate, AChangeOfReasonWhilePausedIsAnnouncedAgain) {
     engine.windowing->set_foreground_title("Desktop");
     engine.windowing->set_foreground_own(true);
     engine.spammer.set_window_settings("game", true);
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_states(2));
     EXPECT_EQ(engine.spammer.pause_reason(), PauseReason::OWN_WINDOW_IN_FRONT);
@@ -351,7 +353,7 @@ TEST(SpammerGate, AnElevatedWindowInFrontPausesWithOneLinePerChange) {
     Engine engine;
     engine.windowing->set_foreground_title("Game");
     engine.spammer.set_window_settings("", true);
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     CapturedOutput output;
     engine.windowing->set_foreground_elevated(true);
     engine.spammer.start();
@@ -384,7 +386,7 @@ TEST(SpammerActions, EmptyListWaitsAndPicksUpAKeyAddedLater) {
     EXPECT_EQ(engine.spammer.state(), SpammerState::RUNNING);
     EXPECT_EQ(engine.spammer.get_stats()["humanizer_stats"]["action_count"], 0);  // no draws
 
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     EXPECT_TRUE(engine.wait_for_downs("a", 1));
     engine.spammer.stop();
 }
@@ -392,10 +394,10 @@ TEST(SpammerActions, EmptyListWaitsAndPicksUpAKeyAddedLater) {
 TEST(SpammerActions, NewKeysReachTheWorkerAtItsNextPass) {
     Engine engine;
     engine.spammer.set_window_settings("", false);
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_downs("a", 2));
-    engine.spammer.set_keys({"b"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"b"}));
     ASSERT_TRUE(engine.wait_for_downs("b", 3));
     engine.spammer.stop();
 
@@ -410,11 +412,11 @@ TEST(SpammerActions, CanPressAnyActionAsksTheParsedActions) {
     Engine engine;
     engine.injection->set_unknown_names({"ctrl+a", "zz"});
     EXPECT_FALSE(engine.spammer.can_press_any_action()) << "nothing listed";
-    engine.spammer.set_keys({"ctrl+a", "zz"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"ctrl+a", "zz"}));
     EXPECT_FALSE(engine.spammer.can_press_any_action());
-    engine.spammer.set_keys({"ctrl+a", "q"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"ctrl+a", "q"}));
     EXPECT_TRUE(engine.spammer.can_press_any_action());
-    engine.spammer.set_keys({"zz"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"zz"}));
     engine.spammer.set_quick_actions(false, true, false);
     EXPECT_TRUE(engine.spammer.can_press_any_action());
 }
@@ -422,7 +424,7 @@ TEST(SpammerActions, CanPressAnyActionAsksTheParsedActions) {
 TEST(SpammerActions, EveryEnabledActionOncePerPassDuplicatesIncluded) {
     Engine engine;
     engine.spammer.set_window_settings("", false);
-    engine.spammer.set_keys({"a", "space"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a", "space"}));
     engine.spammer.set_quick_actions(true, true, true);
     EXPECT_EQ(engine.spammer.get_stats()["enabled_actions"],
               (Strings{"a", "space", "space", "left_click", "right_click"}));
@@ -461,7 +463,7 @@ TEST(SpammerStop, EndingTheRunDuringAHoldReleasesTheKey) {
         SCOPED_TRACE(name);
         Engine engine(fixed_hold(0.3));
         engine.spammer.set_window_settings("", false);
-        engine.spammer.set_keys({"a"});
+        engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
         engine.spammer.start();
         ASSERT_TRUE(engine.injection->wait_for_calls(1, std::chrono::seconds(5)));
         end(engine.spammer);
@@ -480,7 +482,7 @@ TEST(SpammerStop, AWorkerThatOutlivedStopFinishesBeforeTheNextRun) {
     {
         Engine engine(fixed_hold(1.5));
         engine.spammer.set_window_settings("", false);
-        engine.spammer.set_keys({"a"});
+        engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
         engine.spammer.start();
         ASSERT_TRUE(engine.injection->wait_for_calls(1, std::chrono::seconds(5)));
         engine.spammer.stop();
@@ -504,7 +506,7 @@ TEST(SpammerGate, StartWhilePausedKeepsTheOneWorker) {
     Engine engine;
     engine.windowing->set_foreground_title("Desktop");
     engine.spammer.set_window_settings("Game", true);
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_states(2));
     engine.spammer.start();
@@ -571,7 +573,7 @@ TEST(SpammerFailures, ListenerFailuresAreContained) {
     CapturedOutput captured;
     Engine engine;
     engine.spammer.set_window_settings("", false);
-    engine.spammer.set_keys({"a"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     engine.spammer.on_state_change(
         [](SpammerState) { throw std::runtime_error("listener broke"); });
     engine.spammer.on_action([](const std::string&) { throw std::runtime_error("ignored"); });
@@ -611,7 +613,7 @@ TEST(SpammerFailures, AFailureInsideTheRunEndsItCleanly) {
     Engine engine(std::nullopt, std::make_unique<FailingWindowing>());
     engine.windowing->set_foreground_title("Game");
     engine.spammer.set_window_settings("Game", true);
-    engine.spammer.set_keys({"a", "left_click"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a", "left_click"}));
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_states(2));
     EXPECT_EQ(engine.states(), (States{SpammerState::RUNNING, SpammerState::STOPPED}));
@@ -632,7 +634,7 @@ TEST(SpammerActions, ActionsThatSendNothingAreNotCounted) {
     Engine engine;
     engine.injection->set_unknown_names({"bogus"});
     engine.spammer.set_window_settings("", false);
-    engine.spammer.set_keys({"a", "bogus"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a", "bogus"}));
     std::mutex mutex;
     Strings performed;
     engine.spammer.on_action([&](const std::string& action) {
@@ -654,7 +656,7 @@ TEST(SpammerActions, AListOfUnknownKeysDoesNotSpin) {
     Engine engine;
     engine.injection->set_unknown_names({"bogus"});
     engine.spammer.set_window_settings("", false);
-    engine.spammer.set_keys({"bogus"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"bogus"}));
     engine.spammer.start();
     dravolin::precise_sleep(0.35);
     engine.spammer.stop();
@@ -671,7 +673,7 @@ TEST(SpammerFailures, WithoutAnInjectionBackendStartSaysSoAndStaysStopped) {
     Spammer spammer(&humanizer, &input, &focus);
     States told;
     spammer.on_state_change([&](SpammerState state) { told.push_back(state); });
-    spammer.set_keys({"a"});
+    spammer.set_keys(dravolin::parse_listed_keys({"a"}));
     spammer.start();
     spammer.toggle();
     EXPECT_EQ(spammer.state(), SpammerState::STOPPED);
@@ -684,7 +686,7 @@ TEST(SpammerFailures, WithoutAnInjectionBackendStartSaysSoAndStaysStopped) {
 
 TEST(SpammerStats, BeforeAnyRun) {
     Engine engine;
-    engine.spammer.set_keys({"q", "w"});
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"q", "w"}));
     auto stats = engine.spammer.get_stats();
     Strings keys;
     for (const auto& item : stats.items()) keys.push_back(item.key());

@@ -171,7 +171,7 @@ class Rig {
     SpammerApp& open() {
         store.emplace(profiles_dir());
         session = std::make_unique<Session>(&spammer, &manager, &*store);
-        app = std::make_unique<SpammerApp>(*session, key_list_listeners.factory());
+        app = std::make_unique<SpammerApp>(*session);
         app->show();
         settle();
         return *app;
@@ -283,8 +283,7 @@ class Rig {
     FakeWindowing* windowing = nullptr;
     WindowFocusManager focus;
     Spammer spammer;
-    FakeListeners listeners;           // the hotkey manager's
-    FakeListeners key_list_listeners;  // the key list's capture's, fed apart
+    FakeListeners listeners;  // the input route's: the hotkeys' and the captures'
     HotkeyCaptureManager manager;
     std::optional<ProfileStore> store;
     std::unique_ptr<Session> session;
@@ -430,7 +429,7 @@ class AppTest : public QObject {
         QCOMPARE(app.size(), QSize(750, 550));
         QCOMPARE(app.minimumSize(), QSize(700, 450));
         QCOMPARE(rig.profiles().get_current_profile(), std::string("Default"));
-        QCOMPARE(rig.key_list().get_keys(), Strings{});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{});
         QCOMPARE(app.left_panel->get_quick_actions(), std::make_tuple(false, false, false));
         QCOMPARE(rig.slot_text("toggle"), QString("F6"));
         for (auto type : {"hold", "focus_hold", "right_click_hold"}) {
@@ -485,8 +484,8 @@ class AppTest : public QObject {
         QCOMPARE(QString::fromStdString(rig.notice()), notice);
         QCOMPARE(rig.profiles().notice_label()->isVisible(), !notice.isEmpty());
         const Strings keys = shown == "Beta" ? Strings{"b"} : Strings{};
-        QCOMPARE(rig.key_list().get_keys(), keys);
-        QCOMPARE(rig.spammer.config().keys, keys);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), keys);
+        QCOMPARE(listed_texts(rig.spammer.config().keys), keys);
         QCOMPARE(rig.slot_text("toggle"), QString("F6"));
         QCOMPARE(bound(rig, "toggle"), std::optional<std::string>("F6"));
         QCOMPARE(rig.controls().start_button()->text(), QString("\u25B6 START (F6)"));
@@ -501,8 +500,8 @@ class AppTest : public QObject {
         rig.write(profile("Beta", {"b"}));
         rig.open();
         QCOMPARE(rig.profiles().get_current_profile(), std::string("Beta"));
-        QCOMPARE(rig.key_list().get_keys(), Strings{"b"});
-        QCOMPARE(rig.spammer.config().keys, Strings{"b"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"b"});
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"b"});
     }
 
     void start_and_stop_in_each_state_data() {
@@ -558,8 +557,8 @@ class AppTest : public QObject {
         QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
         QCOMPARE(fs::exists(rig.profiles_dir() / "A.json"), on_disk.size() == 1);
         Strings keys{shown_after.toLower().toStdString()};
-        QCOMPARE(rig.key_list().get_keys(), keys);
-        QCOMPARE(rig.spammer.config().keys, keys);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), keys);
+        QCOMPARE(listed_texts(rig.spammer.config().keys), keys);
     }
 
     // Files copied in or deleted by hand show in the drop-down without a restart; the profile
@@ -591,7 +590,7 @@ class AppTest : public QObject {
         fs::remove(rig.profiles_dir() / "A.json");
         QTRY_COMPARE_WITH_TIMEOUT(rig.dropdown_names(), (QStringList{"A", "D"}), PATIENCE_MS);
         QCOMPARE(rig.shown(), std::string("A (A.json)"));
-        QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "z"}));
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), (Strings{"a", "z"}));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
         rig.click(rig.profiles().save_button());
         QCOMPARE(rig.store->load_file(rig.profiles_dir() / "A.json", "A").profile->keys,
@@ -697,7 +696,7 @@ class AppTest : public QObject {
         }
         const QString shown = fails ? "A" : pick;
         QCOMPARE(QString::fromStdString(rig.shown()), shown);
-        QCOMPARE(rig.key_list().get_keys(), Strings{keys.toStdString()});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{keys.toStdString()});
         QCOMPARE(snapshot(rig.profiles_dir()), before);  // picking writes nothing
 
         const std::string own = own_file == NOT_UTF8 ? bytes(own_file) : own_file.toStdString();
@@ -783,7 +782,7 @@ class AppTest : public QObject {
         const fs::path blocked = rig.profiles_dir() / "file" / "profiles";
         rig.store.emplace(blocked);
         rig.session = std::make_unique<Session>(&rig.spammer, &rig.manager, &*rig.store);
-        rig.app = std::make_unique<SpammerApp>(*rig.session, rig.key_list_listeners.factory());
+        rig.app = std::make_unique<SpammerApp>(*rig.session);
         rig.app->show();
         settle();
         QCOMPARE(rig.shown(), std::string("Default"));
@@ -845,7 +844,7 @@ class AppTest : public QObject {
         rig.add_key("e");
         QVERIFY(rig.wait_for_press("e"));
         QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
-        QCOMPARE(rig.spammer.config().keys, (Strings{"a", "e"}));
+        QCOMPARE(listed_texts(rig.spammer.config().keys), (Strings{"a", "e"}));
         QCOMPARE(snapshot(rig.profiles_dir()), files);
     }
 
@@ -941,7 +940,7 @@ class AppTest : public QObject {
         QCOMPARE(state_name(rig.spammer.state()), while_held.toStdString());
         SpammerConfig config = rig.spammer.config();
         QStringList actions;
-        for (const auto& name : config.keys) actions << QString::fromStdString(name);
+        for (const auto& listed : config.keys) actions << QString::fromStdString(listed.text);
         if (config.spacebar_enabled) actions << "space";
         if (config.left_click_enabled) actions << "left_click";
         if (config.right_click_enabled) actions << "right_click";
@@ -953,8 +952,8 @@ class AppTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == state_name(after_release); },
                                 PATIENCE_MS));
         // After a focus or right-click hold the engine has the panels' configuration back.
-        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"a"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"a"});
     }
 
     // Holds overlap as fingers do: the engine stops when the last hold comes up, unless a run
@@ -1002,8 +1001,8 @@ class AppTest : public QObject {
         QVERIFY(rig.wait_for_state(after));
         settle(200);
         QCOMPARE(rig.spammer.state(), after);
-        QCOMPARE(rig.spammer.config().keys, Strings{"a"});
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"a"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"a"});
         QVERIFY(rig.every_down_has_its_up() || after != SpammerState::STOPPED);
     }
 
@@ -1066,8 +1065,8 @@ class AppTest : public QObject {
         }
         QCOMPARE(seen, pressed);
         QVERIFY(rig.every_down_has_its_up());
-        QCOMPARE(rig.key_list().get_keys(), (Strings{"a", "b"}));
-        QCOMPARE(rig.spammer.config().keys, (Strings{"a", "b"}));
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), (Strings{"a", "b"}));
+        QCOMPARE(listed_texts(rig.spammer.config().keys), (Strings{"a", "b"}));
         QVERIFY(rig.spammer.config().spacebar_enabled);
     }
 
@@ -1340,30 +1339,24 @@ class AppTest : public QObject {
     }
 
     // A press that a capture takes is the key captured, not a hotkey: nothing runs through the
-    // press and its release, and the key keeps its use afterwards. The key list's capture
-    // listens on listeners of its own, which may see the press before the hotkeys' or after.
+    // press and its release, and the key keeps its use afterwards.
     void a_press_taken_by_a_capture_fires_no_hotkey_data() {
         QTest::addColumn<QString>("capture");  // "key list", or the hotkey slot captured into
         QTest::addColumn<QString>("pressed");
-        QTest::addColumn<bool>("capture_sees_it_first");
-        auto row = [](const char* name, QString capture, QString pressed, bool first) {
-            QTest::newRow(name) << capture << pressed << first;
+        auto row = [](const char* name, QString capture, QString pressed) {
+            QTest::newRow(name) << capture << pressed;
         };
-        row("key list, toggle key, hotkeys see it first", "key list", "F6", false);
-        row("key list, toggle key, key list sees it first", "key list", "F6", true);
-        row("key list, hold key, hotkeys first", "key list", "F7", false);
-        row("key list, hold key, key list first", "key list", "F7", true);
-        row("key list, focus-hold key", "key list", "Q", false);
-        row("key list, right-click-hold button", "key list", "MOUSE_4", false);
-        row("key list, right-click-hold button, key list first", "key list", "MOUSE_4", true);
-        row("toggle slot, hold key", "toggle", "F7", false);
-        row("hold slot, toggle key", "hold", "F6", false);
+        row("key list, toggle key", "key list", "F6");
+        row("key list, hold key", "key list", "F7");
+        row("key list, focus-hold key", "key list", "Q");
+        row("key list, right-click-hold button", "key list", "MOUSE_4");
+        row("toggle slot, hold key", "toggle", "F7");
+        row("hold slot, toggle key", "hold", "F6");
     }
 
     void a_press_taken_by_a_capture_fires_no_hotkey() {
         QFETCH(QString, capture);
         QFETCH(QString, pressed);
-        QFETCH(bool, capture_sees_it_first);
         Rig rig;
         rig.write(with_target(profile("A", {"a"},
                                       {{"toggle", "F6"},
@@ -1375,26 +1368,19 @@ class AppTest : public QObject {
         const bool key_list = capture == "key list";
         const std::string slot = capture.toStdString();
         rig.click(key_list ? rig.key_list().capture_button() : rig.card().key_button(slot));
-        auto both_hubs = [&](bool down) {
-            FakeListeners* hubs[] = {&rig.listeners, &rig.key_list_listeners};
-            if (capture_sees_it_first) std::swap(hubs[0], hubs[1]);
-            for (FakeListeners* hub : hubs) {
-                feed(*hub, pressed, down);
-                settle();  // the first one's report is handled before the second sees the press
-            }
-        };
-
-        both_hubs(true);
+        feed(rig.listeners, pressed, true);
+        settle();  // the capture's report is handled
         const Strings listed{"a", pressed.toLower().toStdString()};
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return key_list ? rig.key_list().get_keys() == listed : !rig.manager.is_capturing();
+                return key_list ? listed_texts(rig.key_list().get_keys()) == listed
+                                : !rig.manager.is_capturing();
             },
             PATIENCE_MS));
         if (!key_list) QCOMPARE(rig.slot_text(slot), pressed);
         settle(150);
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
-        both_hubs(false);
+        feed(rig.listeners, pressed, false);
         settle(150);
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
         QCOMPARE(rig.shown_state(), std::string("STOPPED"));
@@ -1407,7 +1393,7 @@ class AppTest : public QObject {
         feed(rig.listeners, pressed, false);
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
-        QCOMPARE(rig.key_list().get_keys(), listed);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), listed);
     }
 
     // A key list capture abandoned by a second click on its button takes no press: the next
@@ -1430,7 +1416,7 @@ class AppTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
-        QCOMPARE(rig.key_list().get_keys(), Strings{"a"});
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"a"});
     }
 
     // With its own window, or one out of its reach, in front the program sends nothing and

@@ -63,7 +63,7 @@ class Window {
         for (const ProfileData& profile : profiles) store.save_profile(profile);
         if (!broken_file.empty()) std::ofstream(store.profiles_dir() / broken_file) << "{";
         session = std::make_unique<Session>(&spammer, &manager, &store);
-        app = std::make_unique<SpammerApp>(*session, listeners.factory());
+        app = std::make_unique<SpammerApp>(*session);
         app->resize(size);
         // The pointer away from the window: no hover look in the pictures.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());

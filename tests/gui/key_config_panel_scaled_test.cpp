@@ -1,6 +1,6 @@
-// The key list on a screen scaled to twice the size, as with a high-DPI setting: the capture
-// listeners report device pixels, which are no longer Qt's coordinates, and the press on the
-// capture button must still be told apart from a press elsewhere.
+// The key list on a screen scaled to twice the size, as with a high-DPI setting: the input
+// route's listeners report device pixels, which are no longer Qt's coordinates, and the press on
+// the capture button must still be told apart from a press elsewhere.
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/theme/style_sheets.hpp"
@@ -23,6 +24,7 @@ class KeyConfigPanelScaledTest : public QObject {
 
   private:
     FakeListeners listeners;
+    dravolin::HotkeyCaptureManager route{listeners.factory()};
 
     void press_left_at(QPoint at) {
         std::thread([&] { listeners.click(MouseButton::left, true, at.x(), at.y()); }).join();
@@ -31,7 +33,10 @@ class KeyConfigPanelScaledTest : public QObject {
 
   private slots:
     void a_press_is_placed_in_device_pixels() {
-        KeyConfigPanel panel(nullptr, {}, {}, listeners.factory());
+        QVERIFY(route.start());
+        KeyConfigPanel panel(nullptr);
+        panel.on_capture_start = dravolin::gui::capture_start_through(route);
+        panel.on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         dravolin::gui::apply_window_style(panel);
         panel.move(100, 100);
         panel.show();
@@ -47,7 +52,7 @@ class KeyConfigPanelScaledTest : public QObject {
         QVERIFY(panel.is_capturing());
         press_left_at(logical);  // where Qt places the button: elsewhere on the screen
         QVERIFY(!panel.is_capturing());
-        QCOMPARE(panel.get_keys(), Keys{"mouse_left"});
+        QCOMPARE(dravolin::listed_texts(panel.get_keys()), Keys{"mouse_left"});
     }
 };
 

@@ -1,6 +1,7 @@
 // The key list, driven as a person does: typing into the entry, clicks on "+", "⌨" and "×". Its
-// capture listeners come from a hub of fakes, fed from a thread of the test's own as a real
-// listener's thread would, so each capture ends with the posted add on the GUI thread.
+// captures go through an input route on a hub of fake listeners, fed from a thread of the test's
+// own as a real listener's thread would, so each capture ends with the posted add on the GUI
+// thread.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/theme/style_sheets.hpp"
@@ -20,9 +22,13 @@
 #include "panel_test_support.hpp"
 
 using dravolin::FakeListeners;
+using dravolin::HotkeyCaptureManager;
 using dravolin::KeyCode;
+using dravolin::listed_texts;
+using dravolin::ListedKey;
 using dravolin::ListenerKey;
 using dravolin::MouseButton;
+using dravolin::parse_listed_keys;
 using dravolin::SpecialKey;
 using dravolin::gui::KeyConfigPanel;
 using Keys = std::vector<std::string>;
@@ -82,14 +88,17 @@ class KeyConfigPanelTest : public QObject {
 
   private:
     FakeListeners listeners;
+    HotkeyCaptureManager route{listeners.factory()};
     std::unique_ptr<KeyConfigPanel> panel;
     std::vector<Keys> reports;
 
     void make_panel(Keys keys = {}) {
         reports.clear();
         panel = std::make_unique<KeyConfigPanel>(
-            nullptr, std::move(keys), [this](Keys list) { reports.push_back(std::move(list)); },
-            listeners.factory());
+            nullptr, parse_listed_keys(keys),
+            [this](std::vector<ListedKey> list) { reports.push_back(listed_texts(list)); });
+        panel->on_capture_start = dravolin::gui::capture_start_through(route);
+        panel->on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         dravolin::gui::apply_window_style(*panel);
         panel->resize(360, panel->sizeHint().height());
         panel->show();
@@ -105,17 +114,18 @@ class KeyConfigPanelTest : public QObject {
     void start_capture() {
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         QVERIFY(panel->is_capturing());
-        QCOMPARE(listeners.running(), 2);
+        QVERIFY(route.is_capturing_for_key_list());
     }
 
     void verify_idle() {
         QVERIFY(!panel->is_capturing());
-        QCOMPARE(listeners.running(), 0);
+        QVERIFY(!route.is_capturing_for_key_list());
         QCOMPARE(panel->capture_button()->text(), IDLE_TEXT);
         QCOMPARE(panel->key_entry()->placeholderText(), QStringLiteral("Enter key..."));
     }
 
   private slots:
+    void initTestCase() { QVERIFY(route.start()); }
     void cleanup() { panel.reset(); }
 
     void typed_names_are_trimmed_lower_cased_and_refused_when_empty_or_listed() {
@@ -137,7 +147,7 @@ class KeyConfigPanelTest : public QObject {
         };
         for (const auto& c : cases) {
             make_panel();
-            panel->set_keys(c.before);
+            panel->set_keys(parse_listed_keys(c.before));
             panel->key_entry()->setFocus();
             QTest::keyClicks(panel->key_entry(), c.typed);
             if (c.by_plus_button) {
@@ -145,7 +155,7 @@ class KeyConfigPanelTest : public QObject {
             } else {
                 QTest::keyClick(panel->key_entry(), Qt::Key_Return);
             }
-            QVERIFY2(panel->get_keys() == c.after, c.what);
+            QVERIFY2(listed_texts(panel->get_keys()) == c.after, c.what);
             QVERIFY2(panel->key_entry()->text() == c.entry_after, c.what);
             const std::vector<Keys> expected_reports =
                 c.after == c.before ? std::vector<Keys>{} : std::vector<Keys>{c.after};
@@ -161,11 +171,11 @@ class KeyConfigPanelTest : public QObject {
     void set_keys_takes_the_list_unchanged_and_get_keys_gives_a_copy() {
         make_panel({"x"});
         QCOMPARE(tag_texts(*panel), QStringList{"X"});
-        panel->set_keys({"F6", "a", "a"});
-        QCOMPARE(panel->get_keys(), (Keys{"F6", "a", "a"}));
+        panel->set_keys(parse_listed_keys({"F6", "a", "a"}));
+        QCOMPARE(listed_texts(panel->get_keys()), (Keys{"F6", "a", "a"}));
         QCOMPARE(tag_texts(*panel), (QStringList{"F6", "A", "A"}));
-        Keys copy = panel->get_keys();
-        copy.push_back("z");
+        std::vector<ListedKey> copy = panel->get_keys();
+        copy.push_back(ListedKey::parse("z"));
         QCOMPARE(panel->get_keys().size(), std::size_t(3));
         panel->set_keys({});
         QVERIFY(panel->tags().empty());
@@ -181,7 +191,8 @@ class KeyConfigPanelTest : public QObject {
         QCOMPARE(look_of(panel->tags()[1]), plain("NOTAKEY"));
 
         Keys asked;
-        panel->set_can_press([&](const std::string& name) {
+        panel->set_can_press([&](const ListedKey& listed) {
+            const std::string& name = listed.text;
             asked.push_back(name);
             return name != "notakey" && name != "???" && name != "ctrl+a";
         });
@@ -191,7 +202,7 @@ class KeyConfigPanelTest : public QObject {
         type_and_press_return("q");
         QApplication::processEvents();
 
-        QCOMPARE(panel->get_keys(), (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
+        QCOMPARE(listed_texts(panel->get_keys()), (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
         QCOMPARE(asked, (Keys{"F6", "notakey", "???", "ctrl+a", "q"}));
         const std::vector<TagLook> expected{plain("F6"), marked("notakey"), marked("???"),
                                             marked("ctrl+a"), plain("Q")};
@@ -209,10 +220,10 @@ class KeyConfigPanelTest : public QObject {
     void each_remove_click_removes_its_own_tag_and_one_occurrence() {
         make_panel({"a", "b", "a"});
         QTest::mouseClick(remove_button(panel->tags()[2]), Qt::LeftButton);
-        QCOMPARE(panel->get_keys(), (Keys{"a", "b"}));
+        QCOMPARE(listed_texts(panel->get_keys()), (Keys{"a", "b"}));
         QCOMPARE(tag_texts(*panel), (QStringList{"A", "B"}));
         QTest::mouseClick(remove_button(panel->tags()[0]), Qt::LeftButton);
-        QCOMPARE(panel->get_keys(), Keys{"b"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"b"});
         QCOMPARE(tag_texts(*panel), QStringList{"B"});
         QCOMPARE(reports, (std::vector<Keys>{{"a", "b"}, {"b"}}));
     }
@@ -229,7 +240,7 @@ class KeyConfigPanelTest : public QObject {
         make_panel();
         Keys many;
         for (int i = 0; i < 14; ++i) many.push_back("key_" + std::to_string(i));
-        panel->set_keys(many);
+        panel->set_keys(parse_listed_keys(many));
         QApplication::processEvents();  // the new tags show
         panel->resize(260, panel->heightForWidth(260));
         QApplication::processEvents();
@@ -317,7 +328,7 @@ class KeyConfigPanelTest : public QObject {
         on_listener_thread([&] { listeners.press(SpecialKey::f6); });
         QTRY_VERIFY(!panel->is_capturing());
         verify_idle();
-        QCOMPARE(panel->get_keys(), Keys{"f6"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"f6"});
         QVERIFY(reports.empty());
     }
 
@@ -350,7 +361,7 @@ class KeyConfigPanelTest : public QObject {
             on_listener_thread(
                 [&] { listeners.click(button, true, on_button.x(), on_button.y()); });
             QTRY_VERIFY(!panel->is_capturing());
-            QCOMPARE(panel->get_keys(), Keys{name});
+            QCOMPARE(listed_texts(panel->get_keys()), Keys{name});
         }
     }
 
@@ -364,23 +375,26 @@ class KeyConfigPanelTest : public QObject {
         QVERIFY(panel->is_capturing());
         on_listener_thread([&] { listeners.press(SpecialKey::f9); });
         QTRY_VERIFY(!panel->is_capturing());
-        QCOMPARE(panel->get_keys(), Keys{"f9"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"f9"});
     }
 
     void typing_works_while_capturing() {
         make_panel();
         start_capture();
         type_and_press_return("q");
-        QCOMPARE(panel->get_keys(), Keys{"q"});
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"q"});
         QVERIFY(panel->is_capturing());
     }
 
-    void destroying_the_panel_while_capturing_stops_both_listeners_and_drops_posted_work() {
+    void destroying_the_panel_while_capturing_ends_the_capture_and_drops_posted_work() {
+        make_panel();
+        start_capture();
+        panel.reset();
+        QVERIFY(!route.is_capturing_for_key_list());
         make_panel();
         start_capture();
         on_listener_thread([&] { listeners.press(SpecialKey::f6); });  // posted to the panel
         panel.reset();
-        QCOMPARE(listeners.running(), 0);
         QApplication::processEvents();  // the posted add must not run on the destroyed panel
         QVERIFY(reports.empty());
     }
@@ -389,13 +403,21 @@ class KeyConfigPanelTest : public QObject {
     void a_listener_that_cannot_start_leaves_the_panel_idle() {
         make_panel();
         std::vector<std::string> told;
-        panel->on_capture_start = [&](std::optional<QRect>) { told.push_back("start"); };
+        panel->on_capture_start = [&, start = panel->on_capture_start](
+                                      std::optional<QRect> button,
+                                      KeyConfigPanel::CaptureTaken taken) {
+            told.push_back("start");
+            return start(button, std::move(taken));
+        };
         panel->on_capture_cancel = [&] { told.push_back("cancel"); };
+        route.stop();
         listeners.fail_start(true);
+        QVERIFY(!route.start());
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         listeners.fail_start(false);
         verify_idle();
         QCOMPARE(told, (std::vector<std::string>{"start", "cancel"}));
+        QVERIFY(route.start());
     }
 };
 

@@ -17,14 +17,21 @@
 #include <QtTest>
 
 #include "../../tools/hotkeys_card_json.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/theme/style_sheets.hpp"
 
 using dravolin::FakeListeners;
 using dravolin::HotkeySlot;
+using dravolin::listed_texts;
+using dravolin::ListedKey;
+using dravolin::parse_listed_keys;
 using dravolin::SpecialKey;
+using dravolin::gui::capture_cancel_through;
+using dravolin::gui::capture_start_through;
 using dravolin::gui::CompactHotkeysCard;
+using dravolin::gui::KeyConfigPanel;
 using dravolin::gui::LeftPanel;
 using nlohmann::ordered_json;
 using Keys = std::vector<std::string>;
@@ -46,6 +53,7 @@ class LeftPanelTest : public QObject {
 
   private:
     FakeListeners listeners;
+    dravolin::HotkeyCaptureManager route{listeners.factory()};
     std::vector<std::string> events;
     Keys asked;  // the names the key list asked about: a question, not an event
     std::unique_ptr<LeftPanel> column;
@@ -71,9 +79,9 @@ class LeftPanelTest : public QObject {
                     record_flag(NAMES[dravolin::index_of(slot)])(value);
                 },
             .on_keys_change =
-                [this](Keys keys) {
+                [this](std::vector<ListedKey> keys) {
                     std::string text = "on_keys_change";
-                    for (const auto& key : keys) text += " " + key;
+                    for (const auto& key : keys) text += " " + key.text;
                     events.push_back(text);
                 },
             .on_quick_actions_change =
@@ -83,13 +91,20 @@ class LeftPanelTest : public QObject {
                 },
             .on_capture_cancel = record("on_capture_cancel"),
             .on_key_capture_start =
-                [this](std::optional<QRect> button) {
+                [this, start = capture_start_through(route)](std::optional<QRect> button,
+                                                             KeyConfigPanel::CaptureTaken taken) {
                     events.push_back(std::string("on_key_capture_start") +
                                      (button ? " at the button" : ""));
+                    return start(button, std::move(taken));
                 },
-            .on_key_capture_cancel = record("on_key_capture_cancel"),
+            .on_key_capture_cancel =
+                [this, cancel = capture_cancel_through(route)] {
+                    events.push_back("on_key_capture_cancel");
+                    cancel();
+                },
             .can_press =
-                [this](const std::string& name) {
+                [this](const ListedKey& listed) {
+                    const std::string& name = listed.text;
                     asked.push_back(name);
                     return true;
                 },
@@ -99,7 +114,7 @@ class LeftPanelTest : public QObject {
     void make_column(LeftPanel::Callbacks callbacks) {
         events.clear();
         asked.clear();
-        column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks), listeners.factory());
+        column = std::make_unique<LeftPanel>(nullptr, std::move(callbacks));
         dravolin::gui::apply_window_style(*column);
         column->resize(375, 520);
         column->show();
@@ -127,7 +142,16 @@ class LeftPanelTest : public QObject {
         click_check_box(column->quick_actions_panel()->right_click_checkbox());
     }
 
+    // Only the key list's capture through the route: every other callback is absent.
+    LeftPanel::Callbacks capture_callbacks_only() {
+        LeftPanel::Callbacks callbacks;
+        callbacks.on_key_capture_start = capture_start_through(route);
+        callbacks.on_key_capture_cancel = capture_cancel_through(route);
+        return callbacks;
+    }
+
   private slots:
+    void initTestCase() { QVERIFY(route.start()); }
     void cleanup() { column.reset(); }
 
     void each_callback_reaches_its_panel() {
@@ -153,9 +177,9 @@ class LeftPanelTest : public QObject {
     }
 
     void a_column_without_callbacks_takes_every_user_action() {
-        make_column({});
+        make_column(capture_callbacks_only());
         act_as_a_user();
-        QCOMPARE(column->get_keys(), (Keys{"w", "f6"}));
+        QCOMPARE(listed_texts(column->get_keys()), (Keys{"w", "f6"}));
         QCOMPARE(column->get_quick_actions(), std::make_tuple(false, false, true));
     }
 
@@ -163,12 +187,12 @@ class LeftPanelTest : public QObject {
         make_column(recording_callbacks());
         column->set_quick_actions(true, false, true);
         QCOMPARE(column->get_quick_actions(), std::make_tuple(true, false, true));
-        const Keys keys = {"F6", "a"};
+        const std::vector<ListedKey> keys = parse_listed_keys({"F6", "a"});
         column->set_keys(keys);
-        Keys copy = column->get_keys();
-        QCOMPARE(copy, keys);
+        std::vector<ListedKey> copy = column->get_keys();
+        QVERIFY(copy == keys);
         copy.clear();
-        QCOMPARE(column->get_keys(), keys);
+        QVERIFY(column->get_keys() == keys);
         CompactHotkeysCard& card = *column->hotkeys_card();
         dravolin::gui::set_hotkeys_json(card, {{"toggle", {{"key", {{"name", "F6"}}}}},
                                                {"hold", {{"key", "F2"}, {"enabled", true}}}});
@@ -190,7 +214,7 @@ class LeftPanelTest : public QObject {
         make_column({});
         Keys many;
         for (int i = 0; i < 40; ++i) many.push_back("key_" + std::to_string(i));
-        column->set_keys(many);
+        column->set_keys(parse_listed_keys(many));
         column->resize(375, 300);
         QApplication::processEvents();
         QScrollBar* bar = column->scroll_area()->verticalScrollBar();
@@ -216,7 +240,7 @@ class LeftPanelTest : public QObject {
         make_column({});
         Keys many(30, "");
         for (std::size_t i = 0; i < many.size(); ++i) many[i] = "key_" + std::to_string(i);
-        column->set_keys(many);
+        column->set_keys(parse_listed_keys(many));
         column->hotkeys_card()->set_key(HotkeySlot::toggle, "MOUSE_MIDDLE");
         column->resize(328, 400);
         QApplication::processEvents();
@@ -239,11 +263,11 @@ class LeftPanelTest : public QObject {
     }
 
     void destroying_the_column_ends_a_capture() {
-        make_column({});
+        make_column(capture_callbacks_only());
         QTest::mouseClick(column->key_config_panel()->capture_button(), Qt::LeftButton);
-        QCOMPARE(listeners.running(), 2);
+        QVERIFY(route.is_capturing_for_key_list());
         column.reset();
-        QCOMPARE(listeners.running(), 0);
+        QVERIFY(!route.is_capturing_for_key_list());
     }
 };
 

@@ -103,7 +103,7 @@ class SessionTest : public QObject {
 
         session.start();
         QCOMPARE(spammer.state(), SpammerState::RUNNING);
-        QCOMPARE(spammer.config().keys, std::vector<std::string>{"a"});
+        QCOMPARE(listed_texts(spammer.config().keys), std::vector<std::string>{"a"});
         QTRY_COMPARE_WITH_TIMEOUT(status_line(session.status()), std::string("Status: Running"),
                                   PATIENCE_MS);
         QVERIFY(session.shows_engine_state());

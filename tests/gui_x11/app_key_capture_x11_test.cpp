@@ -1,7 +1,7 @@
 // The key list's capture in the whole window, with the platform's own listeners under Xvfb: the
-// hotkeys' listeners and the key list's each see a key that xdotool presses, on threads of their
-// own and in either order. The engine presses on a recording backend; the profile store works
-// in a temporary directory.
+// input route's listeners see a key that xdotool presses and hand it to the key list, not to the
+// hotkeys. The engine presses on a recording backend; the profile store works in a temporary
+// directory.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -86,7 +86,7 @@ class AppKeyCaptureX11Test : public QObject {
         focus =
             std::make_unique<WindowFocusManager>(keep<FakeWindowing, WindowingBackend>(windowing));
         spammer = std::make_unique<Spammer>(nullptr, input.get(), focus.get());
-        // The platform's own listeners, for the hotkeys and for the key list.
+        // The platform's own listeners, for the hotkeys and the captures.
         manager = std::make_unique<HotkeyCaptureManager>();
         store = std::make_unique<ProfileStore>(directory.filePath("profiles").toStdString());
         QVERIFY(store->save_profile(hotkeys_profile()));
@@ -108,8 +108,7 @@ class AppKeyCaptureX11Test : public QObject {
     }
 
     // Pressed and released while the key list captures, a hotkey's key is listed and runs
-    // nothing, on its press or its release, round after round (each round meets the two
-    // listeners' race afresh); afterwards it is the hotkey again.
+    // nothing, on its press or its release, round after round; afterwards it is the hotkey again.
     void a_hotkey_captured_into_the_key_list_runs_nothing_data() {
         QTest::addColumn<QString>("key");
         QTest::newRow("toggle key") << "F6";
@@ -123,7 +122,8 @@ class AppKeyCaptureX11Test : public QObject {
             QTest::mouseClick(key_list().capture_button(), Qt::LeftButton);
             QVERIFY(key_list().is_capturing());
             xdotool("keydown " + key);
-            QTRY_COMPARE_WITH_TIMEOUT(key_list().get_keys(), listed, PATIENCE_MS);
+            QTRY_COMPARE_WITH_TIMEOUT(dravolin::listed_texts(key_list().get_keys()), listed,
+                                      PATIENCE_MS);
             QTest::qWait(QUIET_MS);
             QCOMPARE(spammer->state(), SpammerState::STOPPED);
             xdotool("keyup " + key);
@@ -133,7 +133,7 @@ class AppKeyCaptureX11Test : public QObject {
             // The tag's "×" takes the key off the list for the next round.
             auto* remove = key_list().tags().back()->findChild<QPushButton*>();
             QTest::mouseClick(remove, Qt::LeftButton);
-            QCOMPARE(key_list().get_keys(), Strings{"a"});
+            QCOMPARE(dravolin::listed_texts(key_list().get_keys()), Strings{"a"});
         }
 
         ControlsPanel& controls = *app->right_panel->controls_panel();

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "core/engine/input_handler.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
 #include "gui/components/key_config_panel.hpp"
 
 using dravolin::gui::KeyConfigPanel;
@@ -31,6 +32,8 @@ class KeyCaptureX11Test : public QObject {
     Q_OBJECT
 
   private:
+    // The platform's own listeners: no factory given.
+    dravolin::HotkeyCaptureManager route;
     std::unique_ptr<KeyConfigPanel> panel;
     std::vector<Keys> reports;
 
@@ -45,11 +48,17 @@ class KeyCaptureX11Test : public QObject {
     }
 
   private slots:
+    void initTestCase() { QVERIFY(route.start()); }
+
     void init() {
         reports.clear();
-        // The platform's own listeners: no factory given.
-        panel = std::make_unique<KeyConfigPanel>(
-            nullptr, Keys{}, [this](Keys keys) { reports.push_back(std::move(keys)); });
+        panel =
+            std::make_unique<KeyConfigPanel>(nullptr, std::vector<dravolin::ListedKey>{},
+                                             [this](std::vector<dravolin::ListedKey> keys) {
+                                                 reports.push_back(dravolin::listed_texts(keys));
+                                             });
+        panel->on_capture_start = dravolin::gui::capture_start_through(route);
+        panel->on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         panel->setGeometry(100, 100, 360, panel->sizeHint().height());
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
@@ -60,7 +69,8 @@ class KeyCaptureX11Test : public QObject {
     void a_key_pressed_by_another_program_becomes_a_tag() {
         start_capture();
         xdotool("key F7");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->get_keys(), Keys{"f7"}, TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(dravolin::listed_texts(panel->get_keys()), Keys{"f7"},
+                                  TIMEOUT_MS);
         QVERIFY(!panel->is_capturing());
         QCOMPARE(panel->tags().size(), std::size_t(1));
         QCOMPARE(panel->tags()[0]->findChild<QLabel*>()->text(), QStringLiteral("F7"));
@@ -74,7 +84,8 @@ class KeyCaptureX11Test : public QObject {
         injector.right_click(0.01);
         // Then another program's key: had the injected input been reported, it came first.
         xdotool("key F9");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->get_keys(), Keys{"f9"}, TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(dravolin::listed_texts(panel->get_keys()), Keys{"f9"},
+                                  TIMEOUT_MS);
         QVERIFY(!panel->is_capturing());
     }
 
@@ -87,13 +98,14 @@ class KeyCaptureX11Test : public QObject {
         xdotool(click_button);
         QTRY_VERIFY_WITH_TIMEOUT(!panel->is_capturing(), TIMEOUT_MS);
         QTest::qWait(200);  // room for a wrongly posted add to arrive
-        QVERIFY(panel->get_keys().empty());
+        QVERIFY(dravolin::listed_texts(panel->get_keys()).empty());
 
         // A click anywhere else is captured.
         xdotool(click_button);
         QTRY_VERIFY_WITH_TIMEOUT(panel->is_capturing(), TIMEOUT_MS);
         xdotool("mousemove 20 20 click 1");
-        QTRY_COMPARE_WITH_TIMEOUT(panel->get_keys(), Keys{"mouse_left"}, TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(dravolin::listed_texts(panel->get_keys()), Keys{"mouse_left"},
+                                  TIMEOUT_MS);
         QVERIFY(!panel->is_capturing());
     }
 };

@@ -75,7 +75,7 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
         ++pressed[action];
     });
     SpammerConfig config;
-    config.keys = {"a", "k"};
+    config.keys = dravolin::parse_listed_keys({"a", "k"});
     config.spacebar_enabled = true;
     // Typing only while Notepad is in front keeps the keys out of any other window.
     config.target_windows = "notepad";

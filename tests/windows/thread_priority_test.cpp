@@ -75,7 +75,7 @@ TEST(ThreadPriorities, TheEngineWorkerPressesAtHighestPriority) {
     dravolin::WindowFocusManager focus(std::make_unique<dravolin::FakeWindowing>());
     dravolin::Spammer spammer(&humanizer, &input, &focus);
     dravolin::SpammerConfig config;
-    config.keys = {"a"};
+    config.keys = dravolin::parse_listed_keys({"a"});
     config.pause_on_unfocus = false;
     spammer.set_config(config);
     spammer.start();

@@ -64,15 +64,15 @@ void Spammer::set_config(SpammerConfig config) {
     {
         std::lock_guard lock(_mutex);
         _config = std::move(config);
-        _parse_actions();
+        _gather_actions();
     }
     _gate.configure(targets, pause_on_unfocus);
 }
 
-void Spammer::set_keys(std::vector<std::string> keys) {
+void Spammer::set_keys(std::vector<ListedKey> keys) {
     std::lock_guard lock(_mutex);
     _config.keys = std::move(keys);
-    _parse_actions();
+    _gather_actions();
 }
 
 void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
@@ -80,7 +80,7 @@ void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click
     _config.spacebar_enabled = spacebar;
     _config.left_click_enabled = left_click;
     _config.right_click_enabled = right_click;
-    _parse_actions();
+    _gather_actions();
 }
 
 void Spammer::set_window_settings(const std::string& target_windows, bool pause_on_unfocus) {
@@ -106,21 +106,19 @@ void Spammer::on_action(ActionCallback callback) {
 
 std::vector<std::string> Spammer::_get_enabled_actions() const {
     std::vector<std::string> names;
-    for (const Action& action : _actions) names.push_back(action.name);
+    for (const Action& action : _actions) names.push_back(action.text);
     return names;
 }
 
-// Each name is parsed here, once per change of the configuration, not at every press.
-void Spammer::_parse_actions() {
-    std::vector<std::string> names = _config.keys;
-    if (_config.spacebar_enabled) names.emplace_back("space");
-    if (_config.left_click_enabled) names.emplace_back("left_click");
-    if (_config.right_click_enabled) names.emplace_back("right_click");
-    _actions.clear();
-    for (std::string& name : names) {
-        Key key = Key::parse_action(name);
-        _actions.push_back({std::move(name), std::move(key)});
-    }
+// The listed keys come parsed; the quick actions are parsed once for the process.
+void Spammer::_gather_actions() {
+    static const Action SPACE = ListedKey::parse("space");
+    static const Action LEFT_CLICK = ListedKey::parse("left_click");
+    static const Action RIGHT_CLICK = ListedKey::parse("right_click");
+    _actions = _config.keys;
+    if (_config.spacebar_enabled) _actions.push_back(SPACE);
+    if (_config.left_click_enabled) _actions.push_back(LEFT_CLICK);
+    if (_config.right_click_enabled) _actions.push_back(RIGHT_CLICK);
 }
 
 // ---- state and control ---------------------------------------------------------------------
@@ -509,7 +507,7 @@ std::optional<Clock::time_point> Spammer::_perform_action(const Action& action) 
         listener = _on_action;
     }
     // A failing action listener is ignored; the run goes on.
-    if (listener) failure_of([&] { (*listener)(action.name); });
+    if (listener) failure_of([&] { (*listener)(action.text); });
     return released;
 }
 

@@ -166,6 +166,7 @@ void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea
         std::lock_guard lock(_lock);
         _capture.start(std::move(ignored));
         _capture_target = slot;
+        _key_list_capture = nullptr;
     }
     log_line(LOG_TAG + "Capture mode started for: " + std::string(hotkey_slot_name(slot)));
 }
@@ -173,14 +174,15 @@ void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea
 void HotkeyCaptureManager::cancel_capture() {
     {
         std::lock_guard lock(_lock);
-        _capture.cancel();
+        if (_capture_target) _capture.cancel();
         _capture_target.reset();
     }
     log_line(LOG_TAG + "Capture mode cancelled");
 }
 
 bool HotkeyCaptureManager::is_capturing() const {
-    return _capture.is_waiting();
+    std::lock_guard lock(_lock);
+    return _capture_target && _capture.is_waiting();
 }
 
 std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
@@ -188,12 +190,26 @@ std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
     return _capture_target;
 }
 
-void HotkeyCaptureManager::skip_next_press(std::vector<ScreenArea> ignored) {
-    _skip.start(std::move(ignored));
+bool HotkeyCaptureManager::start_key_list_capture(std::vector<ScreenArea> ignored,
+                                                  KeyListCapture taken) {
+    std::lock_guard lock(_lock);
+    if (!_running) return false;
+    _capture.start(std::move(ignored));
+    _capture_target.reset();
+    _key_list_capture = std::move(taken);
+    return true;
 }
 
-void HotkeyCaptureManager::cancel_skip() {
-    _skip.cancel();
+void HotkeyCaptureManager::cancel_key_list_capture() {
+    std::lock_guard lock(_lock);
+    if (!_key_list_capture) return;
+    _capture.cancel();
+    _key_list_capture = nullptr;
+}
+
+bool HotkeyCaptureManager::is_capturing_for_key_list() const {
+    std::lock_guard lock(_lock);
+    return _key_list_capture && _capture.is_waiting();
 }
 
 // ---- listener events ----
@@ -226,13 +242,20 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
     std::unique_lock lock(_lock);
     // A held key's auto-repeat (Windows reports each repeat as a key-down) is no new press for
     // the hotkeys; a capture takes the next press report, whatever it is. Noted as down, a
-    // skipped key's repeats stay quiet too, and its release finds no hold of its own to end.
+    // captured key's repeats stay quiet too, and its release finds no hold of its own to end.
     const bool repeat = _note_down(press);
-    const bool skipped = _skip.offer(press) == KeyCapture::Outcome::taken;
     switch (_capture.offer(press)) {
         case KeyCapture::Outcome::ignored:
-            return;
+            // A left press on a control of the capture clicks it: while a slot waits that is no
+            // hotkey either; the key list's button is clicked like any other place.
+            if (_capture_target) return;
+            break;
         case KeyCapture::Outcome::taken: {
+            if (KeyListCapture taken = std::exchange(_key_list_capture, nullptr)) {
+                lock.unlock();
+                _hand_to_key_list(taken, press.key);
+                return;
+            }
             const HotkeySlot target = *std::exchange(_capture_target, std::nullopt);
             _state(target).key = press.key;
             lock.unlock();
@@ -242,7 +265,7 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
         case KeyCapture::Outcome::idle:
             break;
     }
-    if (repeat || skipped) return;
+    if (repeat) return;
     // The lock stays held while the press callbacks run.
     _check_hotkey_press(press.report);
 }
@@ -258,6 +281,10 @@ void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const Key& capture
     for (const auto& callback : callbacks) {
         log_callback_failure("capture", [&] { callback(target, captured); });
     }
+}
+
+void HotkeyCaptureManager::_hand_to_key_list(const KeyListCapture& taken, const Key& captured) {
+    log_callback_failure("key list capture", [&] { taken(captured); });
 }
 
 void HotkeyCaptureManager::_check_hotkey_press(const ListenerKey& pressed) {
@@ -390,7 +417,9 @@ void HotkeyCaptureManager::stop() {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
         _down.clear();  // releases made while nobody listened are never reported
-        _skip.cancel();
+        // Nothing would end the key list's capture now; a slot's waits for the next start().
+        if (_key_list_capture) _capture.cancel();
+        _key_list_capture = nullptr;
     }
     log_line(LOG_TAG + "Listeners stopped");
 }
@@ -457,7 +486,7 @@ nlohmann::ordered_json HotkeyCaptureManager::get_status() const {
     }
     return {
         {"running", is_running()},
-        {"capturing", _capture.is_waiting()},
+        {"capturing", _capture_target && _capture.is_waiting()},
         {"capture_target", _capture_target
                                ? nlohmann::ordered_json(hotkey_slot_name(*_capture_target))
                                : nlohmann::ordered_json()},

@@ -36,15 +36,19 @@ struct HotkeyState {
     bool active = false;  // a hold slot's start fired and its end has not
 };
 
-// The four global hotkeys (toggle, hold, focus hold, right-click hold) and the capture of a
-// slot's key by pressing it. Owns a keyboard and a mouse listener; every callback runs on the
-// listener thread that reported the event. Press callbacks run while that thread holds the
-// manager's lock, so they may call the manager but must never wait for another thread.
+// The route of global input: owns the one keyboard and mouse listener pair, offers each press
+// first to the one waiting capture (a hotkey slot's key, or a key for the key list) and then to
+// the four global hotkeys (toggle, hold, focus hold, right-click hold). A press that a capture
+// takes fires no hotkey. Every callback runs on the listener thread that reported the event.
+// Press callbacks run while that thread holds the manager's lock, so they may call the manager
+// but must never wait for another thread.
 class HotkeyCaptureManager {
   public:
     using Callback = std::function<void()>;
     using HotkeyCallback = std::function<void(const HotkeyEvent&)>;
     using CaptureCallback = std::function<void(HotkeySlot, const Key&)>;
+    // Told, on the listener thread, of the press that a key list capture took.
+    using KeyListCapture = std::function<void(const Key&)>;
 
     // listeners: the factory of the listeners that start() creates; empty for the platform's.
     explicit HotkeyCaptureManager(ListenerFactory listeners = {});
@@ -65,19 +69,22 @@ class HotkeyCaptureManager {
     bool is_enabled(HotkeySlot slot) const;
     bool is_active(HotkeySlot slot) const;
 
-    // Left-button presses inside `ignored` are not captured: they click the controls that start
-    // and cancel a capture. Other buttons click nothing there and are captured.
+    // One capture waits at a time: starting one replaces the one waiting, whose target is
+    // abandoned silently. Left-button presses inside `ignored` are not captured: they click the
+    // controls that start and cancel a capture. Other buttons click nothing there and are
+    // captured.
     void start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored = {});
     void cancel_capture();
+    // Whether a slot's capture waits (the key list's is not a slot's).
     bool is_capturing() const;
     std::optional<HotkeySlot> get_capture_target() const;
 
-    // Another capture (the key list's) takes the next press: the next press reported here,
-    // except a left press inside `ignored`, fires no hotkey, and so neither does its release.
-    // The press ends the skip itself: both captures' listeners see it, in either order.
-    void skip_next_press(std::vector<ScreenArea> ignored = {});
-    // That other capture ended without a press.
-    void cancel_skip();
+    // A capture for the key list: the next press is handed to `taken` instead of the hotkeys.
+    // false, and nothing waits, while the listeners do not run: no press could end it.
+    bool start_key_list_capture(std::vector<ScreenArea> ignored, KeyListCapture taken);
+    // Ends a waiting key list capture without a press; a slot's capture goes on.
+    void cancel_key_list_capture();
+    bool is_capturing_for_key_list() const;
 
     // Starts both listeners. false when one of them could not start (it logged why); nothing
     // runs then. Exceptions from creating a listener reach the caller.
@@ -99,6 +106,7 @@ class HotkeyCaptureManager {
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
     bool _note_down(const ListenerPress& pressed);
     void _handle_capture(HotkeySlot target, const Key& captured);
+    void _hand_to_key_list(const KeyListCapture& taken, const Key& captured);
     void _check_hotkey_press(const ListenerKey& pressed);
     void _check_hotkey_release(const ListenerKey& released);
     // Runs each event's callbacks; one that throws is logged and the others still run.
@@ -110,11 +118,10 @@ class HotkeyCaptureManager {
 
     mutable std::recursive_mutex _lock;
     std::array<HotkeyState, HOTKEY_SLOTS.size()> _hotkeys;
-    // A slot's capture, and the slot it waits for.
+    // The one waiting capture, and what it waits for: a slot's key, or a key for the key list.
     KeyCapture _capture;
     std::optional<HotkeySlot> _capture_target;
-    // The key list's capture, seen from here: the press it takes is no hotkey.
-    KeyCapture _skip;
+    KeyListCapture _key_list_capture;
     // Keys and buttons pressed and not yet released: a hotkey acts once per physical press.
     std::vector<Key> _down;
     std::vector<HotkeyCallback> _hotkey_callbacks;

@@ -1,14 +1,12 @@
 #include "gui/components/key_config_panel.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPushButton>
 
 #include "core/keys/key.hpp"
@@ -17,6 +15,7 @@
 #include "core/text/unicode_text.hpp"
 #include "gui/components/flow_layout.hpp"
 #include "gui/components/section_header.hpp"
+#include "gui/gui_poster.hpp"
 #include "gui/support/callback.hpp"
 #include "gui/support/keyboard_focus.hpp"
 #include "gui/support/padding.hpp"
@@ -43,21 +42,19 @@ constexpr int TAG_PADDING = 3;  // around each tag, on every side
 
 }  // namespace
 
-KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<std::string> keys,
-                               KeysCallback on_keys_change, ListenerFactory listeners)
+KeyConfigPanel::KeyConfigPanel(QWidget* parent, std::vector<ListedKey> keys,
+                               KeysCallback on_keys_change)
     : QFrame(parent),
       on_keys_change(std::move(on_keys_change)),
       _keys(std::move(keys)),
-      _listener_factory(std::move(listeners)) {
-    if (!_listener_factory.keyboard || !_listener_factory.mouse) {
-        _listener_factory = platform_listener_factory();
-    }
+      _poster(GuiPoster::make(this)) {
     _build();
     _populate_keys();
 }
 
 KeyConfigPanel::~KeyConfigPanel() {
-    _stop_capture();
+    _poster->detach();
+    _cancel_capture();
 }
 
 // ---- widgets ----
@@ -131,13 +128,14 @@ void KeyConfigPanel::_populate_keys() {
         }
         delete item;
     }
-    for (const auto& name : _keys) _add_key_widget(name);
+    for (const ListedKey& listed : _keys) _add_key_widget(listed);
 }
 
 // A name the program cannot press stays listed (profiles keep free names) but its tag is marked
 // and says so; the tool tip also shows a name cut at the tag's edge.
-void KeyConfigPanel::_add_key_widget(const std::string& name) {
-    const bool pressable = !_can_press || _can_press(name);
+void KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
+    const std::string& name = listed.text;
+    const bool pressable = !_can_press || _can_press(listed);
     auto* tag = new QFrame(_keys_frame);
     style_frame(*tag, pressable ? "key_tag" : "key_tag_unpressable");
 
@@ -186,7 +184,7 @@ std::vector<QFrame*> KeyConfigPanel::tags() const {
 
 // ---- the list ----
 
-void KeyConfigPanel::set_keys(const std::vector<std::string>& keys) {
+void KeyConfigPanel::set_keys(const std::vector<ListedKey>& keys) {
     _keys = keys;
     _populate_keys();
 }
@@ -203,16 +201,18 @@ void KeyConfigPanel::clear_keys() {
 }
 
 void KeyConfigPanel::_add_key() {
-    const std::string name = to_lower_unicode(trim_blanks(_key_entry->text().toStdString()));
-    if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
-    _append(name);
+    std::string name = to_lower_unicode(trim_blanks(_key_entry->text().toStdString()));
+    if (!_append_new(ListedKey::parse(std::move(name)))) return;
     _key_entry->clear();
     _notify_change();
 }
 
-void KeyConfigPanel::_append(const std::string& name) {
-    _keys.push_back(name);
-    _add_key_widget(name);
+bool KeyConfigPanel::_append_new(ListedKey listed) {
+    const auto same_name = [&](const ListedKey& key) { return key.text == listed.text; };
+    if (listed.text.empty() || std::any_of(_keys.begin(), _keys.end(), same_name)) return false;
+    _keys.push_back(std::move(listed));
+    _add_key_widget(_keys.back());
+    return true;
 }
 
 // The tag stands at its name's place in the list, so a name listed twice loses the occurrence
@@ -249,34 +249,17 @@ void KeyConfigPanel::_start_capture() {
     // The key pressed for the capture should reach no control of this window (no typing into
     // the entry, no click of a focused button).
     rest_keyboard_focus(*this);
-    const std::optional<QRect> button = device_pixel_screen_rect(*_capture_button);
-    notify(on_capture_start, button);
+    if (!on_capture_start) return;
     // The press on the capture button itself ends the capture through the button's click.
-    _key_capture.start(button ? std::vector{screen_area(*button)} : std::vector<ScreenArea>{});
-    try {
-        // A listener that cannot start has logged why; the capture ends at once.
-        if (!_start_listeners(capture)) _cancel_capture();
-    } catch (const std::exception& error) {
-        log_line(std::string("[KeyConfigPanel] Capture could not start: ") + error.what());
-        _cancel_capture();
-    }
-}
-
-bool KeyConfigPanel::_start_listeners(std::uint64_t capture) {
-    _keyboard_listener = _listener_factory.keyboard();
-    if (!_keyboard_listener ||
-        !_keyboard_listener->start(KeyboardHandlers{[this, capture](const ListenerKey& key) {
-                                                        _offer(capture, ListenerPress::of_key(key));
-                                                    },
-                                                    {}})) {
-        return false;
-    }
-    _mouse_listener = _listener_factory.mouse();
-    return _mouse_listener && _mouse_listener->start(MouseHandlers{
-                                  [this, capture](int x, int y, MouseButton button, bool pressed) {
-                                      if (pressed)
-                                          _offer(capture, ListenerPress::of_button(x, y, button));
-                                  }});
+    CaptureTaken taken = [poster = _poster, this, capture](const Key& key) {
+        poster->post([this, capture, key] { _add_captured_key(capture, key); });
+    };
+    bool waiting = false;
+    log_failure("[KeyConfigPanel] Capture could not start: ", [&] {
+        waiting = on_capture_start(device_pixel_screen_rect(*_capture_button), std::move(taken));
+    });
+    // Nothing listens (the listeners could not start, and said why): the capture ends at once.
+    if (!waiting) _cancel_capture();
 }
 
 void KeyConfigPanel::_cancel_capture() {
@@ -288,11 +271,6 @@ void KeyConfigPanel::_cancel_capture() {
 void KeyConfigPanel::_stop_capture() {
     if (!_capturing) return;
     _capturing = false;
-    _key_capture.cancel();
-    if (_keyboard_listener) _keyboard_listener->stop();
-    _keyboard_listener.reset();
-    if (_mouse_listener) _mouse_listener->stop();
-    _mouse_listener.reset();
     _show_capture_state();
 }
 
@@ -303,24 +281,23 @@ void KeyConfigPanel::_show_capture_state() {
     _key_entry->setPlaceholderText(capturing ? CAPTURING_PLACEHOLDER : IDLE_PLACEHOLDER);
 }
 
-// Posted calls die with the panel: Qt drops the events of a destroyed receiver.
-void KeyConfigPanel::_offer(std::uint64_t capture, const ListenerPress& press) {
-    if (_key_capture.offer(press) != KeyCapture::Outcome::taken) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, capture, name = to_lower_unicode(press.key.display_name())] {
-            _add_captured_key(capture, name);
-        },
-        Qt::QueuedConnection);
-}
-
-void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::string& name) {
+void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const Key& key) {
     // A press taken by an earlier capture was posted too late.
     if (!_capturing || capture != _capture_id) return;
     _stop_capture();
-    if (name.empty() || std::find(_keys.begin(), _keys.end(), name) != _keys.end()) return;
-    _append(name);
-    _notify_change();
+    if (_append_new(ListedKey::captured(key))) _notify_change();
+}
+
+KeyConfigPanel::CaptureStartCallback capture_start_through(HotkeyCaptureManager& route) {
+    return [&route](std::optional<QRect> button, KeyConfigPanel::CaptureTaken taken) {
+        std::vector<ScreenArea> ignored;
+        if (button) ignored.push_back(screen_area(*button));
+        return route.start_key_list_capture(std::move(ignored), std::move(taken));
+    };
+}
+
+std::function<void()> capture_cancel_through(HotkeyCaptureManager& route) {
+    return [&route] { route.cancel_key_list_capture(); };
 }
 
 }  // namespace dravolin::gui

@@ -10,8 +10,9 @@
 #include <QFrame>
 #include <QRect>
 
-#include "core/input/key_capture.hpp"
-#include "core/platform/listeners.hpp"
+#include "core/input/hotkey_capture_manager.hpp"
+#include "core/keys/key.hpp"
+#include "core/keys/listed_key.hpp"
 
 class QLineEdit;
 class QPushButton;
@@ -19,34 +20,41 @@ class QPushButton;
 namespace dravolin::gui {
 
 class FlowLayout;
+class GuiPoster;
 
-// "KEYS TO SPAM": the list of key names that the engine presses, shown as tags in list order.
+// "KEYS TO SPAM": the list of keys that the engine presses, shown as tags in list order, each
+// with the name it was written as.
 // Names are added by typing or by capture, a key or mouse button pressed anywhere on the desktop,
-// and removed by the "×" on their tag. Capture uses a keyboard and a mouse listener of the
-// panel's own, which exist only while it captures; their threads only offer their presses to the
-// capture and post the one it takes to the GUI thread, which owns the list and every widget.
+// and removed by the "×" on their tag. The panel listens to nothing itself: it asks for a capture
+// through on_capture_start, and the listener thread that takes the press hands the key to the
+// handler it was given, which only posts it to the GUI thread, the owner of the list and every
+// widget.
 class KeyConfigPanel : public QFrame {
     Q_OBJECT
 
   public:
-    using KeysCallback = std::function<void(std::vector<std::string>)>;
+    using KeysCallback = std::function<void(std::vector<ListedKey>)>;
+    // Called on a listener thread with the key that the capture took; safe to call after the
+    // panel has gone (it then does nothing).
+    using CaptureTaken = std::function<void(const Key&)>;
     // With the capture button's place on the screen in the listeners' pixels (nothing while it
-    // is hidden): a left press there clicks the button and is no capture.
-    using CaptureStartCallback = std::function<void(std::optional<QRect>)>;
-    // Whether the program can press a listed name.
-    using PressableCheck = std::function<bool(const std::string&)>;
+    // is hidden): a left press there clicks the button and is no capture. Returns whether the
+    // capture waits; false (nothing listens) ends it at once.
+    using CaptureStartCallback = std::function<bool(std::optional<QRect>, CaptureTaken)>;
+    // Whether the program can press a listed key.
+    using PressableCheck = std::function<bool(const ListedKey&)>;
 
-    // listeners: the factory of the capture listeners; empty for the platform's own.
-    explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<std::string> keys = {},
-                            KeysCallback on_keys_change = {}, ListenerFactory listeners = {});
-    // Ends a capture first, so that the listeners never outlive the panel.
+    explicit KeyConfigPanel(QWidget* parent = nullptr, std::vector<ListedKey> keys = {},
+                            KeysCallback on_keys_change = {});
+    // Ends a waiting capture first (telling on_capture_cancel), so that no capture waits for a
+    // panel that has gone.
     ~KeyConfigPanel() override;
     KeyConfigPanel(const KeyConfigPanel&) = delete;
     KeyConfigPanel& operator=(const KeyConfigPanel&) = delete;
 
     // Takes the list as it is (upper case and repeated names too); reports nothing.
-    void set_keys(const std::vector<std::string>& keys);
-    std::vector<std::string> get_keys() const { return _keys; }
+    void set_keys(const std::vector<ListedKey>& keys);
+    std::vector<ListedKey> get_keys() const { return _keys; }
     // Empties the list and reports it.
     void clear_keys();
     // The tags of names the check rejects are marked and say why; without a check (the
@@ -60,8 +68,9 @@ class KeyConfigPanel : public QFrame {
     std::vector<QWidget*> focus_chain() const;
 
     KeysCallback on_keys_change;
-    // Told when a capture starts waiting, and when it ends without taking a press (the button
-    // clicked again, a listener that cannot start); not when a press ends it or the panel goes.
+    // Asked when a capture starts, and told when it ends without taking a press (the button
+    // clicked again, no listener, the panel going); not when a press ends it. Without
+    // on_capture_start a capture waits until the button is clicked again.
     CaptureStartCallback on_capture_start;
     std::function<void()> on_capture_cancel;
 
@@ -74,32 +83,28 @@ class KeyConfigPanel : public QFrame {
     void _build();
     QWidget* _build_input_row();
     void _populate_keys();
-    void _add_key_widget(const std::string& name);
+    void _add_key_widget(const ListedKey& listed);
     void _add_key();
     void _remove_key(QFrame* tag);
     void _notify_change();
-    void _append(const std::string& name);
+    // Appends the key unless its name is listed already; whether it did.
+    bool _append_new(ListedKey listed);
 
     void _toggle_capture();
     void _start_capture();
     void _cancel_capture();
     void _stop_capture();
     void _show_capture_state();
-    bool _start_listeners(std::uint64_t capture);
-    // Listener threads: offer the press to the capture, and post the one it takes.
-    void _offer(std::uint64_t capture, const ListenerPress& press);
     // GUI thread: the press a capture took ends it and adds its name when new.
-    void _add_captured_key(std::uint64_t capture, const std::string& name);
+    void _add_captured_key(std::uint64_t capture, const Key& key);
 
-    std::vector<std::string> _keys;
+    std::vector<ListedKey> _keys;
     PressableCheck _can_press;
     bool _capturing = false;
-    KeyCapture _key_capture;
     // Tells apart the captures: what a listener posts for an earlier capture is dropped.
     std::uint64_t _capture_id = 0;
-    ListenerFactory _listener_factory;
-    std::unique_ptr<KeyboardListener> _keyboard_listener;
-    std::unique_ptr<MouseListener> _mouse_listener;
+    // Detached when the panel goes: a listener thread then posts nothing.
+    std::shared_ptr<GuiPoster> _poster;
 
     QLineEdit* _key_entry = nullptr;
     QPushButton* _add_button = nullptr;
@@ -107,5 +112,11 @@ class KeyConfigPanel : public QFrame {
     QFrame* _keys_frame = nullptr;
     FlowLayout* _tags_layout = nullptr;
 };
+
+// The key list's captures through the input route: each takes the next press that the route's
+// listeners report (but a left press on the capture button), which then fires no hotkey. The
+// route must outlive the panel.
+KeyConfigPanel::CaptureStartCallback capture_start_through(HotkeyCaptureManager& route);
+std::function<void()> capture_cancel_through(HotkeyCaptureManager& route);
 
 }  // namespace dravolin::gui

@@ -6,7 +6,7 @@
 
 namespace dravolin::gui {
 
-LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory capture_listeners)
+LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks)
     : TitledColumn(QStringLiteral("KEY CONFIGURATION"), parent) {
     _hotkeys_card = new CompactHotkeysCard(
         content(), CompactHotkeysCard::Callbacks{
@@ -14,8 +14,7 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks, ListenerFactory captu
                        .on_enabled_change = std::move(callbacks.on_hotkey_enabled_change),
                        .on_capture_cancel = std::move(callbacks.on_capture_cancel),
                    });
-    _key_config_panel = new KeyConfigPanel(content(), {}, std::move(callbacks.on_keys_change),
-                                           std::move(capture_listeners));
+    _key_config_panel = new KeyConfigPanel(content(), {}, std::move(callbacks.on_keys_change));
     _key_config_panel->on_capture_start = std::move(callbacks.on_key_capture_start);
     _key_config_panel->on_capture_cancel = std::move(callbacks.on_key_capture_cancel);
     _key_config_panel->set_can_press(std::move(callbacks.can_press));
@@ -32,11 +31,11 @@ std::vector<QWidget*> LeftPanel::focus_chain() const {
                    _quick_actions_panel->focus_chain()});
 }
 
-void LeftPanel::set_keys(const std::vector<std::string>& keys) {
+void LeftPanel::set_keys(const std::vector<ListedKey>& keys) {
     _key_config_panel->set_keys(keys);
 }
 
-std::vector<std::string> LeftPanel::get_keys() const {
+std::vector<ListedKey> LeftPanel::get_keys() const {
     return _key_config_panel->get_keys();
 }
 

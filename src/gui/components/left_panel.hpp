@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/listeners.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/components/quick_actions.hpp"
@@ -34,10 +33,7 @@ class LeftPanel : public TitledColumn {
         KeyConfigPanel::PressableCheck can_press;
     };
 
-    // capture_listeners: the factory of the key list's capture listeners; empty for the
-    // platform's own.
-    explicit LeftPanel(QWidget* parent = nullptr, Callbacks callbacks = {},
-                       ListenerFactory capture_listeners = {});
+    explicit LeftPanel(QWidget* parent = nullptr, Callbacks callbacks = {});
 
     CompactHotkeysCard* hotkeys_card() const { return _hotkeys_card; }
     KeyConfigPanel* key_config_panel() const { return _key_config_panel; }
@@ -45,8 +41,8 @@ class LeftPanel : public TitledColumn {
     // The column's controls in reading order, panel after panel.
     std::vector<QWidget*> focus_chain() const;
 
-    void set_keys(const std::vector<std::string>& keys);
-    std::vector<std::string> get_keys() const;
+    void set_keys(const std::vector<ListedKey>& keys);
+    std::vector<ListedKey> get_keys() const;
     // (space bar, left click, right click)
     void set_quick_actions(bool spacebar, bool left_click, bool right_click);
     QuickActionsPanel::States get_quick_actions() const;
