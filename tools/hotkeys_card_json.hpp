@@ -8,25 +8,18 @@
 #include <nlohmann/json.hpp>
 
 #include "gui/components/compact_hotkeys_card.hpp"
+#include "profiles/profile_data.hpp"
 
 namespace dravolin::gui {
 
-// The key name that an entry holds: "key" as a plain name or as an object with "name".
-inline std::optional<std::string> configured_key(const nlohmann::ordered_json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    auto key = entry.find("key");
-    if (key == entry.end()) return std::nullopt;
-    if (key->is_string()) return key->get<std::string>();
-    if (!key->is_object()) return std::nullopt;
-    auto name = key->find("name");
-    if (name == key->end() || !name->is_string()) return std::nullopt;
-    return name->get<std::string>();
-}
-
-inline bool configured_enabled(const nlohmann::ordered_json& entry) {
-    if (!entry.is_object()) return false;
-    auto enabled = entry.find("enabled");
-    return enabled != entry.end() && enabled->is_boolean() && enabled->get<bool>();
+// An entry as the profile files' reader takes it; an entry it refuses sets no key and clears
+// the check box.
+inline HotkeyEntry card_entry(const nlohmann::ordered_json& entry) {
+    try {
+        return HotkeyEntry::read(entry);
+    } catch (const ProfileFormatError&) {
+        return {};
+    }
 }
 
 // Reads, for each slot name present, "key" (a name, or an object with "name") and, for the
@@ -36,8 +29,9 @@ inline void set_hotkeys_json(CompactHotkeysCard& card, const nlohmann::ordered_j
     for (HotkeySlot slot : HOTKEY_SLOTS) {
         auto entry = config.find(std::string(hotkey_slot_name(slot)));
         if (entry == config.end()) continue;
-        card.set_key(slot, configured_key(*entry));
-        card.set_enabled(slot, configured_enabled(*entry));
+        const HotkeyEntry read = card_entry(*entry);
+        card.set_key(slot, read.key_name);
+        card.set_enabled(slot, read.enabled.value_or(false));
     }
 }
 

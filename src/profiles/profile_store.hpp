@@ -50,7 +50,9 @@ class ProfileStore {
     // Why the directory in use is not the first choice; empty when it is.
     const std::string& fallback_reason() const { return _fallback_reason; }
 
-    // Profiles by name, through the file name rule.
+    // Profiles by name, through the file name rule: the first start's default profile, and
+    // scripts and tests that work with names. The window works with the files it lists
+    // (list_entries, load_file, save_to_file).
     // Writes a new file beside the old one and then puts it in the old one's place, so a
     // failed save leaves the previous file as it was.
     bool save_profile(const ProfileData& profile);

@@ -27,7 +27,8 @@ class InputHandler {
                           std::unique_ptr<InjectionBackend> backend = nullptr);
     InputHandler(Humanizer* humanizer, NoInjectionBackend);
 
-    // The operations by name parse the name once and go on with the typed key.
+    // The operations by name, for scripts, benchmarks and tests that work with names: each
+    // parses the name once and goes on with the typed key. The engine presses typed keys only.
     void press_key(const std::string& key, std::optional<double> duration = std::nullopt);
     void key_down(const std::string& key);
     void key_up(const std::string& key);

@@ -6,6 +6,7 @@
 
 #include "core/guarded.hpp"
 #include "core/log.hpp"
+#include "profiles/profile_data.hpp"
 
 namespace dravolin {
 
@@ -52,36 +53,19 @@ nlohmann::ordered_json key_dict(const Key& key) {
     return nlohmann::ordered_json{{"name", key.display_name()}, {"is_mouse", key.is_click()}};
 }
 
-// Reads "name" only: the kind follows from the name. Nothing for a non-map, a missing or empty
-// name, or one no capture writes.
-std::optional<Key> key_from_dict(const nlohmann::ordered_json& dict) {
-    if (!dict.is_object() || dict.empty()) return std::nullopt;
-    auto it = dict.find("name");
-    if (it == dict.end() || !it->is_string()) return std::nullopt;
-    return Key::parse_display_name(it->get_ref<const std::string&>());
-}
-
-std::optional<bool> read_enabled(const nlohmann::ordered_json& entry) {
-    auto it = entry.find("enabled");
-    if (it == entry.end()) return true;
-    if (!it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
-}
-
-// The slot's new key and enabled flag from one configuration entry; nullopt when the entry is
-// malformed.
+// The slot's new key and enabled flag from one configuration entry, read as a profile's slot
+// is; nothing when the entry is malformed. Here a key is always a map, never a bare name.
 std::optional<HotkeyState> read_config_entry(const nlohmann::ordered_json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    HotkeyState state;
-    auto key = entry.find("key");
-    bool key_given = key != entry.end() && !key->is_null() && !key->empty();
-    if (key_given) {
-        if (!key->is_object()) return std::nullopt;
-        state.key = key_from_dict(*key);
+    HotkeyEntry read;
+    try {
+        read = HotkeyEntry::read(entry);
+    } catch (const ProfileFormatError&) {
+        return std::nullopt;
     }
-    auto enabled = read_enabled(entry);
-    if (!enabled) return std::nullopt;
-    state.enabled = *enabled;
+    if (read.key_written_plain) return std::nullopt;
+    HotkeyState state;
+    if (read.key_name) state.key = Key::parse_display_name(*read.key_name);
+    state.enabled = read.enabled.value_or(true);
     return state;
 }
 

@@ -92,7 +92,10 @@ class HotkeyCaptureManager {
     void stop();
     bool is_running() const { return _running; }
 
-    // {type: {"key": {"name", "is_mouse"} or null, "enabled": bool}} in slot order.
+    // The configuration and status as maps, for scripts and tests that work with maps; the
+    // window binds slots one by one through set_hotkey and set_enabled.
+    // {type: {"key": {"name", "is_mouse"} or null, "enabled": bool}} in slot order; set_config
+    // reads each entry as a profile file's slot is read.
     nlohmann::ordered_json get_config() const;
     void set_config(const nlohmann::ordered_json& config);
     // {"running", "capturing", "capture_target", "hotkeys": {type: {"key", "enabled", "active"}}}
