@@ -69,7 +69,7 @@ class NoteReadingInjection : public FakeInjection {
   private:
     // "key_down shift", "button_up left".
     bool _seen(const dravolin::Key& key, const std::string& edge) {
-        seen.emplace_back((key.is_button() ? "button_" : "key_") + edge + key.name(),
+        seen.emplace_back((key.has_button_name() ? "button_" : "key_") + edge + key.press_name(),
                           named_in(_note));
         return true;
     }
