@@ -20,6 +20,7 @@
 #include "gui/components/target_windows_panel.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/support/keyboard_focus.hpp"
+#include "gui/support/return_presses_button.hpp"
 #include "gui/support/screen_pixels.hpp"
 #include "gui/theme/style_sheets.hpp"
 #include "gui/theme/theme.hpp"
@@ -34,6 +35,7 @@ SpammerApp::SpammerApp(Session& session) : _session(session) {
     resize(750, 550);
     setMinimumSize(700, 450);
     _set_dark_appearance();
+    QApplication::instance()->installEventFilter(new ReturnPressesButton(this));
     _create_widgets();
     _connect_session();
     _profiles = new ProfilesController(

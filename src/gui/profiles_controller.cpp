@@ -1,17 +1,23 @@
 #include "gui/profiles_controller.hpp"
 
+#include <map>
 #include <system_error>
 #include <utility>
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "core/platform/file_system.hpp"
 #include "core/text/unicode_text.hpp"
 #include "gui/components/profiles_panel.hpp"
 #include "gui/theme/theme.hpp"
+#include "profiles/profile_name_display.hpp"
 
 namespace dravolin::gui {
 
@@ -26,6 +32,15 @@ QString file_name(const std::filesystem::path& file) {
 QString folder_text(const std::filesystem::path& folder) {
     return QString::fromStdString(path_to_utf8(folder));
 }
+
+// A label as the window shows it: one line, whatever a hand put in the file.
+QString shown(const std::string& label) {
+    return to_qstring(display_profile_name(label));
+}
+
+// Room beside a dialog's title for the window manager's buttons and margins: the title bar's
+// font is the window manager's, a little larger than the window's at most.
+constexpr int TITLE_BAR_EXTRA = 160;
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
@@ -72,13 +87,15 @@ void ProfilesController::load_initial() {
 void ProfilesController::_refresh() {
     _entries = _store.list_entries();
     std::vector<std::string> labels;
+    std::map<std::string, std::string> unreadable;
     QStringList files;
     for (const auto& entry : _entries) {
         labels.push_back(entry.label);
+        if (!entry.unreadable.empty()) unreadable[entry.label] = entry.unreadable;
         files << folder_text(entry.file);
     }
     _watch_files(files);
-    _panel.set_profiles(std::move(labels));
+    _panel.set_profiles(std::move(labels), std::move(unreadable));
     if (_shown) {
         if (auto now = _entry_in(_shown->file)) {
             _shown = std::move(now);
@@ -116,7 +133,7 @@ void ProfilesController::_show_first_that_loads() {
         _panel.set_notice({});
         return;
     }
-    const QString showing = _shown ? QString("\"%1\"").arg(to_qstring(_shown->label))
+    const QString showing = _shown ? QString("\"%1\"").arg(shown(_shown->label))
                                    : QStringLiteral("the built-in settings");
     _panel.set_notice(
         QString("Could not load %1. Showing %2.").arg(failures.join("; "), showing).toStdString());
@@ -179,8 +196,8 @@ void ProfilesController::select(const std::string& label) {
         _show_current();
         _warn("Profile not loaded",
               QString("\"%1\" could not be loaded from %2:\n%3\n\nThe window still shows \"%4\".")
-                  .arg(to_qstring(label), file_name(entry->file), to_qstring(loaded.error),
-                       to_qstring(_shown_label())));
+                  .arg(shown(label), file_name(entry->file), to_qstring(loaded.error),
+                       shown(_shown_label())));
         return;
     }
     _show(*entry, *loaded.profile);
@@ -223,12 +240,17 @@ void ProfilesController::save(const std::string& label) {
 
 void ProfilesController::save_as() {
     if (!_store.is_usable()) return;
-    bool accepted = false;
-    const QString text = QInputDialog::getText(
-        &_window, "Save profile as", "Profile name:", QLineEdit::Normal, QString(), &accepted);
+    QInputDialog dialog(&_window);
+    const QString title = QStringLiteral("Save profile as");
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QStringLiteral("Profile name:"));
+    // Wide enough that the window manager need not cut its title.
+    dialog.setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(title) * 3 / 2 +
+                           TITLE_BAR_EXTRA);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     // The program may have been asked to end while the dialog was open.
     if (!accepted || _hooks.closing()) return;
-    const std::string name(trim_blanks(text.toStdString()));
+    const std::string name(trim_blanks(dialog.textValue().toStdString()));
     if (name.empty()) return;
     const auto file = _store.file_for_name(name);
     if (!_may_write(file, name, true) || _hooks.closing()) return;
@@ -253,9 +275,9 @@ bool ProfilesController::_may_write(const std::filesystem::path& file,
     const std::string replaced = _store.profile_in_file_of(profile_name).value_or(profile_name);
     const QString question =
         replaced == profile_name
-            ? QString("A profile named \"%1\" exists. Replace it?").arg(to_qstring(profile_name))
+            ? QString("A profile named \"%1\" exists. Replace it?").arg(shown(profile_name))
             : QString("Saving as \"%1\" replaces the profile \"%2\". Replace it?")
-                  .arg(to_qstring(profile_name), to_qstring(replaced));
+                  .arg(shown(profile_name), shown(replaced));
     return _ask("Replace profile", question);
 }
 
@@ -269,8 +291,8 @@ void ProfilesController::_write(ProfileData profile, const std::filesystem::path
     _refresh();
     if (error) {
         _warn("Profile not saved",
-              QString("\"%1\" could not be saved to %2:\n%3")
-                  .arg(to_qstring(profile.name), file_name(file), to_qstring(*error)));
+              QString("Profile not saved: %1.\n\n\"%2\" was to be written to %3.")
+                  .arg(to_qstring(*error), shown(profile.name), folder_text(file)));
         return;
     }
     if (auto entry = _entry_in(file)) {
@@ -287,19 +309,29 @@ void ProfilesController::remove(const std::string& label) {
     const auto error = _store.delete_file(entry->file, entry->label);
     _refresh();
     if (error) {
-        _warn(
-            "Profile not deleted",
-            QString("\"%1\" could not be deleted:\n%2").arg(to_qstring(label), to_qstring(*error)));
+        _warn("Profile not deleted",
+              QString("\"%1\" could not be deleted:\n%2").arg(shown(label), to_qstring(*error)));
         return;
     }
     _shown.reset();
     _show_first_that_loads();
 }
 
+// A desktop without a file manager (a bare window manager, no xdg-open) opens nothing: the path
+// is then shown to copy.
 void ProfilesController::open_folder() const {
-    if (_store.is_usable()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder_text(_store.profiles_dir())));
-    }
+    if (!_store.is_usable()) return;
+    const QString folder = folder_text(_store.profiles_dir());
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Profiles folder"),
+                    QStringLiteral("No program to open folders was found. The profiles are in:"
+                                   "\n\n%1")
+                        .arg(folder),
+                    QMessageBox::Close, &_window);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* copy = box.addButton(QStringLiteral("Copy path"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == copy) QGuiApplication::clipboard()->setText(folder);
 }
 
 void ProfilesController::_warn(const QString& title, const QString& text) {

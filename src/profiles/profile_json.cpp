@@ -1,5 +1,8 @@
 #include "profiles/profile_json.hpp"
 
+#include <set>
+#include <vector>
+
 namespace dravolin {
 
 namespace {
@@ -57,8 +60,21 @@ std::string dump_profile_json(const nlohmann::ordered_json& tree) {
     return tree.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::strict);
 }
 
+// A member given twice keeps its first value, as the listing reads the first "name": the
+// library's own parse keeps the last. The parser reports an object's start at its depth and its
+// members' names one level deeper, also inside a value it drops; objects at one depth come one
+// after another, so one set of names per depth, emptied at each object's start, is enough.
 nlohmann::ordered_json parse_profile_json(std::string_view text) {
-    return nlohmann::ordered_json::parse(text);
+    std::vector<std::set<std::string>> names_at_depth;
+    const auto first_of_each = [&names_at_depth](int depth, Json::parse_event_t event,
+                                                 const Json& parsed) {
+        const auto level = static_cast<std::size_t>(depth);
+        if (names_at_depth.size() <= level + 1) names_at_depth.resize(level + 2);
+        if (event == Json::parse_event_t::object_start) names_at_depth[level + 1].clear();
+        if (event != Json::parse_event_t::key) return true;
+        return names_at_depth[level].insert(parsed.get<std::string>()).second;
+    };
+    return Json::parse(text, first_of_each);
 }
 
 std::optional<std::string> find_profile_name(std::istream& text) {

@@ -16,7 +16,8 @@ namespace dravolin {
 // a string is not valid UTF-8.
 std::string dump_profile_json(const nlohmann::ordered_json& tree);
 
-// Parses the UTF-8 text of a profile file; a byte order mark at the start is skipped. Throws
+// Parses the UTF-8 text of a profile file; a byte order mark at the start is skipped, and of a
+// member given twice in one object the first is kept (the one find_profile_name reads). Throws
 // nlohmann::json::exception for text that is not one JSON value (or holds a number too large).
 nlohmann::ordered_json parse_profile_json(std::string_view text);
 

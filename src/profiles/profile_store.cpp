@@ -15,6 +15,7 @@
 #include "core/platform/file_system.hpp"
 #include "core/text/unicode_text.hpp"
 #include "profiles/profile_json.hpp"
+#include "profiles/profile_name_display.hpp"
 #include "profiles/profiles_directory.hpp"
 
 namespace dravolin {
@@ -24,8 +25,9 @@ namespace {
 constexpr std::string_view EXTENSION = ".json";
 constexpr std::string_view LOG_TAG = "[ConfigManager] ";
 
+// Names come from files a hand may have edited: a line break in one would split the line.
 void log_store(std::string_view text) {
-    log_line(std::string(LOG_TAG) + std::string(text));
+    log_line(std::string(LOG_TAG) + display_profile_name(text));
 }
 
 std::string to_upper_ascii(std::string text) {
@@ -70,13 +72,26 @@ bool has_json_extension(const std::string& file_name) {
     return to_upper_ascii(tail) == to_upper_ascii(std::string(EXTENSION));
 }
 
-std::string read_file(const std::filesystem::path& file) {
+// Why the file cannot be opened for reading, or nothing when it can.
+std::optional<std::string> unreadable_reason(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error)) &&
+        !std::filesystem::exists(file, error)) {
+        const auto target = std::filesystem::read_symlink(file, error);
+        return "it is a link to " + path_to_utf8(target) + ", which does not exist";
+    }
     errno = 0;
     std::ifstream stream(file, std::ios::binary);
+    if (stream) return std::nullopt;
+    const int code = errno;
+    return code != 0 ? std::generic_category().message(code) : "it cannot be opened";
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
     if (!stream) {
-        const int code = errno;
-        throw std::runtime_error("cannot read " + path_to_utf8(file.filename()) +
-                                 (code != 0 ? ": " + std::generic_category().message(code) : ""));
+        throw std::runtime_error("cannot read " + path_to_utf8(file.filename()) + ": " +
+                                 unreadable_reason(file).value_or("it cannot be opened"));
     }
     std::ostringstream text;
     text << stream.rdbuf();
@@ -131,12 +146,19 @@ bool file_exists(const std::filesystem::path& file) {
     return std::filesystem::exists(file, error);
 }
 
+// The new content is written beside the file it replaces and then put in its place, so a failed
+// save leaves the old one whole. The replace happens beside a link's target, so that the link
+// (to a profile shared with others) stays a link; the new file keeps the old one's mode.
 void save_file(const std::filesystem::path& file, std::string_view text) {
-    auto temporary = file;
+    const auto target = final_target(file);
+    if (is_read_only_file(target))
+        throw std::runtime_error(std::string(ProfileStore::READ_ONLY_REASON));
+    auto temporary = target;
     temporary += ".tmp";
     write_file_flushed(temporary, text);
     try {
-        replace_file(temporary, file);
+        keep_file_nature(target, temporary);
+        replace_file(temporary, target);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
@@ -301,7 +323,7 @@ std::vector<ProfileEntry> ProfileStore::list_entries() const {
             }
             continue;
         }
-        entries.push_back({file, profile_name_of(file), {}});
+        entries.push_back({file, profile_name_of(file), {}, unreadable_reason(file).value_or("")});
     }
     // Labelled in file order, so that the name's own file wins whatever the others are called;
     // then a name's plain label comes before its look-alikes'. Bytewise order of UTF-8 is

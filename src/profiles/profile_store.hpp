@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "profiles/profile_data.hpp"
@@ -19,6 +20,9 @@ struct ProfileEntry {
     // Unique within one listing, valid UTF-8: the name, or "{name} ({file name})" for each file
     // but the name's own when several hold one name.
     std::string label;
+    // Why the file cannot be opened for reading (a link to a file that is gone, no permission);
+    // empty when it can. Such a file is listed all the same, so that its name does not vanish.
+    std::string unreadable;
 };
 
 // A profile read from its file, or why it could not be.
@@ -34,6 +38,8 @@ class ProfileStore {
   public:
     // Files larger than this are no profile: listing and loading pass them over.
     static constexpr std::uintmax_t MAX_FILE_SIZE = 1024 * 1024;
+    // Why a save refuses a file whose mode or attributes forbid writing.
+    static constexpr std::string_view READ_ONLY_REASON = "the file is read-only";
 
     // `profiles_dir` when given and not empty; otherwise `profiles` beside the executable, or
     // the per-user data directory's `profiles` when that one cannot be written. The directory
@@ -54,7 +60,8 @@ class ProfileStore {
     // scripts and tests that work with names. The window works with the files it lists
     // (list_entries, load_file, save_to_file).
     // Writes a new file beside the old one and then puts it in the old one's place, so a
-    // failed save leaves the previous file as it was.
+    // failed save leaves the previous file as it was. A link is written through to its target;
+    // the file keeps its mode; a read-only file is not written (READ_ONLY_REASON).
     bool save_profile(const ProfileData& profile);
     std::optional<ProfileData> load_profile(const std::string& name);
     bool delete_profile(const std::string& name);

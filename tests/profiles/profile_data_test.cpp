@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "profiles/profile_json.hpp"
+#include "profiles/profile_name_display.hpp"
 
 // Records are built with designated initializers that leave the other fields at their defaults,
 // which GCC 12 reports as missing initializers.
@@ -200,6 +201,39 @@ TEST(ProfileRecords, MembersOfTheWrongTypeAreRefusedNamingTheMember) {
             EXPECT_STREQ(error.what(), c.message) << c.text;
         }
     }
+}
+
+// Of a member given twice the first stays, at every depth and inside members that are dropped
+// (a second "hotkeys" whose slots repeat their names too); objects that merely follow one
+// another at one depth keep their own members.
+TEST(ProfileFile, AMemberGivenTwiceKeepsItsFirstValue) {
+    const auto tree = parse_profile_json(
+        R"({"name": "A", "hotkeys": {"hold": {"key": "F1", "key": "F2"}, "hold": {"key": "F3"},)"
+        R"( "toggle": {"key": "F4"}}, "name": "B",)"
+        R"( "hotkeys": {"hold": {"key": "F5", "key": "F6"}}, "keys": [{"a": 1, "a": 2}, {"a": 3}]})");
+    EXPECT_EQ(tree.dump(), R"({"name":"A","hotkeys":{"hold":{"key":"F1"},"toggle":{"key":"F4"}},)"
+                           R"("keys":[{"a":1},{"a":3}]})");
+}
+
+TEST(ProfileNameDisplay, ControlCharactersAreEscapedAndTheRestStays) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"Raid", "Raid"},
+        {"Two\nlines", "Two\\nlines"},
+        {"a\r\tb", "a\\r\\tb"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"del\x7f", "del\\x7f"},
+        {"next\xC2\x85line", "next\\x85line"},                       // U+0085
+        {"sep\xE2\x80\xA8par\xE2\x80\xA9", "sep\\u2028par\\u2029"},  // U+2028, U+2029
+        {"bad\xFF", "bad\\xff"},
+        {"caf\xC3\xA9 \xE6\x97\xA5 C:\\x", "caf\xC3\xA9 \xE6\x97\xA5 C:\\x"},  // é, 日, a backslash
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dravolin::display_profile_name(c.name), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -445,6 +445,188 @@ TEST_F(ProfileStoreTest, FailedReplaceRemovesTheNewFile) {
     EXPECT_FALSE(fs::exists(root / "Taken.json.tmp"));
 }
 
+// A save puts a new file in the old one's place: that file keeps the old one's mode, and one the
+// user made read-only is refused and left as it was.
+TEST_F(ProfileStoreTest, SaveKeepsTheModeAndRefusesAReadOnlyFile) {
+    const auto write_bits =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    struct Case {
+        const char* what;
+        fs::perms perms;  // what the file is given before the save
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"read-only (0444)", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         true},
+#ifndef _WIN32
+        // Windows has no mode beyond the read-only attribute.
+        {"private (0600)", fs::perms::owner_read | fs::perms::owner_write, false},
+        {"group-writable (0664)",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+             fs::perms::group_write | fs::perms::others_read,
+         false},
+#endif
+    };
+    ProfileStore store = quiet_store(root);
+    for (const auto& c : cases) {
+        const fs::path file = root / "Keep.json";
+        CaptureStdout();
+        ASSERT_TRUE(store.save_profile(ProfileData{.name = "Keep", .keys = {"q"}}));
+        fs::permissions(file, c.perms);
+        const std::string before = read_bytes(file);
+        const auto error = store.save_to_file(ProfileData{.name = "Keep", .keys = {"w"}}, file);
+        const std::string output = GetCapturedStdout();
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, c.perms) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(error, std::string(ProfileStore::READ_ONLY_REASON)) << c.what;
+            EXPECT_NE(output.find("[ConfigManager] Error saving profile: the file is read-only\n"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(read_bytes(file), before) << c.what;
+        } else {
+            EXPECT_EQ(error, std::nullopt) << c.what;
+            EXPECT_NE(read_bytes(file).find("\"w\""), std::string::npos) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(root / "Keep.json.tmp")) << c.what;
+        fs::permissions(file, write_bits, fs::perm_options::add);
+    }
+}
+
+#ifndef _WIN32
+// A profile that is a link to a shared file stays a link, and the shared file gets the save,
+// however the link is written; a link whose target has gone gets the target made again.
+TEST_F(ProfileStoreTest, SaveWritesThroughALinkToItsTarget) {
+    ProfileStore store = quiet_store(root / "profiles");
+    fs::create_directories(root / "shared");
+    const fs::path shared = root / "shared" / "Team.json";
+    struct Case {
+        const char* what;
+        std::function<void()> make_link;
+        bool target_kept;  // false: the save makes it anew
+    };
+    const fs::path link = root / "profiles" / "Team.json";
+    const std::vector<Case> cases{
+        {"absolute link", [&] { fs::create_symlink(shared, link); }, true},
+        {"relative link", [&] { fs::create_symlink("../shared/Team.json", link); }, true},
+        {"link to a link",
+         [&] {
+             fs::create_symlink(shared, root / "shared" / "Alias.json");
+             fs::create_symlink("../shared/Alias.json", link);
+         },
+         true},
+        {"link whose target is gone",
+         [&] {
+             fs::remove(shared);
+             fs::create_symlink(shared, link);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(link);
+        fs::remove(root / "shared" / "Alias.json");
+        write_bytes(shared, R"({"name": "Team", "keys": ["a"]})");
+        fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write);
+        c.make_link();
+        CaptureStdout();
+        const auto error = store.save_to_file(ProfileData{.name = "Team", .keys = {"b"}}, link);
+        const auto loaded = store.load_profile("Team");
+        GetCapturedStdout();
+        EXPECT_EQ(error, std::nullopt) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(shared)) << c.what;
+        EXPECT_NE(read_bytes(shared).find("\"b\""), std::string::npos) << c.what;
+        ASSERT_TRUE(loaded) << c.what;
+        EXPECT_EQ(loaded->keys, std::vector<std::string>{"b"}) << c.what;
+        EXPECT_FALSE(fs::exists(root / "shared" / "Team.json.tmp")) << c.what;
+        EXPECT_FALSE(fs::exists(root / "profiles" / "Team.json.tmp")) << c.what;
+        if (c.target_kept) {
+            EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << c.what;
+        }
+    }
+
+    // A read-only target is refused through the link too.
+    fs::permissions(shared, fs::perms::owner_read);
+    CaptureStdout();
+    EXPECT_EQ(store.save_to_file(ProfileData{.name = "Team"}, link),
+              std::string(ProfileStore::READ_ONLY_REASON));
+    GetCapturedStdout();
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::permissions(shared, fs::perms::owner_all);
+
+    // A loop of links is an error with a line, and writes nothing.
+    fs::remove(link);
+    fs::create_symlink("Loop.json", link);
+    fs::create_symlink("Team.json", root / "profiles" / "Loop.json");
+    CaptureStdout();
+    const auto loop_error = store.save_to_file(ProfileData{.name = "Team"}, link);
+    const std::string output = GetCapturedStdout();
+    ASSERT_TRUE(loop_error);
+    EXPECT_NE(loop_error->find("cannot follow the links of"), std::string::npos) << *loop_error;
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A file that cannot be read is listed all the same, under its file name, with the reason, and
+// loading it says the same.
+TEST_F(ProfileStoreTest, UnreadableFilesAreListedWithTheReason) {
+    ProfileStore store = quiet_store(root);
+    fs::create_symlink(root / "elsewhere" / "Gone.json", root / "Gone.json");
+    write_bytes(root / "Locked.json", R"({"name": "Locked"})");
+    fs::permissions(root / "Locked.json", fs::perms::none);
+    const bool locked_readable = std::ifstream(root / "Locked.json").is_open();  // root reads all
+    std::map<std::string, std::string> unreadable;
+    for (const auto& entry : store.list_entries()) unreadable[entry.label] = entry.unreadable;
+    const std::string gone_reason = "it is a link to " +
+                                    path_to_utf8(root / "elsewhere" / "Gone.json") +
+                                    ", which does not exist";
+    EXPECT_EQ(unreadable["Default"], "");
+    EXPECT_EQ(unreadable["Gone"], gone_reason);
+    if (locked_readable) {
+        EXPECT_EQ(unreadable["Locked"], "");
+    } else {
+        EXPECT_EQ(unreadable["Locked"], "Permission denied");
+    }
+    CaptureStdout();
+    const auto loaded = store.load_file(root / "Gone.json", "Gone");
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(loaded.error, "cannot read Gone.json: " + gone_reason);
+    EXPECT_EQ(output, "[ConfigManager] Error loading profile: Gone.json: " + loaded.error + "\n");
+    fs::permissions(root / "Locked.json", fs::perms::owner_all);
+}
+#endif
+
+// A member given twice reads as its first everywhere: the listing's name and the loaded keys come
+// from one and the same object.
+TEST_F(ProfileStoreTest, MembersGivenTwiceReadAsTheFirst) {
+    ProfileStore store = quiet_store(root);
+    write_bytes(root / "Twice.json",
+                R"({"name": "First", "keys": ["a"], "hotkeys": {"hold": {"key": "F7"}},)"
+                R"( "name": "Second", "keys": ["b"], "hotkeys": {"hold": {"key": "F8"}}})");
+    const auto entries = store.list_entries();
+    const auto twice = std::find_if(entries.begin(), entries.end(),
+                                    [&](const auto& e) { return e.file == root / "Twice.json"; });
+    ASSERT_NE(twice, entries.end());
+    EXPECT_EQ(twice->label, "First");
+    CaptureStdout();
+    const auto loaded = store.load_file(twice->file, twice->label).profile;
+    GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->name, "First");
+    EXPECT_EQ(loaded->keys, std::vector<std::string>{"a"});
+    EXPECT_EQ(loaded->hotkeys.hold.key_name, std::optional<std::string>("F7"));
+}
+
+// Names come from files a hand edited: the store's lines show their line breaks and other
+// control characters escaped, one line each.
+TEST_F(ProfileStoreTest, LinesShowControlCharactersInNamesEscaped) {
+    ProfileStore store = quiet_store(root);
+    CaptureStdout();
+    EXPECT_TRUE(store.save_profile(ProfileData{.name = "Two\nlines\t\x1b[31m"}));
+    EXPECT_EQ(GetCapturedStdout(), "[ConfigManager] Saved profile: Two\\nlines\\t\\x1b[31m\n");
+    EXPECT_EQ(store.list_profiles(), (std::vector<std::string>{"Default", "Two\nlines\t\x1b[31m"}));
+}
+
 TEST_F(ProfileStoreTest, NameThatIsNotUtf8FailsToSaveWithALine) {
     ProfileStore store = quiet_store(root);
     CaptureStdout();

@@ -35,4 +35,21 @@ void write_file_flushed(const std::filesystem::path& file, std::string_view byte
 // either the old or the new content, never a mix. Throws std::system_error naming the target.
 void replace_file(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// The file that writing to `file` changes: a symbolic link followed to its final target (also
+// when that target does not exist: writing creates it, as a shell's redirection would), and
+// `file` itself when it is no link. Throws std::system_error for a loop of links.
+std::filesystem::path final_target(const std::filesystem::path& file);
+
+// Whether the existing file must not be written: its mode grants no one write access (also to
+// root, who could write anyway), this user may not write it, or it lies on a read-only mount;
+// on Windows its read-only attribute. False for a file that does not exist.
+bool is_read_only_file(const std::filesystem::path& file);
+
+// Gives `replacement` what `original` has beyond its content before it takes the original's
+// place: the mode and, where this user may set them, the owner and group (POSIX); the hidden,
+// system, archive and not-indexed attributes (Windows). Nothing when `original` is no regular
+// file. Throws std::system_error naming the replacement.
+void keep_file_nature(const std::filesystem::path& original,
+                      const std::filesystem::path& replacement);
+
 }  // namespace dravolin

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include "gui/components/elided_label.hpp"
 #include "gui/components/section_header.hpp"
@@ -14,6 +17,7 @@
 #include "gui/support/padding.hpp"
 #include "gui/theme/style_sheets.hpp"
 #include "gui/theme/theme.hpp"
+#include "profiles/profile_name_display.hpp"
 
 namespace dravolin::gui {
 
@@ -33,6 +37,34 @@ const QString SAVE_TIP = QStringLiteral("Saves the current settings under the pr
 const QString DELETE_TIP = QStringLiteral("Deletes the profile shown.");
 const QString SAVE_AS_TIP = QStringLiteral("Saves the current settings under a new name.");
 const QString OPEN_FOLDER_TIP = QStringLiteral("Opens the folder that holds the profile files.");
+
+// The profile name of an entry, as the callbacks get it; the text shown is its escaped form.
+constexpr int NAME_ROLE = Qt::UserRole;
+// Set on an entry whose file cannot be read.
+constexpr int UNREADABLE_ROLE = Qt::UserRole + 1;
+
+// Marks an unreadable file's entry in the opened list as the key list marks a name it cannot
+// press: muted text in a dashed outline of the warning colour.
+class MarkedEntryDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(UNREADABLE_ROLE).toBool()) return;
+        const qreal line = theme_metric("border_width");
+        const qreal radius = theme_metric("corner_radius_small");
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(to_qstring(color("status_paused"))), line, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        const qreal inset = line / 2 + 1;
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(inset, inset, -inset, -inset), radius,
+                                 radius);
+        painter->restore();
+    }
+};
 
 std::vector<std::string> or_default(std::vector<std::string> profiles) {
     if (profiles.empty()) profiles.push_back("Default");
@@ -65,12 +97,14 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     _profile_dropdown->setMinimumWidth(DROPDOWN_MIN_WIDTH);
     _profile_dropdown->setMaximumWidth(DROPDOWN_WIDTH);
     _profile_dropdown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _profile_dropdown->view()->setItemDelegate(new MarkedEntryDelegate(_profile_dropdown));
     _refresh_choices(_profiles.front());
     // No alignment: the cell's width up to the maximum, not the content's.
     add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15});
     // `activated` is the user's pick, also of the name already shown.
     connect(_profile_dropdown, &QComboBox::activated, this, [this](int index) {
-        notify(on_profile_select, _profile_dropdown->itemText(index).toStdString());
+        notify(on_profile_select,
+               _profile_dropdown->itemData(index, NAME_ROLE).toString().toStdString());
     });
 
     _build_buttons();
@@ -120,10 +154,17 @@ void ProfilesPanel::_build_buttons() {
     connect(_open_folder_button, &QPushButton::clicked, this, [this] { notify(on_open_folder); });
 }
 
-void ProfilesPanel::set_profiles(std::vector<std::string> profiles) {
+void ProfilesPanel::set_profiles(std::vector<std::string> profiles,
+                                 std::map<std::string, std::string> unreadable) {
     const std::string shown = get_current_profile();
     _profiles = or_default(std::move(profiles));
+    _unreadable = std::move(unreadable);
     _refresh_choices(shown);
+}
+
+std::string ProfilesPanel::unreadable_reason(const std::string& name) const {
+    const auto it = _unreadable.find(name);
+    return it == _unreadable.end() ? std::string() : it->second;
 }
 
 void ProfilesPanel::set_current_profile(const std::string& name) {
@@ -132,9 +173,9 @@ void ProfilesPanel::set_current_profile(const std::string& name) {
 
 std::string ProfilesPanel::get_current_profile() const {
     // A name no longer among the choices is shown as the placeholder of an empty selection.
-    return (_profile_dropdown->currentIndex() < 0 ? _profile_dropdown->placeholderText()
-                                                  : _profile_dropdown->currentText())
-        .toStdString();
+    const int index = _profile_dropdown->currentIndex();
+    if (index < 0) return _unlisted_shown;
+    return _profile_dropdown->itemData(index, NAME_ROLE).toString().toStdString();
 }
 
 void ProfilesPanel::add_profile(const std::string& name) {
@@ -199,14 +240,27 @@ bool ProfilesPanel::_offers(const std::string& name) const {
 
 void ProfilesPanel::_refresh_choices(const std::string& shown) {
     _profile_dropdown->clear();
-    for (const std::string& name : _profiles) _profile_dropdown->addItem(to_qstring(name));
+    const QString muted = to_qstring(color("text_muted"));
+    for (const std::string& name : _profiles) {
+        _profile_dropdown->addItem(to_qstring(display_profile_name(name)), to_qstring(name));
+        const std::string reason = unreadable_reason(name);
+        if (reason.empty()) continue;
+        const int index = _profile_dropdown->count() - 1;
+        _profile_dropdown->setItemData(index, true, UNREADABLE_ROLE);
+        _profile_dropdown->setItemData(index, QColor(muted), Qt::ForegroundRole);
+        _profile_dropdown->setItemData(
+            index, QStringLiteral("This file cannot be read: %1").arg(to_qstring(reason)),
+            Qt::ToolTipRole);
+    }
     _show(shown);
 }
 
 void ProfilesPanel::_show(const std::string& name) {
-    const QString text = to_qstring(name);
-    const int index = _profile_dropdown->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    _profile_dropdown->setPlaceholderText(index < 0 ? text : QString());
+    const int index = _profile_dropdown->findData(to_qstring(name), NAME_ROLE,
+                                                  Qt::MatchExactly | Qt::MatchCaseSensitive);
+    _unlisted_shown = index < 0 ? name : std::string();
+    _profile_dropdown->setPlaceholderText(index < 0 ? to_qstring(display_profile_name(name))
+                                                    : QString());
     _profile_dropdown->setCurrentIndex(index);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,13 @@ class ProfilesPanel : public QFrame {
     std::vector<QWidget*> focus_chain() const;
     ElidedLabel* notice_label() const { return _notice; }
 
-    // Replaces the choices; the shown name stays, even when it is no longer among them.
-    void set_profiles(std::vector<std::string> profiles);
+    // Replaces the choices; the shown name stays, even when it is no longer among them. Each
+    // choice in `unreadable` is marked as a file that cannot be read, with the reason as its tip.
+    // Names are shown with display_profile_name; the callbacks get them as given.
+    void set_profiles(std::vector<std::string> profiles,
+                      std::map<std::string, std::string> unreadable = {});
+    // Why the choice is marked as unreadable; empty when it is not.
+    std::string unreadable_reason(const std::string& name) const;
     // Shows `name` when it is among the choices; otherwise nothing changes.
     void set_current_profile(const std::string& name);
     // The name the drop-down shows.
@@ -85,6 +91,10 @@ class ProfilesPanel : public QFrame {
     void _build_buttons();
 
     std::vector<std::string> _profiles;
+    std::map<std::string, std::string> _unreadable;
+    // The shown name when it is not among the choices (the drop-down then shows it escaped, as
+    // its placeholder).
+    std::string _unlisted_shown;
     QComboBox* _profile_dropdown;
     QPushButton* _save_button;
     QPushButton* _delete_button;

@@ -56,6 +56,19 @@ const char* write_and_flush(HANDLE handle, std::string_view bytes) {
     return FlushFileBuffers(handle) ? nullptr : "cannot flush";
 }
 
+// What a saved file keeps of the one it replaces; read-only is refused before, and the rest
+// (compressed, encrypted, sparse) belongs to the file system, not to the file's content.
+constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// GetFinalPathNameByHandleW names the file in the long form, "\\?\C:\..." or
+// "\\?\UNC\server\...": the short form reads as the user knows it.
+std::wstring without_long_prefix(std::wstring path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
 }  // namespace
 
 std::filesystem::path executable_directory() {
@@ -97,6 +110,47 @@ void replace_file(const std::filesystem::path& source, const std::filesystem::pa
     if (!MoveFileExW(source.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         throw_last_error("cannot replace", target);
+    }
+}
+
+// Only a reparse point (a symbolic link or junction) is resolved: for any other file the name
+// given is the one to write, whatever its case or short form. A link whose target is gone stays
+// as it is: the save then replaces the link itself.
+std::filesystem::path final_target(const std::filesystem::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return file;
+    }
+    HANDLE handle =
+        CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return file;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD size = 0;
+    for (;;) {
+        size = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (size < buffer.size()) break;
+        buffer.resize(size + 1);  // too small: `size` is the length it needs
+    }
+    CloseHandle(handle);
+    if (size == 0) return file;
+    return std::filesystem::path(without_long_prefix(std::wstring(buffer.data(), size)));
+}
+
+bool is_read_only_file(const std::filesystem::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void keep_file_nature(const std::filesystem::path& original,
+                      const std::filesystem::path& replacement) {
+    const DWORD attributes = GetFileAttributesW(original.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const DWORD kept = attributes & KEPT_ATTRIBUTES;
+    if (!SetFileAttributesW(replacement.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+        throw_last_error("cannot set the attributes of", replacement);
     }
 }
 
