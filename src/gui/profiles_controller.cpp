@@ -34,7 +34,7 @@ QString folder_text(const std::filesystem::path& folder) {
 }
 
 // A label as the window shows it: one line, whatever a hand put in the file.
-QString shown(const std::string& label) {
+QString displayed(const std::string& label) {
     return to_qstring(display_profile_name(label));
 }
 
@@ -133,7 +133,7 @@ void ProfilesController::_show_first_that_loads() {
         _panel.set_notice({});
         return;
     }
-    const QString showing = _shown ? QString("\"%1\"").arg(shown(_shown->label))
+    const QString showing = _shown ? QString("\"%1\"").arg(displayed(_shown->label))
                                    : QStringLiteral("the built-in settings");
     _panel.set_notice(
         QString("Could not load %1. Showing %2.").arg(failures.join("; "), showing).toStdString());
@@ -196,8 +196,8 @@ void ProfilesController::select(const std::string& label) {
         _show_current();
         _warn("Profile not loaded",
               QString("\"%1\" could not be loaded from %2:\n%3\n\nThe window still shows \"%4\".")
-                  .arg(shown(label), file_name(entry->file), to_qstring(loaded.error),
-                       shown(_shown_label())));
+                  .arg(displayed(label), file_name(entry->file), to_qstring(loaded.error),
+                       displayed(_shown_label())));
         return;
     }
     _show(*entry, *loaded.profile);
@@ -275,9 +275,9 @@ bool ProfilesController::_may_write(const std::filesystem::path& file,
     const std::string replaced = _store.profile_in_file_of(profile_name).value_or(profile_name);
     const QString question =
         replaced == profile_name
-            ? QString("A profile named \"%1\" exists. Replace it?").arg(shown(profile_name))
+            ? QString("A profile named \"%1\" exists. Replace it?").arg(displayed(profile_name))
             : QString("Saving as \"%1\" replaces the profile \"%2\". Replace it?")
-                  .arg(shown(profile_name), shown(replaced));
+                  .arg(displayed(profile_name), displayed(replaced));
     return _ask("Replace profile", question);
 }
 
@@ -292,7 +292,7 @@ void ProfilesController::_write(ProfileData profile, const std::filesystem::path
     if (error) {
         _warn("Profile not saved",
               QString("Profile not saved: %1.\n\n\"%2\" was to be written to %3.")
-                  .arg(to_qstring(*error), shown(profile.name), folder_text(file)));
+                  .arg(to_qstring(*error), displayed(profile.name), folder_text(file)));
         return;
     }
     if (auto entry = _entry_in(file)) {
@@ -310,7 +310,7 @@ void ProfilesController::remove(const std::string& label) {
     _refresh();
     if (error) {
         _warn("Profile not deleted",
-              QString("\"%1\" could not be deleted:\n%2").arg(shown(label), to_qstring(*error)));
+              QString("\"%1\" could not be deleted:\n%2").arg(displayed(label), to_qstring(*error)));
         return;
     }
     _shown.reset();

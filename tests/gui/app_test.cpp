@@ -21,7 +21,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include "app/remote/remote_control.hpp"
@@ -115,6 +118,9 @@ std::string read_file(const fs::path& path) {
 }
 
 // Everything in a directory, name to content: "no file changed" is this map unchanged.
+constexpr fs::perms READ_ONLY =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(directory)) {
@@ -312,6 +318,17 @@ std::optional<std::string> bound(Rig& rig, std::string_view type) {
     auto key = rig.manager.get_hotkey(*dravolin::hotkey_slot_named(type));
     return key ? std::optional(key->display_name()) : std::nullopt;
 }
+
+// Takes the URLs QDesktopServices::openUrl is given, in place of the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> urls;
+
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 // Answers the next modal dialog: types `text` into its entry and presses Return, or presses
 // Escape when there is no text.
@@ -643,6 +660,13 @@ class AppTest : public QObject {
             << ""
             << "Twice.json"
             << "t";
+        QTest::newRow("two of every member")
+            << QStringList{"Twice.json", R"({"name": "First", "keys": ["t"], "name": "Second",)"
+                                         R"( "keys": ["u"]})"}
+            << "First"
+            << ""
+            << "Twice.json"
+            << "t";
         QTest::newRow("oversize") << QStringList{"Huge.json", "{\"name\": \"Huge\", \"pad\": \"" +
                                                                   QString(2 * 1024 * 1024, 'x') +
                                                                   "\"}"}
@@ -658,6 +682,12 @@ class AppTest : public QObject {
                                 << ""
                                 << "A.json"
                                 << "a";
+        // Listed, marked as unreadable, and its pick says why.
+        QTest::newRow("a link to a file that is gone")
+            << QStringList{"Gone.json", "<link>/nonexistent/Gone.json"} << "Gone"
+            << "cannot read Gone.json: it is a link to /nonexistent/Gone.json, which does not exist"
+            << "A.json"
+            << "a";
 #endif
     }
 
@@ -680,12 +710,19 @@ class AppTest : public QObject {
                 QCOMPARE(mkfifo((rig.profiles_dir() / name).c_str(), 0600), 0);
                 continue;
             }
+            if (files[i + 1].startsWith("<link>")) {
+                fs::create_directories(rig.profiles_dir());
+                fs::create_symlink(files[i + 1].mid(6).toStdString(), rig.profiles_dir() / name);
+                continue;
+            }
 #endif
             rig.write_bytes(name, files[i + 1].toStdString());
         }
         rig.open();  // a pipe would hang here
         auto before = snapshot(rig.profiles_dir());
 
+        const bool unreadable = failure.contains("cannot read");
+        QCOMPARE(rig.profiles().unreadable_reason(pick.toStdString()).empty(), !unreadable);
         DialogAnswers answers({"OK"});
         QVERIFY(rig.pick_profile(pick));
         const bool fails = !failure.isEmpty();
@@ -732,6 +769,9 @@ class AppTest : public QObject {
         QTest::newRow("a full disk") << "save on a full disk"
                                      << "No space left on device";
 #endif
+        // Made read-only by its user: refused, and left read-only.
+        QTest::newRow("a read-only file") << "save a read-only file"
+                                          << "Profile not saved: the file is read-only.";
         QTest::newRow("a file that will not go") << "delete a folder"
                                                  << "cannot delete";
     }
@@ -754,6 +794,8 @@ class AppTest : public QObject {
         } else if (action == "save on a full disk") {
             // Writes to /dev/full fail as a full disk does.
             fs::create_symlink("/dev/full", rig.profiles_dir() / "A.json.tmp");
+        } else if (action == "save a read-only file") {
+            fs::permissions(rig.profiles_dir() / "A.json", READ_ONLY);
         } else {
             // A.json made a non-empty folder the moment before Delete: it cannot be removed.
             fs::remove(rig.profiles_dir() / "A.json");
@@ -770,6 +812,13 @@ class AppTest : public QObject {
             auto after = snapshot(rig.profiles_dir());
             after.erase("A.json.tmp");
             QCOMPARE(after, before);
+        }
+        if (action == "save a read-only file") {
+            QCOMPARE(
+                fs::status(rig.profiles_dir() / "A.json").permissions() & fs::perms::owner_write,
+                fs::perms::none);
+            fs::permissions(rig.profiles_dir() / "A.json", fs::perms::owner_write,
+                            fs::perm_options::add);  // so that the folder can go
         }
         QCOMPARE(rig.shown(), std::string("A"));
     }
@@ -800,6 +849,35 @@ class AppTest : public QObject {
         QVERIFY(!rig.profiles().open_folder_button()->isEnabled());
         rig.click(rig.profiles().save_button());
         QVERIFY(!fs::exists(rig.profiles_dir() / "Default.json"));
+    }
+
+    // "Open profiles folder" hands the folder to the desktop; where nothing can open it (no
+    // xdg-open or file manager on the search path), the window shows the path to copy instead.
+    void open_profiles_folder_opens_it_or_shows_its_path() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        const QString folder = QString::fromStdString(rig.profiles_dir().string());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        rig.click(rig.profiles().open_folder_button());
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+#ifndef Q_OS_WIN  // Windows always has its Explorer
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toLocal8Bit());
+        QGuiApplication::clipboard()->clear();
+        DialogAnswers answers({"Copy path"});
+        rig.click(rig.profiles().open_folder_button());
+        qputenv("PATH", path);
+        QCOMPARE(answers.questions().size(), 1);
+        QVERIFY2(answers.questions()[0].endsWith(":\n\n" + folder),
+                 qPrintable(answers.questions()[0]));
+        QCOMPARE(QGuiApplication::clipboard()->text(), folder);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+#endif
     }
 
     // The built-in settings shown over a broken Default.json: Save asks, naming the file, before

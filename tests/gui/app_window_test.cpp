@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -253,6 +254,40 @@ class AppWindowTest : public QObject {
         QCOMPARE(hold->text(), QString("..."));
         QTest::keyClick(window.app.get(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), window.card().key_button("toggle"));
+    }
+
+    // Return and Enter work the focused button or check box as Space does; an entry and a
+    // dialog keep their own Return (the key entry adds its key, the prompt takes its name).
+    void return_works_the_focused_control_as_space_does() {
+        Window window({profile("Alpha", {"a"})});
+        QCheckBox* spacebar = window.left().quick_actions_panel()->spacebar_checkbox();
+        while (QApplication::focusWidget() != spacebar) QVERIFY(press_tab() != nullptr);
+        QTest::keyClick(spacebar, Qt::Key_Return);
+        QVERIFY(spacebar->isChecked());
+        QTest::keyClick(spacebar, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!spacebar->isChecked());
+        QTest::keyClick(spacebar, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!spacebar->isChecked());
+
+        KeyConfigPanel& keys = *window.left().key_config_panel();
+        while (QApplication::focusWidget() != keys.key_entry()) QVERIFY(press_tab(true) != nullptr);
+        QTest::keyClicks(keys.key_entry(), "q");
+        QTest::keyClick(keys.key_entry(), Qt::Key_Return);
+        QCOMPARE(keys.get_keys().size(), std::size_t{2});
+
+        QPushButton* save_as = window.right().profiles_panel()->save_as_button();
+        while (QApplication::focusWidget() != save_as) QVERIFY(press_tab() != nullptr);
+        QTimer::singleShot(0, [] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                 PATIENCE_MS))
+                return;
+            auto* entry = QApplication::activeModalWidget()->findChild<QLineEdit*>();
+            QTest::keyClicks(entry, "Beta");
+            QTest::keyClick(entry, Qt::Key_Return);
+        });
+        QTest::keyClick(save_as, Qt::Key_Return);
+        QVERIFY(window.store.profile_exists("Beta"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     // Start, Stop and the whole status line stay in view, and the status line no wider than the

@@ -7,6 +7,7 @@
 #include "gui/components/profiles_panel.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;
@@ -255,6 +256,63 @@ class ProfilesPanelTest : public QObject {
         QCOMPARE(panel->sizeHint().height(), plain_height);
         save_and_delete();
         QCOMPARE(saved, Names{"Alpha"});
+    }
+
+    // A name holding line breaks or other control characters shows on one line, escaped; the
+    // callbacks get it as it is, also when it is shown without being listed.
+    void control_characters_in_names_show_escaped() {
+        build({"Two\nlines", "Tab\there"});
+        QCOMPARE(offered(), (QStringList{"Two\\nlines", "Tab\\there"}));
+        QCOMPARE(panel->profile_dropdown()->currentText(), QString("Two\\nlines"));
+        pick(1);
+        QCOMPARE(selected, Names{"Tab\there"});
+        panel->set_profiles({"Other"});
+        QCOMPARE(panel->profile_dropdown()->placeholderText(), QString("Tab\\there"));
+        save_and_delete();
+        QCOMPARE(saved, Names{"Tab\there"});
+        QCOMPARE(deleted, Names{"Tab\there"});
+        panel->show_profile("Bell\a");
+        QCOMPARE(panel->get_current_profile(), std::string("Bell\a"));
+        QCOMPARE(panel->profile_dropdown()->placeholderText(), QString("Bell\\x07"));
+    }
+
+    // An entry whose file cannot be read wears the mark of a key that cannot be pressed, a dashed
+    // outline in the warning colour with its name muted, and says why in its tool tip; a pick of
+    // it still reaches the controller, which says why it does not load.
+    void unreadable_entries_are_marked_in_the_list() {
+        build({});
+        panel->set_profiles({"Alpha", "Gone"},
+                            {{"Gone", "it is a link to /x.json, which does not exist"}});
+        QCOMPARE(panel->unreadable_reason("Gone"),
+                 std::string("it is a link to /x.json, which does not exist"));
+        QCOMPARE(panel->unreadable_reason("Alpha"), std::string());
+        QComboBox& dropdown = *panel->profile_dropdown();
+        QVERIFY(dropdown.itemData(1, Qt::ToolTipRole).toString().contains("which does not exist"));
+        QVERIFY(!dropdown.itemData(0, Qt::ToolTipRole).isValid());
+
+        QTest::mouseClick(&dropdown, Qt::LeftButton);
+        QAbstractItemView& list = *dropdown.view();
+        QTRY_VERIFY(list.isVisible());
+        const QRect alpha = list.visualRect(list.model()->index(0, 0));
+        const QRect gone = list.visualRect(list.model()->index(1, 0));
+        const QColor warning(QString::fromStdString(dravolin::gui::color("status_paused")));
+        QVERIFY(panel_test::shows_color(*list.viewport(), gone, warning, 30));
+        QVERIFY(!panel_test::shows_color(*list.viewport(), alpha, warning, 30));
+        // Muted: its name is drawn well darker than a plain entry's, inside the outline.
+        const QImage image = list.viewport()->grab().toImage();
+        auto brightest_text = [&image](const QRect& row) {
+            int lightest = 0;
+            for (int y = row.top() + 4; y <= row.bottom() - 4; ++y)
+                for (int x = row.left() + 4; x <= row.right() - 4; ++x)
+                    lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+            return lightest;
+        };
+        QVERIFY2(brightest_text(gone) + 40 < brightest_text(alpha),
+                 qPrintable(QString("%1 %2").arg(brightest_text(gone)).arg(brightest_text(alpha))));
+        QTest::keyClick(&list, Qt::Key_Escape);
+        QTRY_VERIFY(!list.isVisible());
+        pick(1);
+        QCOMPARE(selected, Names{"Gone"});
     }
 
     void buttons_and_list_take_their_looks() {

@@ -80,9 +80,7 @@ std::optional<std::filesystem::path> user_data_directory() {
 }
 
 void write_file_flushed(const std::filesystem::path& file, std::string_view bytes) {
-    // Not through a link someone left at the name: that would write wherever it points.
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw_errno("cannot create", file);
     if (const char* failed = write_and_close(fd, bytes)) {
         const int saved = errno;
