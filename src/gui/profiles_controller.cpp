@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -244,9 +245,13 @@ void ProfilesController::save_as() {
     const QString title = QStringLiteral("Save profile as");
     dialog.setWindowTitle(title);
     dialog.setLabelText(QStringLiteral("Profile name:"));
-    // Wide enough that the window manager need not cut its title.
-    dialog.setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(title) * 3 / 2 +
-                           TITLE_BAR_EXTRA);
+    // Wide enough that the window manager need not cut its title: through its entry, as the
+    // dialog's layout sets its minimum size from its contents.
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (auto* entry = dialog.findChild<QLineEdit*>()) {
+        entry->setMinimumWidth(QFontMetrics(dialog.font()).horizontalAdvance(title) * 3 / 2 +
+                               TITLE_BAR_EXTRA);
+    }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The program may have been asked to end while the dialog was open.
     if (!accepted || _hooks.closing()) return;
@@ -309,8 +314,9 @@ void ProfilesController::remove(const std::string& label) {
     const auto error = _store.delete_file(entry->file, entry->label);
     _refresh();
     if (error) {
-        _warn("Profile not deleted",
-              QString("\"%1\" could not be deleted:\n%2").arg(displayed(label), to_qstring(*error)));
+        _warn(
+            "Profile not deleted",
+            QString("\"%1\" could not be deleted:\n%2").arg(displayed(label), to_qstring(*error)));
         return;
     }
     _shown.reset();

@@ -1292,6 +1292,28 @@ class AppTest : public QObject {
         QCOMPARE(read_file(rig.profiles_dir() / "A.json"), files.at("A.json"));
     }
 
+    // The prompt leaves a window manager's title bar room for its whole title beside the
+    // bar's buttons (openbox cut it to "Save ... file as" at the prompt's own width).
+    void the_save_as_prompt_has_room_for_its_title() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        int width = 0;
+        int title = 0;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                 PATIENCE_MS))
+                return;
+            QWidget* dialog = QApplication::activeModalWidget();
+            width = dialog->width();
+            title = QFontMetrics(dialog->font()).horizontalAdvance(dialog->windowTitle());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        rig.click(rig.profiles().save_as_button());
+        QVERIFY(title > 0);
+        QVERIFY2(width >= title + 150, qPrintable(QString("%1 for %2").arg(width).arg(title)));
+    }
+
     // Names that share a file: Save as asks before it writes over the profile there, and No
     // leaves every file as it was.
     void save_as_asks_before_replacing_a_profile_data() {
