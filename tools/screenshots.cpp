@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,16 +234,20 @@ bool take(const Shot& shot, const QDir& directory) {
     return save(*frame, directory, shot.file);
 }
 
-// The profiles drop-down with its list opened; the list is a window of its own.
-bool take_open_dropdown(const QDir& directory) {
-    std::unique_ptr<QFrame> frame = host(right_column({"Default", "Diablo IV", "Path of Exile"}));
+// The profiles drop-down with its list opened; the list is a window of its own. `unreadable`:
+// entries marked as files that cannot be read.
+bool take_open_dropdown(const QDir& directory, const std::vector<std::string>& names,
+                        const std::map<std::string, std::string>& unreadable,
+                        const std::string& file) {
+    std::unique_ptr<QFrame> frame = host(right_column(names));
+    frame->findChild<RightPanel*>()->profiles_panel()->set_profiles(names, unreadable);
     frame->resize(frame->sizeHint());
     frame->show();
     QComboBox* dropdown = frame->findChild<QComboBox*>();
     dropdown->showPopup();
     QApplication::processEvents();
     QWidget* list = dropdown->view()->window();
-    return save(*list, directory, "profiles_dropdown_open.png");
+    return save(*list, directory, file);
 }
 
 // Both columns side by side under the title, as the window lays them out (its initial size is
@@ -392,7 +397,14 @@ int main(int argc, char** argv) {
     for (Shot& shot : left_column_shots()) shots.push_back(std::move(shot));
     bool ok = true;
     for (const Shot& shot : shots) ok = take(shot, directory) && ok;
-    ok = take_open_dropdown(directory) && ok;
+    ok = take_open_dropdown(directory, {"Default", "Diablo IV", "Path of Exile"}, {},
+                            "profiles_dropdown_open.png") &&
+         ok;
+    // A file that cannot be read, and a name holding a line break.
+    ok = take_open_dropdown(directory, {"Default", "Gone", "Two\nlines"},
+                            {{"Gone", "it is a link to Gone.json, which does not exist"}},
+                            "profiles_dropdown_open_marked.png") &&
+         ok;
     ok = take_window(directory, QSize(750, 550), "window_both_columns.png") && ok;
     ok = take_window(directory, QSize(700, 450), "window_both_columns_smallest.png") && ok;
     ok = take_program_states(directory) && ok;
