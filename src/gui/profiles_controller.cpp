@@ -26,8 +26,9 @@ namespace {
 
 constexpr std::string_view BUILT_IN_LABEL = "Default";
 
+// As the window's texts name a file: on one line, whatever its name holds.
 QString file_name(const std::filesystem::path& file) {
-    return QString::fromStdString(path_to_utf8(file.filename()));
+    return to_qstring(display_profile_name(path_to_utf8(file.filename())));
 }
 
 QString folder_text(const std::filesystem::path& folder) {
