@@ -39,9 +39,9 @@ const QString REMOVE_TEXT = QStringLiteral("\u00d7");  // ×
 const QString UNPRESSABLE_TIP =
     QStringLiteral("\u201c%1\u201d is not a key this program can press");
 const QString LIST_FULL_TEXT =
-    QStringLiteral("The list is full: %L1 keys at most. Remove one to add another.");
+    QStringLiteral("The list is full: %1 keys at most. Remove one to add another.");
 const QString LIST_CUT_TEXT = QStringLiteral(
-    "Only the first %L1 of %L2 keys are shown and pressed; the other %L3 stay in the profile as "
+    "Only the first %1 of %2 keys are shown and pressed; the other %3 stay in the profile as "
     "they are. Remove one to add another.");
 
 constexpr int INPUT_HEIGHT = 28;
