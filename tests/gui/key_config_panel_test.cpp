@@ -242,16 +242,18 @@ class KeyConfigPanelTest : public QObject {
             QString note;  // empty: none shown
         };
         const QString full = QStringLiteral("The list is full: %1 keys at most.").arg(limit);
-        const QString cut = QStringLiteral("Only the first %1 of %2 keys are shown and pressed; "
-                                           "the other 2 stay in the profile as they are.")
+        const QString cut = QStringLiteral(
+                                "Only the first %1 of %2 keys are shown and pressed; "
+                                "the other 2 stay in the profile as they are.")
                                 .arg(limit)
                                 .arg(limit + 2);
         for (const Case& c : {Case{limit - 1, {}}, Case{limit, full}, Case{limit + 2, cut}}) {
             make_panel(numbered(c.count));
             QCOMPARE(panel->tags().size(), std::min(c.count, limit));
             QCOMPARE(panel->limit_note()->isVisible(), !c.note.isEmpty());
-            if (!c.note.isEmpty()) QVERIFY2(panel->limit_note()->text().startsWith(c.note),
-                                            qPrintable(panel->limit_note()->text()));
+            if (!c.note.isEmpty())
+                QVERIFY2(panel->limit_note()->text().startsWith(c.note),
+                         qPrintable(panel->limit_note()->text()));
         }
 
         // Past the limit: every key kept, none added.
