@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -86,11 +87,19 @@ QString local_server_name(const QString& folder) {
     return QDir(folder).filePath("dravolin-spammer.socket");
 }
 
-// /proc/PID belongs to the process's user.
+// The effective user of /proc/PID/status: the owner of /proc/PID itself turns to root for a
+// process that changed its user.
 bool is_running_as_this_user(qint64 pid) {
-    struct stat info {};
-    const std::string path = "/proc/" + std::to_string(pid);
-    return pid > 0 && ::stat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+    if (pid <= 0) return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field != "Uid:") continue;
+        unsigned long real = 0;
+        unsigned long effective = 0;
+        return static_cast<bool>(status >> real >> effective) && effective == ::geteuid();
+    }
+    return false;
 }
 
 }  // namespace dravolin::app
