@@ -85,14 +85,15 @@ void KeyConfigPanel::_build() {
     _keys_frame->setMinimumHeight(KEYS_FRAME_MIN_HEIGHT);
     _tags_layout = new FlowLayout(_keys_frame, 2 * TAG_PADDING);
     _tags_layout->setContentsMargins(TAG_PADDING, TAG_PADDING, TAG_PADDING, TAG_PADDING);
-    add_padded(*grid, _keys_frame, 2, 0, Padding{10, 0, 10, 5});
+    add_padded(*grid, _keys_frame, 3, 0, Padding{10, 0, 10, 5});
 
-    // In the paused amber: a warning under the tags, while the list is at its limit.
+    // In the paused amber: a warning while the list is at its limit, under the entry where an
+    // add is refused and above the tags, however many rows they fill.
     _limit_note = new QLabel;
     _limit_note->setWordWrap(true);
     style_label(*_limit_note, "status_paused", theme_font("size_small"));
     _limit_note->hide();
-    add_padded(*grid, _limit_note, 3, 0, Padding{10, 0, 10, 5});
+    add_padded(*grid, _limit_note, 2, 0, Padding{10, 0, 10, 5});
 }
 
 QWidget* KeyConfigPanel::_build_input_row() {

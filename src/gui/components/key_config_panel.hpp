@@ -54,7 +54,7 @@ class KeyConfigPanel : public QFrame {
     KeyConfigPanel& operator=(const KeyConfigPanel&) = delete;
 
     // Takes the list as it is (upper case and repeated names too); reports nothing. A list
-    // longer than PRESSED_KEYS_LIMIT shows tags for its first keys only, with a note under them,
+    // longer than PRESSED_KEYS_LIMIT shows tags for its first keys only, with a note above them,
     // and keeps the rest: get_keys returns them all, and a removal moves the next one up.
     void set_keys(const std::vector<ListedKey>& keys);
     std::vector<ListedKey> get_keys() const { return _keys; }
@@ -81,7 +81,7 @@ class KeyConfigPanel : public QFrame {
     QPushButton* add_button() const { return _add_button; }
     QPushButton* capture_button() const { return _capture_button; }
     QFrame* keys_frame() const { return _keys_frame; }
-    // Under the tags while the list is at its limit; hidden otherwise.
+    // Above the tags while the list is at its limit; hidden otherwise.
     QLabel* limit_note() const { return _limit_note; }
 
   private:
