@@ -34,10 +34,11 @@ QByteArray profile_text() {
 }
 
 // Another user's lock and socket in the given folders: the lock names the planting process,
-// alive and by its running name, and the socket (mode 0777) takes every connection, prints "heard" and the line it got and
-// answers as the program would. The planter runs as the other user from the start (`make`: it
-// also makes the folders, mode 0777), or binds as root and listens as the other user, whose
-// credentials the socket then carries. A client that connects and says nothing is not heard.
+// alive and by its running name, and the socket (mode 0777) takes every connection, prints
+// "heard" and the line it got and answers as the program would. The planter runs as the other
+// user from the start (`make`: it also makes the folders, mode 0777), or binds as root and
+// listens as the other user, whose credentials the socket then carries. A client that connects
+// and says nothing is not heard.
 const char* const PLANTER = R"(
 import os, select, socket, sys
 user, make, folders = int(sys.argv[1]), sys.argv[2] == "make", sys.argv[3:]
