@@ -193,6 +193,15 @@ std::vector<Shot> left_column_shots() {
          [](QWidget& host) {
              hover(*host.findChild<LeftPanel*>()->hotkeys_card()->key_button("hold"));
          }},
+        // A profile past the key list's limit (a file a script wrote): the note above its
+        // first tags.
+        {"left_column_list_cut.png",
+         [] {
+             std::vector<std::string> keys(dravolin::PRESSED_KEYS_LIMIT + 19000, "a");
+             LeftPanel* panel = left_column(keys);
+             panel->setFixedHeight(520);
+             return panel;
+         }},
         {"left_column_short.png",
          [] {
              LeftPanel* panel = left_column(MANY_KEYS);

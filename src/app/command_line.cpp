@@ -166,6 +166,15 @@ int CommandLine::run(int argc, char* argv[]) {
         error_line("DRAVOLIN SPAMMER is not running.");
         return NOT_RUNNING;
     }
+    if (asked.outcome == Outcome::busy) {
+        error_line("DRAVOLIN SPAMMER was too busy to take the request; it was not carried out.");
+        return REFUSED;
+    }
+    if (asked.outcome == Outcome::stranger) {
+        error_line("Error: the program's socket is held by " + asked.stranger +
+                   ", not by this user; nothing was sent.");
+        return REFUSED;
+    }
     const std::optional<RemoteAnswer> answer = RemoteAnswer::from_line(asked.answer);
     if (!answer) {
         error_line("DRAVOLIN SPAMMER did not answer.");

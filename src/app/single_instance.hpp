@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/remote/remote_request.hpp"
 
@@ -45,11 +48,15 @@ class SingleInstance : public QObject {
 
     // What asking the running program came to: its answer line, or why there is none.
     struct Asked {
-        enum class Outcome { answered, not_running, no_answer };
+        // busy: the program took no request for the whole patience (too many connections);
+        // stranger: the socket's other end is another user's process, which was told nothing.
+        enum class Outcome { answered, not_running, no_answer, busy, stranger };
         Outcome outcome = Outcome::not_running;
         QByteArray answer;
+        std::string stranger;  // for Outcome::stranger: whose it is ("user 1001")
     };
-    // Sends one request to the program that holds the lock in this folder and returns its answer.
+    // Sends one request to the program that holds the lock in this folder and returns its answer;
+    // a program that is there but busy is asked again for a few seconds.
     Asked ask(const RemoteRequest& request) const;
     // For the command line, which takes no lock: asks the program running for this user,
     // wherever its lock is (the runtime folder, or else the fallback).
@@ -65,9 +72,15 @@ class SingleInstance : public QObject {
     // Takes a lock that names this very process: a run before it had the same id (Wine hands
     // out the same ids on every start) and ended without removing it. True when taken.
     bool _take_lock_left_under_own_id();
+    // Takes a lock that names a live process of another user. True when taken.
+    bool _take_lock_of_a_stranger();
+    // The process the lock in the folder names, when it is of this machine.
+    std::optional<qint64> _lock_holder() const;
     void _listen();
+    Asked _ask_once(const RemoteRequest& request) const;
 
     QString _folder;
+    std::vector<std::string> _skipped_folders;  // runtime folders passed over, each with why
     std::unique_ptr<QLockFile> _lock;
     QString _server_name;
     QLocalServer _server;

@@ -108,7 +108,8 @@ void Session::_bind_hotkeys() {
 // The engine's configuration is the shown profile's.
 void Session::_update_spammer() {
     SpammerConfig config;
-    config.keys = _keys;
+    // A list past the limit presses its first keys, the ones the window shows.
+    config.keys.assign(_keys.begin(), _keys.begin() + static_cast<long>(pressed_count(_keys)));
     config.spacebar_enabled = _profile.spacebar_enabled;
     config.left_click_enabled = _profile.left_click_enabled;
     config.right_click_enabled = _profile.right_click_enabled;

@@ -314,3 +314,22 @@ TEST(InputHandlerHeldInput, TakingOverReleasesWhatAnEndedRunLeftHeldAndNamesIt) 
         }
     }
 }
+
+// Closing for the exit from another thread waits for the press in progress to end with its up
+// event; no press starts after, not even a key_down of a script.
+TEST(InputHandlerClose, ClosingWaitsForThePressInProgressAndSendsNoDownAfter) {
+    HandlerOnFake h;
+    std::thread engine([&] { EXPECT_TRUE(h.handler->perform_action("a", 0.3)); });
+    while (h.fake->calls().empty()) std::this_thread::yield();
+    h.handler->close_for_exit();
+    expect_press(h.fake->calls(), false, "a");
+
+    EXPECT_FALSE(h.handler->perform_action("b", 0.01));
+    h.handler->key_down("c");
+    h.handler->key_up("c");  // a release still goes out
+    engine.join();
+    const auto calls = h.fake->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].kind, Kind::KEY_UP);
+    EXPECT_EQ(calls[2].name, "c");
+}

@@ -228,6 +228,55 @@ class KeyConfigPanelTest : public QObject {
         QCOMPARE(reports, (std::vector<Keys>{{"a", "b"}, {"b"}}));
     }
 
+    // A list at or past the limit: the tags of the first keys, a note that says why adding
+    // waits, and every key kept.
+    void a_list_at_its_limit_shows_its_first_keys_and_keeps_the_rest() {
+        const std::size_t limit = dravolin::PRESSED_KEYS_LIMIT;
+        const auto numbered = [](std::size_t count) {
+            Keys keys;
+            for (std::size_t i = 0; i < count; ++i) keys.push_back("k" + std::to_string(i));
+            return keys;
+        };
+        struct Case {
+            std::size_t count;
+            QString note;  // empty: none shown
+        };
+        const QString full = QStringLiteral("The list is full: %1 keys at most.").arg(limit);
+        const QString cut = QStringLiteral(
+                                "Only the first %1 of %2 keys are shown and pressed; "
+                                "the other 2 stay in the profile as they are.")
+                                .arg(limit)
+                                .arg(limit + 2);
+        for (const Case& c : {Case{limit - 1, {}}, Case{limit, full}, Case{limit + 2, cut}}) {
+            make_panel(numbered(c.count));
+            QCOMPARE(panel->tags().size(), std::min(c.count, limit));
+            QCOMPARE(panel->limit_note()->isVisible(), !c.note.isEmpty());
+            if (!c.note.isEmpty())
+                QVERIFY2(panel->limit_note()->text().startsWith(c.note),
+                         qPrintable(panel->limit_note()->text()));
+        }
+
+        // Past the limit: every key kept, none added.
+        QCOMPARE(listed_texts(panel->get_keys()), numbered(limit + 2));
+        type_and_press_return("new");
+        QCOMPARE(panel->key_entry()->text(), QStringLiteral("new"));
+        QCOMPARE(panel->get_keys().size(), limit + 2);
+        QVERIFY(reports.empty());
+
+        // A removal moves the first key past the limit up, behind the last tag in Tab order too.
+        QTest::mouseClick(remove_button(panel->tags()[0]), Qt::LeftButton);
+        Keys expected = numbered(limit + 2);
+        expected.erase(expected.begin());
+        QCOMPARE(reports, std::vector<Keys>{expected});
+        QCOMPARE(panel->tags().size(), limit);
+        QCOMPARE(tag_texts(*panel).back(), QStringLiteral("K%1").arg(limit));
+        QApplication::processEvents();  // the new tag shows
+        const auto tags = panel->tags();
+        remove_button(tags[limit - 2])->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), remove_button(tags[limit - 1]));
+    }
+
     void clear_keys_empties_the_list_and_reports_it() {
         make_panel({"a", "b"});
         panel->clear_keys();

@@ -159,6 +159,45 @@ class CommandLineTest : public QObject {
         _expect(program, {"--status"}, {3, "", "DRAVOLIN SPAMMER is not running.\n"});
     }
 
+    // Twenty toggles at once, more than the program takes at a time (a shortcut pressed again
+    // and again, a script in a loop): the clients it cannot take now ask again, and every one
+    // that reports done was carried out, so the engine starts and stops once per such client.
+    void twenty_toggles_at_once_are_all_carried_out() {
+        ProgramRun program({{"Alpha.json", profile_text("Alpha")}});
+        QVERIFY(program.start(_display));
+        _cover_the_screen();
+
+        std::vector<std::unique_ptr<QProcess>> clients;
+        for (int i = 0; i < 20; ++i) {
+            auto client = std::make_unique<QProcess>();
+            client->setProcessEnvironment(program.environment());
+            client->start(DRAVOLIN_SPAMMER_PATH, {"--toggle"});
+            clients.push_back(std::move(client));
+        }
+        int done = 0;
+        for (auto& client : clients) {
+            QVERIFY(client->waitForFinished(PATIENCE_MS));
+            const QByteArray out = client->readAllStandardOutput();
+            const QByteArray err = client->readAllStandardError();
+            QVERIFY2(client->exitCode() == 0 && out.startsWith("Status: ") && err.isEmpty(),
+                     out + err);
+            ++done;
+        }
+        QCOMPARE(done, 20);
+        const auto changes = [&] {
+            return program.output().count("[Spammer] Started spamming") +
+                   program.output().count("[Spammer] Stopped");
+        };
+        QVERIFY(QTest::qWaitFor([&] { return changes() == 20; }, PATIENCE_MS));
+        QTest::qWait(300);
+        QCOMPARE(changes(), 20);
+        _expect(program, {"--status"}, {0, "Status: Stopped\n", ""});
+
+        _expect(program, {"--quit"}, {0, "Status: Stopped (program closed)\n", ""});
+        QVERIFY(program.wait_for_exit());
+        QVERIFY(program.exited_cleanly());
+    }
+
     void misbehaving_clients_are_shrugged_off() {
         ProgramRun program({{"Alpha.json", profile_text("Alpha")}});
         QVERIFY(program.start(_display));

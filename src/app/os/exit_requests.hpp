@@ -20,8 +20,11 @@ class ExitRequests {
 };
 
 // Installs the handlers. Each request calls `on_request` on the thread of `context` (the GUI
-// thread), never in the handler itself; requests that arrive together may give one call.
+// thread), never in the handler itself; requests that arrive together may give one call. Each
+// also calls `on_arrival` at once on a thread of the handlers' own, which a busy GUI thread does
+// not hold up; it may block (the handling of that request waits for it) and may end the process.
 std::unique_ptr<ExitRequests> install_exit_requests(QObject& context,
-                                                    std::function<void()> on_request);
+                                                    std::function<void()> on_request,
+                                                    std::function<void()> on_arrival);
 
 }  // namespace dravolin::app

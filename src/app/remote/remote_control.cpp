@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "app/os/peer_user.hpp"
 #include "app/remote/remote_connection.hpp"
 #include "core/guarded.hpp"
 #include "core/log.hpp"
@@ -49,7 +50,18 @@ RemoteControl::~RemoteControl() {
 
 void RemoteControl::_accept() {
     while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        std::string peer;
+        if (!peer_is_this_user(*socket, PeerEnd::client, &peer)) {
+            log_line("[SpammerApp] Refused a connection from " + peer + ": not this user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (_connections >= MAX_CONNECTIONS) {
+            // Unread: the client may send the request again.
+            socket->write(RemoteAnswer::BUSY_LINE.data(),
+                          static_cast<qint64>(RemoteAnswer::BUSY_LINE.size()));
+            socket->flush();
             socket->abort();
             socket->deleteLater();
             continue;

@@ -21,7 +21,8 @@ class RemoteConnection;
 // status line that results. Everything runs on the GUI thread and nothing waits there: a request
 // that starts or stops spamming is answered once the session shows the engine's new state, which
 // the engine's worker posts. A client that misbehaves costs one connection's slot until its
-// deadline; beyond MAX_CONNECTIONS at once, new connections are closed unanswered.
+// deadline; beyond MAX_CONNECTIONS at once, new connections are told the busy line and closed
+// unread, and the client asks again. A connection from another user's process is refused.
 class RemoteControl : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QByteArray>
 
@@ -30,6 +31,10 @@ struct RemoteRequest {
 };
 
 struct RemoteAnswer {
+    // What the program writes instead, on a connection it takes no request from because too
+    // many are open at once, before it closes it: the request was not read, and may come again.
+    static constexpr std::string_view BUSY_LINE = "busy\n";
+
     bool ok = false;
     std::string text;  // the status line, or the reason
 

@@ -79,11 +79,22 @@ void InputHandler::press_key(const std::string& key, std::optional<double> durat
 }
 
 void InputHandler::key_down(const std::string& key) {
-    guarded("key_down", [&] { _send(Key::parse_key(key), true); });
+    guarded("key_down", [&] {
+        std::lock_guard lock(_press_mutex);
+        _send(Key::parse_key(key), true);
+    });
 }
 
 void InputHandler::key_up(const std::string& key) {
-    guarded("key_up", [&] { _send(Key::parse_key(key), false); });
+    guarded("key_up", [&] {
+        std::lock_guard lock(_press_mutex);
+        _send(Key::parse_key(key), false);
+    });
+}
+
+void InputHandler::close_for_exit() {
+    std::lock_guard lock(_press_mutex);
+    _closed = true;
 }
 
 void InputHandler::click(MouseButton button, std::optional<double> duration) {
@@ -158,6 +169,7 @@ nlohmann::ordered_json InputHandler::get_backend_info() const {
 }
 
 bool InputHandler::_hold(const Key& key, double seconds) {
+    std::lock_guard lock(_press_mutex);
     if (!_send(key, true)) return false;
     // Released on every way out of the hold, so that a key is never left down.
     struct Release {
@@ -175,6 +187,8 @@ bool InputHandler::_hold(const Key& key, double seconds) {
 // run ended between the two leaves it named.
 bool InputHandler::_send(const Key& key, bool down) {
     if (!_injector) return false;
+    // Closed for the exit: the process ends before an up event could follow.
+    if (down && _closed) return false;
     // A blank name is no key, whatever a backend would make of it.
     if (key.is_blank()) {
         _report_unknown(key);

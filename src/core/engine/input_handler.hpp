@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,11 @@ class InputHandler {
     void take_over_held_input(const std::string& folder);
     void take_over_held_input(std::unique_ptr<HeldInputRecord> record);
 
+    // For a process about to end without its close sequence (an exit request the GUI thread did
+    // not answer in time): waits for a press in progress to end with its up event and sends no
+    // down event after. Any thread may call it.
+    void close_for_exit();
+
     Humanizer& humanizer;
     bool is_windows;
 
@@ -78,6 +84,9 @@ class InputHandler {
     std::string _backend;  // "scancode", "portable", or "none" when no backend could be made
     std::unique_ptr<InjectionBackend> _injector;
     std::unique_ptr<HeldInputRecord> _held_record;  // set once, before the engine runs
+    // Held from a down event to its up event: close_for_exit waits on it.
+    std::mutex _press_mutex;
+    std::atomic<bool> _closed{false};
     std::mutex _reported_mutex;
     std::set<std::string> _reported_unknown;
 };

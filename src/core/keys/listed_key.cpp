@@ -1,5 +1,6 @@
 #include "core/keys/listed_key.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/text/unicode_case.hpp"
@@ -13,6 +14,10 @@ ListedKey ListedKey::parse(std::string text) {
 
 ListedKey ListedKey::captured(const Key& key) {
     return {to_lower_unicode(key.display_name()), key};
+}
+
+std::size_t pressed_count(const std::vector<ListedKey>& keys) {
+    return std::min(keys.size(), PRESSED_KEYS_LIMIT);
 }
 
 std::vector<ListedKey> parse_listed_keys(const std::vector<std::string>& texts) {

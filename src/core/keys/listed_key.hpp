@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct ListedKey {
 
     bool operator==(const ListedKey&) const = default;
 };
+
+// The most keys of a list the engine presses and the window shows, from its start: one pass of
+// more would take minutes, and a list that long is a file gone wrong more likely than a wish. The
+// keys after them stay in the profile as they are.
+constexpr std::size_t PRESSED_KEYS_LIMIT = 1000;
+// How many keys of `keys` are pressed and shown: the first ones, up to the limit.
+std::size_t pressed_count(const std::vector<ListedKey>& keys);
 
 std::vector<ListedKey> parse_listed_keys(const std::vector<std::string>& texts);
 std::vector<std::string> listed_texts(const std::vector<ListedKey>& keys);

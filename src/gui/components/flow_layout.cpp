@@ -41,7 +41,16 @@ bool FlowLayout::hasHeightForWidth() const {
 }
 
 int FlowLayout::heightForWidth(int width) const {
-    return _arrange(QRect(0, 0, width, 0), false);
+    if (width != _cached_width) {
+        _cached_height = _arrange(QRect(0, 0, width, 0), false);
+        _cached_width = width;
+    }
+    return _cached_height;
+}
+
+void FlowLayout::invalidate() {
+    _cached_width = -1;
+    QLayout::invalidate();
 }
 
 // Any width will do: items that do not fit move to rows of their own, so only the height grows.

@@ -29,12 +29,17 @@ class FlowLayout : public QLayout {
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
   private:
     // Places the items within `rect` (moving them only when `apply`); returns the height used.
     int _arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> _items;
+    // The last height asked for, by width: Qt asks several times per layout pass, and each
+    // answer walks every item.
+    mutable int _cached_width = -1;
+    mutable int _cached_height = 0;
 };
 
 }  // namespace dravolin::gui

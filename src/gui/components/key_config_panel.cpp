@@ -27,6 +27,10 @@ namespace dravolin::gui {
 
 namespace {
 
+QPushButton* remove_button_of(QFrame* tag) {
+    return tag->findChild<QPushButton*>();
+}
+
 const QString IDLE_TEXT = QStringLiteral("\u2328");  // ⌨
 const QString CAPTURING_TEXT = QStringLiteral("...");
 const QString IDLE_PLACEHOLDER = QStringLiteral("Enter key...");
@@ -34,6 +38,11 @@ const QString CAPTURING_PLACEHOLDER = QStringLiteral("Press any key or mouse but
 const QString REMOVE_TEXT = QStringLiteral("\u00d7");  // ×
 const QString UNPRESSABLE_TIP =
     QStringLiteral("\u201c%1\u201d is not a key this program can press");
+const QString LIST_FULL_TEXT =
+    QStringLiteral("The list is full: %1 keys at most. Remove one to add another.");
+const QString LIST_CUT_TEXT = QStringLiteral(
+    "Only the first %1 of %2 keys are shown and pressed; the other %3 stay in the profile as "
+    "they are. Remove one to add another.");
 
 constexpr int INPUT_HEIGHT = 28;
 constexpr int REMOVE_BUTTON_SIDE = 20;
@@ -76,7 +85,15 @@ void KeyConfigPanel::_build() {
     _keys_frame->setMinimumHeight(KEYS_FRAME_MIN_HEIGHT);
     _tags_layout = new FlowLayout(_keys_frame, 2 * TAG_PADDING);
     _tags_layout->setContentsMargins(TAG_PADDING, TAG_PADDING, TAG_PADDING, TAG_PADDING);
-    add_padded(*grid, _keys_frame, 2, 0, Padding{10, 0, 10, 5});
+    add_padded(*grid, _keys_frame, 3, 0, Padding{10, 0, 10, 5});
+
+    // In the paused amber: a warning while the list is at its limit, under the entry where an
+    // add is refused and above the tags, however many rows they fill.
+    _limit_note = new QLabel;
+    _limit_note->setWordWrap(true);
+    style_label(*_limit_note, "status_paused", theme_font("size_small"));
+    _limit_note->hide();
+    add_padded(*grid, _limit_note, 2, 0, Padding{10, 0, 10, 5});
 }
 
 QWidget* KeyConfigPanel::_build_input_row() {
@@ -128,12 +145,44 @@ void KeyConfigPanel::_populate_keys() {
         }
         delete item;
     }
-    for (const ListedKey& listed : _keys) _add_key_widget(listed);
+    // Shown at once when the frame shows again, rather than each on its own with a layout pass
+    // of the whole frame.
+    const bool visible = _keys_frame->isVisibleTo(this);
+    _keys_frame->hide();
+    // Tags past the limit would cost the window seconds and memory for keys nobody reads.
+    std::vector<QWidget*> chain = {_capture_button};
+    const std::size_t shown = pressed_count(_keys);
+    chain.reserve(shown + 1);
+    for (std::size_t i = 0; i < shown; ++i) chain.push_back(_add_key_widget(_keys[i]));
+    // Once for the whole list: each tag's "×" after the capture button and the tags before it,
+    // not at the window's end where a new widget lands.
+    chain_tab_order(chain);
+    _keys_frame->setVisible(visible);
+    _show_limit_note();
+}
+
+void KeyConfigPanel::_show_limit_note() {
+    const std::size_t count = _keys.size();
+    _limit_note->setVisible(count >= PRESSED_KEYS_LIMIT);
+    if (count < PRESSED_KEYS_LIMIT) return;
+    const auto limit = static_cast<qulonglong>(PRESSED_KEYS_LIMIT);
+    _limit_note->setText(count == PRESSED_KEYS_LIMIT
+                             ? LIST_FULL_TEXT.arg(limit)
+                             : LIST_CUT_TEXT.arg(limit)
+                                   .arg(static_cast<qulonglong>(count))
+                                   .arg(static_cast<qulonglong>(count - PRESSED_KEYS_LIMIT)));
+}
+
+// A single tag added after the others takes its place in the Tab order behind them.
+void KeyConfigPanel::_append_key_widget(const ListedKey& listed) {
+    QWidget* before = _tags_layout->count() == 0 ? static_cast<QWidget*>(_capture_button)
+                                                 : remove_button_of(tags().back());
+    chain_tab_order({before, _add_key_widget(listed)});
 }
 
 // A name the program cannot press stays listed (profiles keep free names) but its tag is marked
 // and says so; the tool tip also shows a name cut at the tag's edge.
-void KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
+QPushButton* KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
     const std::string& name = listed.text;
     const bool pressable = !_can_press || _can_press(listed);
     auto* tag = new QFrame(_keys_frame);
@@ -160,16 +209,13 @@ void KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
     row->addWidget(label);
     row->addWidget(remove);
     _tags_layout->addWidget(tag);
-    // After the capture button and the tags before it, not at the window's end where a new
-    // widget lands.
-    const std::vector<QWidget*> chain = focus_chain();
-    chain_tab_order({chain[chain.size() - 2], remove});
+    return remove;
 }
 
 std::vector<QWidget*> KeyConfigPanel::focus_chain() const {
     std::vector<QWidget*> chain = {_key_entry, _add_button, _capture_button};
     for (QFrame* tag : tags()) {
-        if (tag) chain.push_back(tag->findChild<QPushButton*>());
+        if (tag) chain.push_back(remove_button_of(tag));
     }
     return chain;
 }
@@ -210,8 +256,13 @@ void KeyConfigPanel::_add_key() {
 bool KeyConfigPanel::_append_new(ListedKey listed) {
     const auto same_name = [&](const ListedKey& key) { return key.text == listed.text; };
     if (listed.text.empty() || std::any_of(_keys.begin(), _keys.end(), same_name)) return false;
+    if (_keys.size() >= PRESSED_KEYS_LIMIT) {
+        _show_limit_note();
+        return false;
+    }
     _keys.push_back(std::move(listed));
-    _add_key_widget(_keys.back());
+    _append_key_widget(_keys.back());
+    _show_limit_note();
     return true;
 }
 
@@ -224,6 +275,9 @@ void KeyConfigPanel::_remove_key(QFrame* tag) {
     delete _tags_layout->takeAt(index);
     tag->hide();
     tag->deleteLater();  // its remove button is still emitting the click
+    // The first key past the limit moves up into the shown and pressed part.
+    if (_keys.size() >= PRESSED_KEYS_LIMIT) _append_key_widget(_keys[PRESSED_KEYS_LIMIT - 1]);
+    _show_limit_note();
     _notify_change();
 }
 

@@ -14,6 +14,7 @@
 #include "core/keys/key.hpp"
 #include "core/keys/listed_key.hpp"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -52,7 +53,9 @@ class KeyConfigPanel : public QFrame {
     KeyConfigPanel(const KeyConfigPanel&) = delete;
     KeyConfigPanel& operator=(const KeyConfigPanel&) = delete;
 
-    // Takes the list as it is (upper case and repeated names too); reports nothing.
+    // Takes the list as it is (upper case and repeated names too); reports nothing. A list
+    // longer than PRESSED_KEYS_LIMIT shows tags for its first keys only, with a note above them,
+    // and keeps the rest: get_keys returns them all, and a removal moves the next one up.
     void set_keys(const std::vector<ListedKey>& keys);
     std::vector<ListedKey> get_keys() const { return _keys; }
     // Empties the list and reports it.
@@ -78,12 +81,18 @@ class KeyConfigPanel : public QFrame {
     QPushButton* add_button() const { return _add_button; }
     QPushButton* capture_button() const { return _capture_button; }
     QFrame* keys_frame() const { return _keys_frame; }
+    // Above the tags while the list is at its limit; hidden otherwise.
+    QLabel* limit_note() const { return _limit_note; }
 
   private:
     void _build();
     QWidget* _build_input_row();
     void _populate_keys();
-    void _add_key_widget(const ListedKey& listed);
+    // Builds the key's tag at the end of the row; its remove button.
+    QPushButton* _add_key_widget(const ListedKey& listed);
+    void _append_key_widget(const ListedKey& listed);
+    // Says, while the list is at its limit, that adding waits for a removal and what is cut.
+    void _show_limit_note();
     void _add_key();
     void _remove_key(QFrame* tag);
     void _notify_change();
@@ -111,6 +120,7 @@ class KeyConfigPanel : public QFrame {
     QPushButton* _capture_button = nullptr;
     QFrame* _keys_frame = nullptr;
     FlowLayout* _tags_layout = nullptr;
+    QLabel* _limit_note = nullptr;
 };
 
 // The key list's captures through the input route: each takes the next press that the route's

@@ -19,6 +19,7 @@ struct ConsoleState {
     std::condition_variable changed;
     QObject* context = nullptr;
     std::function<void()> on_request;
+    std::function<void()> on_arrival;
     bool finished = false;
 };
 
@@ -32,20 +33,29 @@ constexpr auto FINISH_WAIT = std::chrono::milliseconds(4500);
 
 BOOL WINAPI on_console_event(DWORD) {
     ConsoleState& state = console_state();
+    std::function<void()> on_arrival;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.context == nullptr) return FALSE;
+        QMetaObject::invokeMethod(state.context, state.on_request, Qt::QueuedConnection);
+        on_arrival = state.on_arrival;
+    }
+    // Unlocked: it waits for `finished`, which takes the lock.
+    if (on_arrival) on_arrival();
     std::unique_lock lock(state.mutex);
-    if (state.context == nullptr) return FALSE;
-    QMetaObject::invokeMethod(state.context, state.on_request, Qt::QueuedConnection);
     state.changed.wait_for(lock, FINISH_WAIT, [&] { return state.finished; });
     return TRUE;
 }
 
 class ConsoleRequests final : public ExitRequests {
   public:
-    ConsoleRequests(QObject& context, std::function<void()> on_request) {
+    ConsoleRequests(QObject& context, std::function<void()> on_request,
+                    std::function<void()> on_arrival) {
         {
             std::lock_guard lock(console_state().mutex);
             console_state().context = &context;
             console_state().on_request = std::move(on_request);
+            console_state().on_arrival = std::move(on_arrival);
             console_state().finished = false;
         }
         SetConsoleCtrlHandler(on_console_event, TRUE);
@@ -57,6 +67,7 @@ class ConsoleRequests final : public ExitRequests {
         std::lock_guard lock(console_state().mutex);
         console_state().context = nullptr;
         console_state().on_request = nullptr;
+        console_state().on_arrival = nullptr;
     }
 
     ConsoleRequests(const ConsoleRequests&) = delete;
@@ -74,8 +85,9 @@ class ConsoleRequests final : public ExitRequests {
 }  // namespace
 
 std::unique_ptr<ExitRequests> install_exit_requests(QObject& context,
-                                                    std::function<void()> on_request) {
-    return std::make_unique<ConsoleRequests>(context, std::move(on_request));
+                                                    std::function<void()> on_request,
+                                                    std::function<void()> on_arrival) {
+    return std::make_unique<ConsoleRequests>(context, std::move(on_request), std::move(on_arrival));
 }
 
 }  // namespace dravolin::app
