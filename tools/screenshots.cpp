@@ -328,8 +328,9 @@ bool take_program_states(const QDir& directory) {
     window.left_panel->key_config_panel()->capture_button()->click();
     card.key_button("toggle")->click();
     card.set_key(dravolin::HotkeySlot::toggle, "F6");
-    card.set_message("The left mouse button cannot be the toggle: every click would start or "
-                     "stop spamming. Toggle keeps F6.");
+    card.set_message(
+        "The left mouse button cannot be the toggle: every click would start or "
+        "stop spamming. Toggle keeps F6.");
     QApplication::processEvents();
     ok = save(window, directory, "program_hotkey_message.png") && ok;
     window.close();

@@ -174,12 +174,10 @@ void SpammerApp::_connect_session() {
     connect(&_session, &Session::profile_shown, this, &SpammerApp::_show_profile);
     connect(&_session, &Session::status_changed, this, &SpammerApp::_show_status);
     connect(&_session, &Session::hotkey_captured, this, &SpammerApp::_on_key_captured);
-    connect(&_session, &Session::hotkey_capture_ended, this, [this](HotkeySlot slot) {
-        left_panel->hotkeys_card()->give_up_capture(slot);
-    });
-    connect(&_session, &Session::hotkey_message, this, [this](const std::string& text) {
-        left_panel->hotkeys_card()->set_message(text);
-    });
+    connect(&_session, &Session::hotkey_capture_ended, this,
+            [this](HotkeySlot slot) { left_panel->hotkeys_card()->give_up_capture(slot); });
+    connect(&_session, &Session::hotkey_message, this,
+            [this](const std::string& text) { left_panel->hotkeys_card()->set_message(text); });
     connect(&_session, &Session::show_window_requested, this, &SpammerApp::show_window);
     // The close box's path: stop, release everything, end with status 0.
     connect(&_session, &Session::quit_requested, this, &QWidget::close);

@@ -78,9 +78,8 @@ class HotkeyManagerTest : public testing::Test {
             record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " +
                    key.display_name());
         });
-        manager.on_capture_unbound([this](const UnboundCapture& unbound) {
-            record(unbound_text(unbound));
-        });
+        manager.on_capture_unbound(
+            [this](const UnboundCapture& unbound) { record(unbound_text(unbound)); });
         testing::internal::CaptureStdout();
         ASSERT_TRUE(manager.start());
         log();
@@ -196,8 +195,9 @@ TEST_F(HotkeyManagerTest, AKeyAnotherSlotHasIsRefused) {
     EXPECT_EQ(shared[0].key, named("F9"));
     EXPECT_EQ(shared[0].kept_by, TOGGLE);
     EXPECT_EQ(shared[0].dropped_from, FOCUS_HOLD);
-    EXPECT_EQ(log(), "[HotkeyCaptureManager] F9 is bound to toggle and focus_hold; focus_hold "
-                     "left empty\n");
+    EXPECT_EQ(log(),
+              "[HotkeyCaptureManager] F9 is bound to toggle and focus_hold; focus_hold "
+              "left empty\n");
     EXPECT_EQ(manager.get_hotkey(HOLD), named("F8")) << "the old toggle key is free again";
     EXPECT_FALSE(manager.get_hotkey(FOCUS_HOLD));
 
@@ -262,8 +262,7 @@ TEST_F(HotkeyManagerTest, CaptureEndsWithTheNextPressByTheRules) {
         std::string hold_after;
     };
     const std::vector<Case> cases = {
-        {TOGGLE, [](FakeListeners& f) { f.press(SpecialKey::esc); }, "given up toggle", "F8",
-         "F9"},
+        {TOGGLE, [](FakeListeners& f) { f.press(SpecialKey::esc); }, "given up toggle", "F8", "F9"},
         {HOLD, [](FakeListeners& f) { f.press(SpecialKey::esc); }, "given up hold", "F8", "F9"},
         {TOGGLE, [](FakeListeners& f) { f.click(MouseButton::left, true, 50, 50); },
          "given up toggle", "F8", "F9"},

@@ -168,8 +168,7 @@ TEST(KeyCapture, OneCaptureWaitsAtATime) {
     EXPECT_FALSE(manager.is_capturing());
     manager.cancel_capture();  // not the key list's
     fakes.press(SpecialKey::f6);
-    EXPECT_EQ(listed,
-              (std::vector<std::string>{"given up", "slot given up: toggle", "F6"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"given up", "slot given up: toggle", "F6"}));
     EXPECT_FALSE(manager.get_hotkey(HotkeySlot::toggle));
 
     // Stopped, the listeners take nothing: a key list capture still waiting ends.

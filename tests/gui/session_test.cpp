@@ -146,8 +146,8 @@ class SessionTest : public QObject {
             std::string message;
         };
         const std::vector<Case> cases = {
-            {"Escape", HotkeySlot::toggle, [](FakeListeners& l) { l.press(SpecialKey::esc); },
-             "F6", ""},
+            {"Escape", HotkeySlot::toggle, [](FakeListeners& l) { l.press(SpecialKey::esc); }, "F6",
+             ""},
             {"F6 for Hold", HotkeySlot::hold, [](FakeListeners& l) { l.press(SpecialKey::f6); },
              "F7", "F6 is already the Toggle key. Hold keeps F7."},
             {"left button for Toggle", HotkeySlot::toggle,

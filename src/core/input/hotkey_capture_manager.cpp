@@ -247,8 +247,8 @@ bool HotkeyCaptureManager::start_key_list_capture(std::vector<ScreenArea> ignore
     {
         std::lock_guard lock(_lock);
         if (!_running) return false;
-        replaced = _capture.is_waiting() ? std::exchange(_capture_target, std::nullopt)
-                                         : std::nullopt;
+        replaced =
+            _capture.is_waiting() ? std::exchange(_capture_target, std::nullopt) : std::nullopt;
         _capture.start(std::move(ignored));
         _capture_target.reset();
         _key_list_capture = std::move(taken);

@@ -32,9 +32,9 @@ struct HotkeyEvent {
 // A slot's capture that ended without binding what was pressed; the slot keeps its key.
 struct UnboundCapture {
     enum class Reason {
-        given_up,          // Escape, a click on this program's window, the key list's capture
+        given_up,            // Escape, a click on this program's window, the key list's capture
         left_button_toggle,  // every click anywhere would start or stop spamming
-        key_in_use,        // another slot has the key: one key, one slot
+        key_in_use,          // another slot has the key: one key, one slot
     };
     HotkeySlot slot;
     Reason reason;
