@@ -331,10 +331,22 @@ bool take_program_states(const QDir& directory) {
     QApplication::processEvents();
     ok = save(window, directory, "program_paused.png") && ok;
     controls.set_stopped();
-    window.left_panel->hotkeys_card()->key_button("hold")->click();
-    window.left_panel->key_config_panel()->capture_button()->click();
+    // One capture waits at a time: the slot's, then the key list's, then a refusal's message.
+    CompactHotkeysCard& card = *window.left_panel->hotkeys_card();
+    card.key_button("hold")->click();
     QApplication::processEvents();
     ok = save(window, directory, "program_capture_waiting.png") && ok;
+    window.left_panel->key_config_panel()->capture_button()->click();
+    QApplication::processEvents();
+    ok = save(window, directory, "program_key_capture_waiting.png") && ok;
+    window.left_panel->key_config_panel()->capture_button()->click();
+    card.key_button("toggle")->click();
+    card.set_key(dravolin::HotkeySlot::toggle, "F6");
+    card.set_message(
+        "The left mouse button cannot be the toggle: every click would start or "
+        "stop spamming. Toggle keeps F6.");
+    QApplication::processEvents();
+    ok = save(window, directory, "program_hotkey_message.png") && ok;
     window.close();
     return ok;
 }
@@ -381,6 +393,19 @@ bool take_program_sizes(const QDir& directory) {
         QApplication::processEvents();
         ok = save(window, directory, file) && ok;
     }
+    // The line under the hotkeys at the smallest and the largest size: the wait's help, then a
+    // message as long as they get.
+    CompactHotkeysCard& card = *left.hotkeys_card();
+    card.setFocus();
+    card.key_button("right_click_hold")->click();
+    QApplication::processEvents();
+    ok = save(window, directory, "program_700x450_capture_waiting.png") && ok;
+    card.set_key(dravolin::HotkeySlot::right_click_hold, std::nullopt);
+    const std::string message =
+        "R-Hold is the left mouse button now: it acts whenever you hold the button, in any window.";
+    card.set_message(message);
+    QApplication::processEvents();
+    ok = save(window, directory, "program_700x450_hotkey_message.png") && ok;
     window.resize(1920, 1050);
     QApplication::processEvents();
     ok = save(window, directory, "program_1920x1050.png") && ok;

@@ -646,18 +646,28 @@ bool RestlessUser::_capture_hotkey() {
     return true;
 }
 
-// A second click on a slot that waits for its key gives the capture up.
+// A capture is given up three ways: a second click on the slot that waits, Escape, or a click
+// elsewhere on the window. The key list's capture is given up by Escape or such a click too; it
+// lists nothing then (a later removal finds one tag too many otherwise).
 bool RestlessUser::_abandon_hotkey_capture() {
-    const std::string type = SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+    static const char* const WAYS[] = {"a second click", "Escape", "a click away"};
+    const int way = _draw(3);
+    const bool key_list = way != 0 && _draw(3) == 0;
+    const std::string type =
+        key_list ? "the key list" : SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+    const Point control = key_list ? _layout.capture_button() : _layout.slot(type);
     _stop_spamming();
     _to_program();
-    _click(_layout.slot(type));
+    _click(control);
     _pause_ms(150, 600);
-    _click(_layout.slot(type));
-    _parts.log.note("capture of " + type + " abandoned");
+    if (way == 0) _click(control);
+    if (way == 1) _parts.hands.tap(XK_Escape);
+    if (way == 2) _click(_layout.blank());
+    _parts.log.note("capture of " + type + " given up by " + WAYS[way]);
+    _pause_ms(100, 200);
     _to_target();
     // A capture left waiting would take the next press; one that took the click binds it.
-    _expect_quiet("an abandoned capture of " + type);
+    _expect_quiet("a capture of " + type + " given up");
     return true;
 }
 

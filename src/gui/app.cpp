@@ -176,6 +176,10 @@ void SpammerApp::_connect_session() {
     connect(&_session, &Session::profile_shown, this, &SpammerApp::_show_profile);
     connect(&_session, &Session::status_changed, this, &SpammerApp::_show_status);
     connect(&_session, &Session::hotkey_captured, this, &SpammerApp::_on_key_captured);
+    connect(&_session, &Session::hotkey_capture_ended, this,
+            [this](HotkeySlot slot) { left_panel->hotkeys_card()->give_up_capture(slot); });
+    connect(&_session, &Session::hotkey_message, this,
+            [this](const std::string& text) { left_panel->hotkeys_card()->set_message(text); });
     connect(&_session, &Session::show_window_requested, this, &SpammerApp::show_window);
     // The close box's path: stop, release everything, end with status 0.
     connect(&_session, &Session::quit_requested, this, &QWidget::close);
@@ -230,10 +234,12 @@ void SpammerApp::show_window() {
 // ---- hotkeys ----------------------------------------------------------------------------------
 
 // The press that clicks a slot's button again (to abandon the capture) or another slot's (to
-// move it there) is not captured.
+// move it there) is not captured; a left click anywhere else on this window gives it up.
 void SpammerApp::_on_capture_start(HotkeySlot slot) {
-    _session.hotkey_manager().start_capture(slot,
-                                            left_panel->hotkeys_card()->key_button_screen_areas());
+    std::vector<ScreenArea> window;
+    if (auto frame = device_pixel_window_frame(*this)) window.push_back(screen_area(*frame));
+    _session.hotkey_manager().start_capture(
+        slot, left_panel->hotkeys_card()->key_button_screen_areas(), std::move(window));
 }
 
 void SpammerApp::_on_key_captured(HotkeySlot slot, const std::string& key_name) {

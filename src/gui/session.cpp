@@ -25,6 +25,50 @@ std::optional<std::string> name_of(const std::optional<Key>& key) {
     return key ? std::optional(key->display_name()) : std::nullopt;
 }
 
+std::string caption(HotkeySlot slot) {
+    return std::string(CompactHotkeysCard::caption(slot));
+}
+
+// "Toggle keeps F6." or "Hold stays empty."
+std::string keeps_text(HotkeySlot slot, const std::optional<Key>& key) {
+    return caption(slot) + (key ? " keeps " + key->display_name() : " stays empty") + ".";
+}
+
+std::string unbound_message(const UnboundCapture& unbound, const std::optional<Key>& kept) {
+    const std::string pressed = unbound.pressed ? unbound.pressed->display_name() : std::string();
+    switch (unbound.reason) {
+        case UnboundCapture::Reason::left_button_toggle:
+            return "The left mouse button cannot be the toggle: every click would start or stop "
+                   "spamming. " +
+                   keeps_text(unbound.slot, kept);
+        case UnboundCapture::Reason::key_in_use:
+            return pressed + " is already the " + caption(*unbound.holder) + " key. " +
+                   keeps_text(unbound.slot, kept);
+        case UnboundCapture::Reason::given_up:
+            break;
+    }
+    return {};
+}
+
+// A hold on the left button acts wherever the player clicks and holds: said once, when bound.
+std::string captured_message(HotkeySlot slot, const Key& key) {
+    if (slot == HotkeySlot::toggle || key != Key::button(MouseButton::left)) return {};
+    return caption(slot) +
+           " is the left mouse button now: it acts whenever you hold the button, in any window.";
+}
+
+std::string shared_bindings_message(const std::string& profile,
+                                    const std::vector<SharedBinding>& shared) {
+    std::string text;
+    for (const SharedBinding& binding : shared) {
+        if (!text.empty()) text += " ";
+        text += "\u201c" + profile + "\u201d binds " + binding.key.display_name() + " to " +
+                caption(binding.kept_by) + " and " + caption(binding.dropped_from) + "; " +
+                caption(binding.dropped_from) + " is left empty.";
+    }
+    return text;
+}
+
 // What the status line adds to "Running": a run that can press nothing says so; one whose
 // clicks wait says that.
 RunningNote running_note(const Spammer& spammer) {
@@ -76,12 +120,13 @@ void Session::_setup_callbacks() {
     _spammer.on_state_change(_posting(&Session::_update_status_display));
     _hotkey_manager.on_hotkey(_posting(&Session::_on_hotkey));
     _hotkey_manager.on_key_captured(_posting(&Session::_on_key_captured));
+    _hotkey_manager.on_capture_unbound(_posting(&Session::_on_capture_unbound));
 }
 
 // ---- the profile shown -------------------------------------------------------------------------
 
-// Its hotkeys as the manager binds them: a name that does not parse is no key, and the toggle
-// is always on, as a save writes them.
+// Its hotkeys as the manager binds them: a name that does not parse is no key, a key given to
+// two slots stays with the first, and the toggle is always on, as a save writes them.
 void Session::apply_profile(const ProfileData& profile) {
     _profile = profile;
     for (HotkeySlot slot : HOTKEY_SLOTS) {
@@ -90,19 +135,25 @@ void Session::apply_profile(const ProfileData& profile) {
     }
     _profile.hotkeys.toggle.enabled = true;
     _keys = parse_listed_keys(_profile.keys);
-    _bind_hotkeys();
+    const std::vector<SharedBinding> shared = _bind_hotkeys();
+    for (const SharedBinding& binding : shared) {
+        _profile.hotkeys[binding.dropped_from].key_name.reset();
+    }
     emit profile_shown(_profile);
+    emit hotkey_message(shared_bindings_message(_profile.name, shared));
     _update_toggle_key();
     _update_spammer();
 }
 
-void Session::_bind_hotkeys() {
+std::vector<SharedBinding> Session::_bind_hotkeys() {
+    SlotKeys keys;
     for (HotkeySlot slot : HOTKEY_SLOTS) {
         const HotkeyConfig& hotkey = _profile.hotkeys[slot];
-        _hotkey_manager.set_hotkey(slot, slot_key(hotkey));
+        keys[index_of(slot)] = slot_key(hotkey);
         // The toggle ignores its flag: the manager keeps the one it has.
         if (slot != HotkeySlot::toggle) _hotkey_manager.set_enabled(slot, hotkey.enabled);
     }
+    return _hotkey_manager.set_hotkeys(std::move(keys));
 }
 
 // The engine's configuration is the shown profile's.
@@ -216,7 +267,14 @@ void Session::shut_down() {
 void Session::_on_key_captured(HotkeySlot slot, const Key& key) {
     _profile.hotkeys[slot].key_name = key.display_name();
     emit hotkey_captured(slot, key.display_name());
+    emit hotkey_message(captured_message(slot, key));
     if (slot == HotkeySlot::toggle) _update_toggle_key();
+}
+
+// The slot keeps its key; a refusal says why, and what to do is plain from it.
+void Session::_on_capture_unbound(const UnboundCapture& unbound) {
+    emit hotkey_capture_ended(unbound.slot);
+    emit hotkey_message(unbound_message(unbound, _hotkey_manager.get_hotkey(unbound.slot)));
 }
 
 // The toggle fires on its press; a hold begins on its key's press and ends on its release.

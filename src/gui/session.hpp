@@ -93,12 +93,19 @@ class Session : public QObject {
     void profile_shown(const ProfileData& profile);
     // A hotkey slot got the key captured for it.
     void hotkey_captured(HotkeySlot slot, const std::string& key_name);
+    // A slot's capture ended and the slot keeps the key it had.
+    void hotkey_capture_ended(HotkeySlot slot);
+    // What the window says about the bindings after a capture or a profile shown: a key refused,
+    // the left button bound to a hold, a profile's key given to two slots; empty when all is
+    // well.
+    void hotkey_message(const std::string& text);
     void show_window_requested();
     void quit_requested();
 
   private:
     void _setup_callbacks();
-    void _bind_hotkeys();
+    // Binds the shown profile's hotkeys; a key it gives two slots stays with the first.
+    std::vector<SharedBinding> _bind_hotkeys();
     void _update_spammer();
     void _update_status_display(SpammerState state);
     void _update_toggle_key();
@@ -106,6 +113,7 @@ class Session : public QObject {
 
     // Hotkeys.
     void _on_key_captured(HotkeySlot slot, const Key& key);
+    void _on_capture_unbound(const UnboundCapture& unbound);
     void _on_hotkey(const HotkeyEvent& event);
     void _on_toggle_hotkey();
     // A hold of that slot went down: when it is the first and no run was going, starts the

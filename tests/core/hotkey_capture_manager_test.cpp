@@ -25,6 +25,7 @@ using dravolin::Key;
 using dravolin::KeyCode;
 using dravolin::MouseButton;
 using dravolin::SpecialKey;
+using dravolin::UnboundCapture;
 using nlohmann::ordered_json;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -52,6 +53,22 @@ Key named(const std::string& name) {
     return *Key::parse_display_name(name);
 }
 
+// "given up hold", "refused toggle MOUSE_LEFT", "refused hold F8 (toggle's)".
+std::string unbound_text(const UnboundCapture& unbound) {
+    const std::string slot(dravolin::hotkey_slot_name(unbound.slot));
+    const std::string pressed = unbound.pressed ? " " + unbound.pressed->display_name() : "";
+    switch (unbound.reason) {
+        case UnboundCapture::Reason::given_up:
+            return "given up " + slot;
+        case UnboundCapture::Reason::left_button_toggle:
+            return "refused " + slot + pressed;
+        case UnboundCapture::Reason::key_in_use:
+            return "refused " + slot + pressed + " (" +
+                   std::string(dravolin::hotkey_slot_name(*unbound.holder)) + "'s)";
+    }
+    return {};
+}
+
 // A started manager on fake listeners whose callbacks write what fired, in order.
 class HotkeyManagerTest : public testing::Test {
   protected:
@@ -61,6 +78,8 @@ class HotkeyManagerTest : public testing::Test {
             record("captured " + std::string(dravolin::hotkey_slot_name(slot)) + " " +
                    key.display_name());
         });
+        manager.on_capture_unbound(
+            [this](const UnboundCapture& unbound) { record(unbound_text(unbound)); });
         testing::internal::CaptureStdout();
         ASSERT_TRUE(manager.start());
         log();
@@ -83,6 +102,14 @@ class HotkeyManagerTest : public testing::Test {
         std::string text = testing::internal::GetCapturedStdout();
         testing::internal::CaptureStdout();
         return text;
+    }
+
+    // Lets go of every key and button the tests press.
+    void release_all() {
+        for (SpecialKey key : {SpecialKey::esc, SpecialKey::f8, SpecialKey::f9}) fakes.release(key);
+        for (MouseButton button : {MouseButton::left, MouseButton::right, MouseButton::x1}) {
+            fakes.click(button, false);
+        }
     }
 
     void bind(HotkeySlot type, const std::string& name, bool enabled = true) {
@@ -148,14 +175,36 @@ TEST_F(HotkeyManagerTest, HoldStartsOnceAndEndsOnce) {
     EXPECT_THAT(take(), ElementsAre("hold_start", "hold_end"));
 }
 
-TEST_F(HotkeyManagerTest, OneKeySharedBySlotsFiresThemInSlotOrder) {
+// One key, one slot: a hold on the toggle's key would start a run that its release could not
+// end. Bound one by one, the second slot is refused; bound all at once (a profile), the first
+// slot in slot order keeps the key.
+TEST_F(HotkeyManagerTest, AKeyAnotherSlotHasIsRefused) {
     bind(TOGGLE, "F8");
-    bind(HOLD, "F8");
-    bind(FOCUS_HOLD, "f8");
+    EXPECT_EQ(manager.set_hotkey(HOLD, named("f8")), TOGGLE);
+    EXPECT_FALSE(manager.get_hotkey(HOLD));
+    EXPECT_EQ(manager.set_hotkey(TOGGLE, named("F8")), std::nullopt) << "its own key again";
+    manager.set_enabled(HOLD, true);
     fakes.press(SpecialKey::f8);
     fakes.release(SpecialKey::f8);
-    EXPECT_THAT(take(),
-                ElementsAre("toggle", "hold_start", "focus_start F8", "hold_end", "focus_end"));
+    EXPECT_THAT(take(), ElementsAre("toggle"));
+
+    log();
+    const auto shared =
+        manager.set_hotkeys({named("F9"), named("F8"), named("f9"), named("MOUSE_LEFT")});
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].key, named("F9"));
+    EXPECT_EQ(shared[0].kept_by, TOGGLE);
+    EXPECT_EQ(shared[0].dropped_from, FOCUS_HOLD);
+    EXPECT_EQ(log(),
+              "[HotkeyCaptureManager] F9 is bound to toggle and focus_hold; focus_hold "
+              "left empty\n");
+    EXPECT_EQ(manager.get_hotkey(HOLD), named("F8")) << "the old toggle key is free again";
+    EXPECT_FALSE(manager.get_hotkey(FOCUS_HOLD));
+
+    // A configuration map is a set of bindings too; the slots it leaves out count.
+    manager.set_config(ordered_json::parse(R"({"right_click_hold": {"key": {"name": "F8"}}})"));
+    EXPECT_EQ(manager.get_hotkey(HOLD), named("F8"));
+    EXPECT_FALSE(manager.get_hotkey(RIGHT_CLICK_HOLD));
 }
 
 TEST_F(HotkeyManagerTest, FocusHoldStartReportsTheConfiguredKeyNotTheEvent) {
@@ -197,40 +246,93 @@ TEST_F(HotkeyManagerTest, HoldWhoseKeyIsReplacedWhileHeldEndsOnTheNewKeysRelease
     EXPECT_THAT(take(), ElementsAre("hold_start", "hold_end"));
 }
 
-TEST_F(HotkeyManagerTest, CaptureTakesTheNextPressWhateverItIs) {
+// Each capture ends with its first press (but a left click on its controls): the press fires no
+// hotkey, and a slot that does not take it keeps its key. Escape and a left click on this
+// program's window give up; the left button elsewhere is refused for the toggle, whose every
+// click would toggle, and bound for a hold; a key that another slot has is refused.
+TEST_F(HotkeyManagerTest, CaptureEndsWithTheNextPressByTheRules) {
+    // The window at (0, 0), 400 x 300; the slot's button, a control, inside it.
+    const std::vector<dravolin::ScreenArea> controls = {{100, 200, 70, 35}};
+    const std::vector<dravolin::ScreenArea> window = {{0, 0, 400, 300}};
     struct Case {
+        HotkeySlot target;
         std::function<void(FakeListeners&)> press;
-        std::string name;
+        std::string outcome;
+        std::string toggle_after;
+        std::string hold_after;
     };
     const std::vector<Case> cases = {
-        {[](FakeListeners& f) { f.press(SpecialKey::esc); }, "ESC"},
-        {[](FakeListeners& f) { f.click(MouseButton::left, true); }, "MOUSE_LEFT"},
-        {[](FakeListeners& f) { f.click(MouseButton::x1, true); }, "MOUSE_4"},
-        {[](FakeListeners& f) { f.press(SpecialKey::f8); }, "F8"},  // the toggle's own key
+        {TOGGLE, [](FakeListeners& f) { f.press(SpecialKey::esc); }, "given up toggle", "F8", "F9"},
+        {HOLD, [](FakeListeners& f) { f.press(SpecialKey::esc); }, "given up hold", "F8", "F9"},
+        {TOGGLE, [](FakeListeners& f) { f.click(MouseButton::left, true, 50, 50); },
+         "given up toggle", "F8", "F9"},
+        {HOLD, [](FakeListeners& f) { f.click(MouseButton::left, true, 399, 299); },
+         "given up hold", "F8", "F9"},
+        {TOGGLE, [](FakeListeners& f) { f.click(MouseButton::left, true, 400, 50); },
+         "refused toggle MOUSE_LEFT", "F8", "F9"},
+        {HOLD, [](FakeListeners& f) { f.click(MouseButton::left, true, 900, 700); },
+         "captured hold MOUSE_LEFT", "F8", "MOUSE_LEFT"},
+        {FOCUS_HOLD, [](FakeListeners& f) { f.click(MouseButton::left, true, 900, 700); },
+         "captured focus_hold MOUSE_LEFT", "F8", "F9"},
+        // Only a left click clicks away: another button on the window is the key meant.
+        {TOGGLE, [](FakeListeners& f) { f.click(MouseButton::right, true, 50, 50); },
+         "captured toggle MOUSE_RIGHT", "MOUSE_RIGHT", "F9"},
+        {HOLD, [](FakeListeners& f) { f.click(MouseButton::x1, true, 50, 50); },
+         "captured hold MOUSE_4", "F8", "MOUSE_4"},
+        {HOLD, [](FakeListeners& f) { f.press(SpecialKey::f8); }, "refused hold F8 (toggle's)",
+         "F8", "F9"},
+        {TOGGLE, [](FakeListeners& f) { f.press(SpecialKey::f9); }, "refused toggle F9 (hold's)",
+         "F8", "F9"},
+        {TOGGLE, [](FakeListeners& f) { f.press(SpecialKey::f8); }, "captured toggle F8", "F8",
+         "F9"},
     };
-    bind(TOGGLE, "F8");
     for (const auto& c : cases) {
-        manager.start_capture(HOLD);
-        EXPECT_EQ(log(), "[HotkeyCaptureManager] Capture mode started for: hold\n");
+        bind(TOGGLE, "F8");
+        bind(HOLD, "F9", false);
+        manager.set_hotkey(FOCUS_HOLD, std::nullopt);
+        const std::string slot(dravolin::hotkey_slot_name(c.target));
+        manager.start_capture(c.target, controls, window);
+        EXPECT_EQ(log(), "[HotkeyCaptureManager] Capture mode started for: " + slot + "\n");
         c.press(fakes);
-        EXPECT_THAT(take(), ElementsAre("captured hold " + c.name)) << "fires no hotkey";
-        EXPECT_EQ(log(), "[HotkeyCaptureManager] Captured " + c.name + " for hold\n");
-        EXPECT_FALSE(manager.is_capturing());
-        EXPECT_FALSE(manager.get_capture_target());
-        EXPECT_EQ(manager.get_hotkey(HOLD)->display_name(), c.name);
+        EXPECT_THAT(take(), ElementsAre(c.outcome)) << "fires no hotkey";
+        EXPECT_FALSE(manager.is_capturing()) << c.outcome;
+        EXPECT_FALSE(manager.get_capture_target()) << c.outcome;
+        EXPECT_EQ(manager.get_hotkey(TOGGLE)->display_name(), c.toggle_after) << c.outcome;
+        EXPECT_EQ(manager.get_hotkey(HOLD)->display_name(), c.hold_after) << c.outcome;
+        EXPECT_FALSE(manager.is_enabled(HOLD)) << "capture does not change enabled";
+        release_all();
+        log();
     }
-    EXPECT_EQ(manager.get_hotkey(TOGGLE)->display_name(), "F8")
-        << "a shared key stays in both slots";
-    EXPECT_FALSE(manager.is_enabled(HOLD)) << "capture does not change enabled";
+}
+
+// What the console says of a capture that binds nothing.
+TEST_F(HotkeyManagerTest, CapturesThatBindNothingSaySo) {
+    bind(TOGGLE, "F8");
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[this] { fakes.press(SpecialKey::esc); }, "Capture mode given up for: toggle"},
+        {[this] { fakes.click(MouseButton::left, true); },
+         "Refused MOUSE_LEFT for toggle: every click would start or stop spamming"},
+    };
+    for (const auto& [press, line] : cases) {
+        manager.start_capture(TOGGLE);
+        log();
+        press();
+        EXPECT_EQ(log(), "[HotkeyCaptureManager] " + line + "\n");
+        release_all();
+    }
+    manager.start_capture(HOLD);
+    log();
+    fakes.press(SpecialKey::f8);
+    EXPECT_EQ(log(), "[HotkeyCaptureManager] Refused F8 for hold: it is the toggle key\n");
 }
 
 TEST_F(HotkeyManagerTest, ReleaseOfTheCapturingPressCanEndAnEarlierHold) {
     bind(HOLD, "F9");
     fakes.press(SpecialKey::f9);
     manager.start_capture(TOGGLE);
-    fakes.press(SpecialKey::f9);  // auto-repeat completes the capture
+    fakes.press(SpecialKey::f9);  // auto-repeat ends the capture: the hold's own key
     fakes.release(SpecialKey::f9);
-    EXPECT_THAT(take(), ElementsAre("hold_start", "captured toggle F9", "hold_end"));
+    EXPECT_THAT(take(), ElementsAre("hold_start", "refused toggle F9 (hold's)", "hold_end"));
 }
 
 TEST_F(HotkeyManagerTest, RetargetedCaptureBindsTheLastTargetOnly) {
@@ -326,7 +428,7 @@ TEST_F(HotkeyManagerTest, StopClearsActiveSlotsSilentlyAndStartMakesNewListeners
 
 TEST_F(HotkeyManagerTest, FailingCallbacksAreReportedOneByOne) {
     bind(TOGGLE, "F8");
-    bind(HOLD, "F8");
+    bind(HOLD, "F9");
     manager.on_toggle([] { throw std::runtime_error("toggle broke"); });
     manager.on_toggle([this] { record("toggle after"); });
     manager.on_hold_end([] { throw 42; });
@@ -335,6 +437,8 @@ TEST_F(HotkeyManagerTest, FailingCallbacksAreReportedOneByOne) {
     log();
     fakes.press(SpecialKey::f8);
     fakes.release(SpecialKey::f8);
+    fakes.press(SpecialKey::f9);
+    fakes.release(SpecialKey::f9);
     manager.start_capture(HOLD);
     fakes.press(SpecialKey::f7);
     EXPECT_THAT(take(), ElementsAre("toggle", "toggle after", "hold_start", "hold_end",

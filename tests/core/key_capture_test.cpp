@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,7 +115,9 @@ TEST(KeyCapture, APressTakenForTheKeyListFiresNoHotkey) {
     ASSERT_TRUE(manager.start());
 
     std::vector<std::string> listed;
-    auto to_key_list = [&](const Key& key) { listed.push_back(key.display_name()); };
+    auto to_key_list = [&](const std::optional<Key>& key) {
+        listed.push_back(key ? key->display_name() : "given up");
+    };
     ASSERT_TRUE(manager.start_key_list_capture({BUTTON}, to_key_list));
     EXPECT_TRUE(manager.is_capturing_for_key_list());
     EXPECT_FALSE(manager.is_capturing());            // no slot waits
@@ -137,14 +141,19 @@ TEST(KeyCapture, APressTakenForTheKeyListFiresNoHotkey) {
     testing::internal::GetCapturedStdout();
 }
 
-// One capture waits at a time: a slot's replaces the key list's and the other way round, and
-// cancelling one kind leaves the other waiting. With the listeners stopped nothing can take a
-// press, so the key list's capture does not start.
+// One capture waits at a time: a slot's replaces the key list's and the other way round, the
+// one replaced hears that it was given up, and cancelling one kind leaves the other waiting.
+// With the listeners stopped nothing can take a press, so the key list's capture does not start.
 TEST(KeyCapture, OneCaptureWaitsAtATime) {
     FakeListeners fakes;
     HotkeyCaptureManager manager(fakes.factory());
     std::vector<std::string> listed;
-    auto to_key_list = [&](const Key& key) { listed.push_back(key.display_name()); };
+    auto to_key_list = [&](const std::optional<Key>& key) {
+        listed.push_back(key ? key->display_name() : "given up");
+    };
+    manager.on_capture_unbound([&](const dravolin::UnboundCapture& unbound) {
+        listed.push_back("slot given up: " + std::string(hotkey_slot_name(unbound.slot)));
+    });
     testing::internal::CaptureStdout();
     EXPECT_FALSE(manager.start_key_list_capture({}, to_key_list));
     EXPECT_FALSE(manager.is_capturing_for_key_list());
@@ -159,12 +168,71 @@ TEST(KeyCapture, OneCaptureWaitsAtATime) {
     EXPECT_FALSE(manager.is_capturing());
     manager.cancel_capture();  // not the key list's
     fakes.press(SpecialKey::f6);
-    EXPECT_EQ(listed, std::vector<std::string>{"F6"});
+    EXPECT_EQ(listed, (std::vector<std::string>{"given up", "slot given up: toggle", "F6"}));
     EXPECT_FALSE(manager.get_hotkey(HotkeySlot::toggle));
 
     // Stopped, the listeners take nothing: a key list capture still waiting ends.
     ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
     manager.stop();
     EXPECT_FALSE(manager.is_capturing_for_key_list());
+    EXPECT_EQ(listed.back(), "given up");
     testing::internal::GetCapturedStdout();
+}
+
+// Escape gives up any capture, and so does a left press inside the areas to give up (this
+// program's window) but outside the ignored ones (its controls); other buttons there are keys.
+TEST(KeyCapture, EscapeAndALeftClickAwayGiveUp) {
+    const dravolin::ScreenArea window{0, 0, 400, 300};
+    const std::pair<ListenerPress, Outcome> cases[] = {
+        {ListenerPress::of_key(SpecialKey::esc), Outcome::given_up},
+        {ListenerPress::of_button(50, 50, MouseButton::left), Outcome::given_up},
+        {ListenerPress::of_button(120, 210, MouseButton::left), Outcome::ignored},
+        {ListenerPress::of_button(400, 50, MouseButton::left), Outcome::taken},
+        {ListenerPress::of_button(50, 50, MouseButton::right), Outcome::taken},
+        {ListenerPress::of_key(SpecialKey::f6), Outcome::taken},
+    };
+    for (const auto& [press, outcome] : cases) {
+        KeyCapture capture;
+        capture.start({BUTTON}, {window});
+        EXPECT_EQ(capture.offer(press), outcome) << press.key.display_name();
+        EXPECT_EQ(capture.is_waiting(), outcome == Outcome::ignored);
+    }
+}
+
+// The key list lists no ESC and no MOUSE_LEFT by giving up: Escape and any left click (but on
+// its own button) end its capture with nothing, and fire no hotkey; the next press acts again.
+// Another button is listed.
+TEST(KeyCapture, TheKeyListsCaptureIsGivenUpByEscapeAndLeftClicks) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    std::vector<std::string> fired;
+    manager.on_toggle([&] { fired.push_back("toggle"); });
+    manager.set_hotkey(HotkeySlot::toggle, Key::parse_display_name("ESC"));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager.start());
+    std::vector<std::string> listed;
+    auto to_key_list = [&](const std::optional<Key>& key) {
+        listed.push_back(key ? key->display_name() : "given up");
+    };
+    const std::function<void()> presses[] = {
+        [&] { fakes.press(SpecialKey::esc); },
+        [&] { fakes.click(MouseButton::left, true, 120, 210); },  // its button: no give up
+        [&] { fakes.click(MouseButton::left, true, 800, 600); },
+        [&] { fakes.click(MouseButton::right, true, 800, 600); },
+    };
+    for (const auto& press : presses) {
+        ASSERT_TRUE(manager.start_key_list_capture({BUTTON}, to_key_list));
+        press();
+        fakes.release(SpecialKey::esc);
+        for (MouseButton button : {MouseButton::left, MouseButton::right}) {
+            fakes.click(button, false, 800, 600);
+        }
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"given up", "given up", "MOUSE_RIGHT"}));
+    EXPECT_TRUE(fired.empty());
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::HasSubstr("[HotkeyCaptureManager] Key list capture given up\n"));
+    fakes.press(SpecialKey::esc);
+    EXPECT_EQ(fired, std::vector<std::string>{"toggle"});
+    manager.stop();
 }

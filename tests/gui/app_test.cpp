@@ -1477,7 +1477,9 @@ class AppTest : public QObject {
                                 : !rig.manager.is_capturing();
             },
             PATIENCE_MS));
-        if (!key_list) QCOMPARE(rig.slot_text(slot), pressed);
+        // One key, one slot: another slot's key is refused, the slot keeps its own; the press
+        // is the capture's all the same.
+        if (!key_list) QCOMPARE(rig.slot_text(slot), QString(slot == "toggle" ? "F6" : "F7"));
         settle(150);
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
         feed(rig.listeners, pressed, false);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -185,6 +186,54 @@ class CompactHotkeysCardTest : public QObject {
                  (std::vector<std::string>{"on_hold_capture_start", "on_toggle_capture_start"}));
         card->set_key(HotkeySlot::toggle, "F8");
         QCOMPARE(shown("toggle"), QStringLiteral("F8"));
+    }
+
+    // While a slot waits, the line under the slots and its button's tip say how to give up; the
+    // capture given up shows the old key again. A message shows when none waits, and a new
+    // capture clears it.
+    void the_waiting_slot_says_how_to_give_up_and_messages_show_under_the_slots() {
+        make_card();
+        card->set_key(HotkeySlot::hold, "F7");
+        QVERIFY(!card->message_label()->isVisible());
+        const int idle_height = card->sizeHint().height();
+
+        QTest::mouseClick(card->key_button("hold"), Qt::LeftButton);
+        const QString waiting = QStringLiteral("Hold: press a key or button, Esc to cancel");
+        QVERIFY(card->message_label()->isVisible());
+        QCOMPARE(card->message_label()->text(), waiting);
+        QCOMPARE(card->key_button("hold")->toolTip(), waiting);
+        card->give_up_capture(HotkeySlot::toggle);  // not the slot that waits
+        QCOMPARE(shown("hold"), WAITING);
+        card->give_up_capture(HotkeySlot::hold);
+        QCOMPARE(shown("hold"), QStringLiteral("F7"));
+        QVERIFY(!card->key_button("hold")->toolTip().contains("Esc"));
+        QVERIFY(!card->message_label()->isVisible());
+        QCOMPARE(card->sizeHint().height(), idle_height);
+
+        const std::string refused = "F6 is already the Toggle key. Hold keeps F7.";
+        card->set_message(refused);
+        QVERIFY(card->message_label()->isVisible());
+        QCOMPARE(card->message_label()->text().toStdString(), refused);
+        // Wrapped in the card's width, never widening it.
+        card->resize(300, card->heightForWidth(300));
+        QApplication::processEvents();
+        QVERIFY(card->message_label()->geometry().right() < card->width());
+
+        QTest::mouseClick(card->key_button("toggle"), Qt::LeftButton);
+        QCOMPARE(card->message(), std::string());
+        QCOMPARE(card->message_label()->text(),
+                 QStringLiteral("Toggle: press a key or button, Esc to cancel"));
+        card->set_key(HotkeySlot::toggle, "F8");
+        QVERIFY(!card->message_label()->isVisible());
+    }
+
+    // The tips say the left button's rules: never the toggle, allowed for the holds.
+    void the_slots_tips_say_what_the_left_button_may_be() {
+        make_card();
+        QVERIFY(card->key_button("toggle")->toolTip().contains("cannot be the toggle"));
+        for (const auto& type : HOLD_TYPES) {
+            QVERIFY2(card->key_button(type)->toolTip().contains("left mouse button"), type.c_str());
+        }
     }
 
     void cancel_capture_clears_only_a_waiting_slot() {

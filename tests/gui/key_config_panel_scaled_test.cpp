@@ -52,7 +52,8 @@ class KeyConfigPanelScaledTest : public QObject {
         QVERIFY(panel.is_capturing());
         press_left_at(logical);  // where Qt places the button: elsewhere on the screen
         QVERIFY(!panel.is_capturing());
-        QCOMPARE(dravolin::listed_texts(panel.get_keys()), Keys{"mouse_left"});
+        // A left click elsewhere gives the capture up: nothing is listed.
+        QCOMPARE(dravolin::listed_texts(panel.get_keys()), Keys{});
     }
 };
 

@@ -2,6 +2,7 @@
 // captures go through an input route on a hub of fake listeners, fed from a thread of the test's
 // own as a real listener's thread would, so each capture ends with the posted add on the GUI
 // thread.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -324,18 +325,18 @@ class KeyConfigPanelTest : public QObject {
                  l.press(KeyCode{"a", 65});
              },
              "a", "A"},
-            {"left button",
-             [](FakeListeners& l) { l.click(MouseButton::left, true, -5000, -5000); }, "mouse_left",
-             "MOUSE_LEFT"},
+            {"middle button",
+             [](FakeListeners& l) { l.click(MouseButton::middle, true, -5000, -5000); },
+             "mouse_middle", "MOUSE_MIDDLE"},
             {"X1 button", [](FakeListeners& l) { l.click(MouseButton::x1, true); }, "mouse_4",
              "MOUSE_4"},
             {"a release alone, then a press",
              [](FakeListeners& l) {
                  l.release(SpecialKey::f7);
                  l.click(MouseButton::right, false);
-                 l.press(SpecialKey::esc);
+                 l.press(SpecialKey::f7);
              },
-             "esc", "ESC"},
+             "f7", "F7"},
             {"a second press in the same capture",
              [](FakeListeners& l) {
                  l.press(SpecialKey::f8);
@@ -349,7 +350,8 @@ class KeyConfigPanelTest : public QObject {
             start_capture();
             QCOMPARE(panel->capture_button()->text(), QStringLiteral("..."));
             QCOMPARE(panel->key_entry()->placeholderText(),
-                     QStringLiteral("Press any key or mouse button..."));
+                     QStringLiteral("Press a key or button, Esc to cancel"));
+            QVERIFY(panel->capture_button()->toolTip().contains("Esc"));
             on_listener_thread([&] { c.press(listeners); });
             QTRY_VERIFY2(!reports.empty(), c.what);
             QApplication::processEvents();
@@ -357,6 +359,43 @@ class KeyConfigPanelTest : public QObject {
             QVERIFY2(tag_texts(*panel) == (QStringList{"X", c.tag}), c.what);
             verify_idle();
         }
+    }
+
+    // Giving up lists nothing: no ESC tag, no MOUSE_LEFT tag. Escape, or a left click anywhere
+    // but on the capture button (left clicks are the quick action's), ends the capture.
+    void escape_and_a_left_click_give_up_and_list_nothing() {
+        const std::pair<const char*, std::function<void(FakeListeners&)>> cases[] = {
+            {"Escape", [](FakeListeners& l) { l.press(SpecialKey::esc); }},
+            {"a click on another window",
+             [](FakeListeners& l) { l.click(MouseButton::left, true, -5000, -5000); }},
+        };
+        for (const auto& [what, press] : cases) {
+            make_panel({"x"});
+            start_capture();
+            on_listener_thread([&, &press = press] { press(listeners); });
+            QTRY_VERIFY2(!panel->is_capturing(), what);
+            verify_idle();
+            QVERIFY2(listed_texts(panel->get_keys()) == Keys{"x"}, what);
+            QVERIFY2(reports.empty(), what);
+            on_listener_thread([&] {
+                listeners.release(SpecialKey::esc);
+                listeners.click(MouseButton::left, false, -5000, -5000);
+            });
+        }
+        // A click on the entry while the capture waits: the listener sees the press first, then
+        // the entry takes the focus, as a person typing a name instead expects.
+        make_panel();
+        start_capture();
+        const QPoint on_entry = screen_center(panel->key_entry());
+        on_listener_thread(
+            [&] { listeners.click(MouseButton::left, true, on_entry.x(), on_entry.y()); });
+        QTest::mouseClick(panel->key_entry(), Qt::LeftButton);
+        on_listener_thread(
+            [&] { listeners.click(MouseButton::left, false, on_entry.x(), on_entry.y()); });
+        QTRY_VERIFY(!panel->is_capturing());
+        verify_idle();
+        type_and_press_return("q");
+        QCOMPARE(listed_texts(panel->get_keys()), Keys{"q"});
     }
 
     void a_release_alone_keeps_the_capture_waiting() {

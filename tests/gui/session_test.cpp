@@ -1,8 +1,10 @@
 // The session without a window: the one status value every view renders, and the requests that
 // the tray icon and the command line make of it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,6 +128,115 @@ class SessionTest : public QObject {
         QVERIFY(session.is_shut_down());
         QCOMPARE(spammer.state(), SpammerState::STOPPED);
     }
+
+    // A capture that binds nothing leaves the slot with its key and says why in the window's
+    // message; the left button bound to a hold is said once; giving up says nothing.
+    void capture_endings_keep_the_old_key_and_say_why() {
+        Fixture fixture;
+        Session& session = fixture.session;
+        ProfileData profile;
+        profile.name = "P";
+        profile.hotkeys.toggle.key_name = "F6";
+        profile.hotkeys.hold = {"F7", true};
+        struct Case {
+            const char* what;
+            HotkeySlot slot;
+            std::function<void(FakeListeners&)> press;
+            std::string bound;  // the slot's key after, in the manager and the profile
+            std::string message;
+        };
+        const std::vector<Case> cases = {
+            {"Escape", HotkeySlot::toggle, [](FakeListeners& l) { l.press(SpecialKey::esc); }, "F6",
+             ""},
+            {"F6 for Hold", HotkeySlot::hold, [](FakeListeners& l) { l.press(SpecialKey::f6); },
+             "F7", "F6 is already the Toggle key. Hold keeps F7."},
+            {"left button for Toggle", HotkeySlot::toggle,
+             [](FakeListeners& l) { l.click(MouseButton::left, true, 900, 700); }, "F6",
+             "The left mouse button cannot be the toggle: every click would start or stop "
+             "spamming. Toggle keeps F6."},
+            {"left button for Hold", HotkeySlot::hold,
+             [](FakeListeners& l) { l.click(MouseButton::left, true, 900, 700); }, "MOUSE_LEFT",
+             "Hold is the left mouse button now: it acts whenever you hold the button, in any "
+             "window."},
+            {"F8 for Hold", HotkeySlot::hold, [](FakeListeners& l) { l.press(SpecialKey::f8); },
+             "F8", ""},
+        };
+        for (const auto& c : cases) {
+            session.apply_profile(profile);
+            QSignalSpy messages(&session, &Session::hotkey_message);
+            QSignalSpy ended(&session, &Session::hotkey_capture_ended);
+            QSignalSpy captured(&session, &Session::hotkey_captured);
+            fixture.manager.start_capture(c.slot);
+            c.press(fixture.listeners);
+            QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, PATIENCE_MS);
+            QVERIFY2(messages[0][0].value<std::string>() == c.message, c.what);
+            const bool took = c.bound != (c.slot == HotkeySlot::toggle ? "F6" : "F7");
+            QVERIFY2(captured.count() == (took ? 1 : 0) && ended.count() == (took ? 0 : 1), c.what);
+            QVERIFY2(fixture.manager.get_hotkey(c.slot)->display_name() == c.bound, c.what);
+            QVERIFY2(session.profile().hotkeys[c.slot].key_name == c.bound, c.what);
+            QVERIFY2(spammer_state(fixture) == SpammerState::STOPPED, c.what);
+            fixture.release_all();
+        }
+    }
+
+    // A profile file that gives one key to two slots shows with the first slot's binding, the
+    // other slot empty, and a notice; the key then only toggles.
+    void a_profile_binding_one_key_twice_loads_with_the_first_slot_and_a_notice() {
+        Fixture fixture;
+        Session& session = fixture.session;
+        QSignalSpy shown(&session, &Session::profile_shown);
+        QSignalSpy messages(&session, &Session::hotkey_message);
+        ProfileData profile;
+        profile.name = "Twice";
+        profile.hotkeys.toggle.key_name = "F6";
+        profile.hotkeys.hold = {"f6", true};
+        profile.hotkeys.focus_hold = {"Q", true};
+        session.apply_profile(profile);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages[0][0].value<std::string>(),
+                 std::string("\u201cTwice\u201d binds F6 to Toggle and Hold; Hold is left empty."));
+        QVERIFY(!fixture.manager.get_hotkey(HotkeySlot::hold));
+        QCOMPARE(fixture.manager.get_hotkey(HotkeySlot::focus_hold), Key::parse_display_name("Q"));
+        const auto shown_profile = shown.last()[0].value<ProfileData>();
+        QVERIFY(!shown_profile.hotkeys.hold.key_name);
+        QVERIFY(!session.profile().hotkeys.hold.key_name);
+        QVERIFY(session.profile().hotkeys.hold.enabled);
+
+        // A press of F6 toggles; no hold starts, so its release leaves the run going.
+        fixture.listeners.press(SpecialKey::f6);
+        fixture.listeners.release(SpecialKey::f6);
+        QTRY_VERIFY_WITH_TIMEOUT(spammer_state(fixture) != SpammerState::STOPPED, PATIENCE_MS);
+        QVERIFY(!fixture.manager.is_active(HotkeySlot::hold));
+        session.stop();
+
+        // A profile without shared keys clears the notice.
+        profile.hotkeys.hold.key_name = "F7";
+        session.apply_profile(profile);
+        QCOMPARE(messages.last()[0].value<std::string>(), std::string());
+    }
+
+  private:
+    // A session on fakes with its listeners running.
+    struct Fixture {
+        QTemporaryDir directory;
+        InputHandler input{nullptr, std::make_unique<FakeInjection>()};
+        WindowFocusManager focus{std::make_unique<FakeWindowing>()};
+        Spammer spammer{nullptr, &input, &focus};
+        FakeListeners listeners;
+        HotkeyCaptureManager manager{listeners.factory()};
+        ProfileStore store{directory.filePath("profiles").toStdString()};
+        Session session{&spammer, &manager, &store};
+
+        Fixture() { manager.start(); }
+        void release_all() {
+            for (SpecialKey key : {SpecialKey::esc, SpecialKey::f6, SpecialKey::f8}) {
+                listeners.release(key);
+            }
+            listeners.click(MouseButton::left, false);
+        }
+    };
+
+    static SpammerState spammer_state(Fixture& fixture) { return fixture.spammer.state(); }
 };
 
 QTEST_MAIN(SessionTest)

@@ -100,11 +100,18 @@ class KeyCaptureX11Test : public QObject {
         QTest::qWait(200);  // room for a wrongly posted add to arrive
         QVERIFY(dravolin::listed_texts(panel->get_keys()).empty());
 
-        // A click anywhere else is captured.
+        // A left click anywhere else gives the capture up: left clicks are the quick action's.
         xdotool(click_button);
         QTRY_VERIFY_WITH_TIMEOUT(panel->is_capturing(), TIMEOUT_MS);
         xdotool("mousemove 20 20 click 1");
-        QTRY_COMPARE_WITH_TIMEOUT(dravolin::listed_texts(panel->get_keys()), Keys{"mouse_left"},
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->is_capturing(), TIMEOUT_MS);
+        QTest::qWait(200);
+        QVERIFY(dravolin::listed_texts(panel->get_keys()).empty());
+        // Another button there is captured.
+        xdotool(click_button);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->is_capturing(), TIMEOUT_MS);
+        xdotool("mousemove 20 20 click 8");
+        QTRY_COMPARE_WITH_TIMEOUT(dravolin::listed_texts(panel->get_keys()), Keys{"mouse_4"},
                                   TIMEOUT_MS);
         QVERIFY(!panel->is_capturing());
     }

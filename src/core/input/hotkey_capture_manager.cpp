@@ -48,6 +48,27 @@ void stop_listeners(std::unique_ptr<KeyboardListener>& keyboard,
     mouse.reset();
 }
 
+// The log line of a capture that bound nothing.
+std::string unbound_text(const UnboundCapture& unbound) {
+    const std::string slot(hotkey_slot_name(unbound.slot));
+    const std::string pressed = unbound.pressed ? unbound.pressed->display_name() : std::string();
+    switch (unbound.reason) {
+        case UnboundCapture::Reason::left_button_toggle:
+            return "Refused " + pressed + " for " + slot +
+                   ": every click would start or stop spamming";
+        case UnboundCapture::Reason::key_in_use:
+            return "Refused " + pressed + " for " + slot + ": it is the " +
+                   std::string(hotkey_slot_name(*unbound.holder)) + " key";
+        case UnboundCapture::Reason::given_up:
+            break;
+    }
+    return "Capture mode given up for: " + slot;
+}
+
+bool is_left_button(const Key& key) {
+    return key == Key::button(MouseButton::left);
+}
+
 // {"name": ..., "is_mouse": ...}
 nlohmann::ordered_json key_dict(const Key& key) {
     return nlohmann::ordered_json{{"name", key.display_name()}, {"is_mouse", key.is_click()}};
@@ -116,11 +137,53 @@ void HotkeyCaptureManager::on_key_captured(CaptureCallback callback) {
     _capture_callbacks.push_back(std::move(callback));
 }
 
+void HotkeyCaptureManager::on_capture_unbound(UnboundCallback callback) {
+    std::lock_guard lock(_lock);
+    _unbound_callbacks.push_back(std::move(callback));
+}
+
 // ---- slots ----
 
-void HotkeyCaptureManager::set_hotkey(HotkeySlot slot, std::optional<Key> key) {
+// A key bound to two slots fires both with one press: a hold on the toggle's key starts a run
+// that its release cannot end.
+std::optional<HotkeySlot> HotkeyCaptureManager::set_hotkey(HotkeySlot slot,
+                                                           std::optional<Key> key) {
     std::lock_guard lock(_lock);
+    if (key) {
+        if (auto holder = _holder_of(*key, slot)) return holder;
+    }
     _state(slot).key = std::move(key);
+    return std::nullopt;
+}
+
+std::vector<SharedBinding> HotkeyCaptureManager::set_hotkeys(SlotKeys keys) {
+    std::lock_guard lock(_lock);
+    return _bind_all(std::move(keys));
+}
+
+std::vector<SharedBinding> HotkeyCaptureManager::_bind_all(SlotKeys keys) {
+    std::vector<SharedBinding> shared;
+    for (std::size_t later = 0; later < keys.size(); ++later) {
+        for (std::size_t first = 0; first < later && keys[later]; ++first) {
+            if (keys[first] != keys[later]) continue;
+            shared.push_back({*keys[later], HOTKEY_SLOTS[first], HOTKEY_SLOTS[later]});
+            log_line(LOG_TAG + keys[later]->display_name() + " is bound to " +
+                     std::string(hotkey_slot_name(HOTKEY_SLOTS[first])) + " and " +
+                     std::string(hotkey_slot_name(HOTKEY_SLOTS[later])) + "; " +
+                     std::string(hotkey_slot_name(HOTKEY_SLOTS[later])) + " left empty");
+            keys[later].reset();
+        }
+    }
+    for (HotkeySlot slot : HOTKEY_SLOTS) _state(slot).key = std::move(keys[index_of(slot)]);
+    return shared;
+}
+
+std::optional<HotkeySlot> HotkeyCaptureManager::_holder_of(const Key& key,
+                                                           HotkeySlot except) const {
+    for (HotkeySlot slot : HOTKEY_SLOTS) {
+        if (slot != except && _state(slot).key == key) return slot;
+    }
+    return std::nullopt;
 }
 
 std::optional<Key> HotkeyCaptureManager::get_hotkey(HotkeySlot slot) const {
@@ -145,14 +208,18 @@ bool HotkeyCaptureManager::is_active(HotkeySlot slot) const {
 
 // ---- capture mode ----
 
-void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored) {
+void HotkeyCaptureManager::start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored,
+                                         std::vector<ScreenArea> give_up) {
+    KeyListCapture replaced;
     {
         std::lock_guard lock(_lock);
-        _capture.start(std::move(ignored));
+        _capture.start(std::move(ignored), std::move(give_up));
         _capture_target = slot;
-        _key_list_capture = nullptr;
+        replaced = std::exchange(_key_list_capture, nullptr);
     }
     log_line(LOG_TAG + "Capture mode started for: " + std::string(hotkey_slot_name(slot)));
+    // The key list's capture, which waited, ends without a key.
+    if (replaced) _hand_to_key_list(replaced, std::nullopt);
 }
 
 void HotkeyCaptureManager::cancel_capture() {
@@ -176,11 +243,18 @@ std::optional<HotkeySlot> HotkeyCaptureManager::get_capture_target() const {
 
 bool HotkeyCaptureManager::start_key_list_capture(std::vector<ScreenArea> ignored,
                                                   KeyListCapture taken) {
-    std::lock_guard lock(_lock);
-    if (!_running) return false;
-    _capture.start(std::move(ignored));
-    _capture_target.reset();
-    _key_list_capture = std::move(taken);
+    std::optional<HotkeySlot> replaced;
+    {
+        std::lock_guard lock(_lock);
+        if (!_running) return false;
+        replaced =
+            _capture.is_waiting() ? std::exchange(_capture_target, std::nullopt) : std::nullopt;
+        _capture.start(std::move(ignored));
+        _capture_target.reset();
+        _key_list_capture = std::move(taken);
+    }
+    // The slot that waited shows its key again.
+    if (replaced) _report_unbound({*replaced, UnboundCapture::Reason::given_up, {}, {}});
     return true;
 }
 
@@ -234,24 +308,67 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
             // hotkey either; the key list's button is clicked like any other place.
             if (_capture_target) return;
             break;
-        case KeyCapture::Outcome::taken: {
-            if (KeyListCapture taken = std::exchange(_key_list_capture, nullptr)) {
-                lock.unlock();
-                _hand_to_key_list(taken, press.key);
-                return;
-            }
-            const HotkeySlot target = *std::exchange(_capture_target, std::nullopt);
-            _state(target).key = press.key;
-            lock.unlock();
-            _handle_capture(target, press.key);
+        case KeyCapture::Outcome::taken:
+            _finish_capture(lock, press, false);
             return;
-        }
+        case KeyCapture::Outcome::given_up:
+            _finish_capture(lock, press, true);
+            return;
         case KeyCapture::Outcome::idle:
             break;
     }
     if (repeat) return;
     // The lock stays held while the press callbacks run.
     _check_hotkey_press(press.report);
+}
+
+void HotkeyCaptureManager::_finish_capture(std::unique_lock<std::recursive_mutex>& lock,
+                                           const ListenerPress& press, bool given_up) {
+    if (KeyListCapture taken = std::exchange(_key_list_capture, nullptr)) {
+        // The key list never lists the left button by a click: that is how a person clicks
+        // away, and the quick action spams left clicks.
+        const bool listed = !given_up && !is_left_button(press.key);
+        lock.unlock();
+        _hand_to_key_list(taken, listed ? std::optional(press.key) : std::nullopt);
+        return;
+    }
+    const std::optional<HotkeySlot> target = std::exchange(_capture_target, std::nullopt);
+    if (!target) return;
+    std::optional<UnboundCapture> unbound =
+        given_up ? UnboundCapture{*target, UnboundCapture::Reason::given_up, press.key, {}}
+                 : _refusal(*target, press);
+    if (!unbound) _state(*target).key = press.key;
+    lock.unlock();
+    if (unbound) {
+        _report_unbound(*unbound);
+    } else {
+        _handle_capture(*target, press.key);
+    }
+}
+
+std::optional<UnboundCapture> HotkeyCaptureManager::_refusal(HotkeySlot target,
+                                                             const ListenerPress& press) const {
+    using Reason = UnboundCapture::Reason;
+    // The holds may have it: a player who holds the left button to spam means it.
+    if (target == HotkeySlot::toggle && is_left_button(press.key)) {
+        return UnboundCapture{target, Reason::left_button_toggle, press.key, {}};
+    }
+    if (auto holder = _holder_of(press.key, target)) {
+        return UnboundCapture{target, Reason::key_in_use, press.key, holder};
+    }
+    return std::nullopt;
+}
+
+void HotkeyCaptureManager::_report_unbound(const UnboundCapture& unbound) {
+    std::vector<UnboundCallback> callbacks;
+    {
+        std::lock_guard lock(_lock);
+        callbacks = _unbound_callbacks;
+    }
+    log_line(LOG_TAG + unbound_text(unbound));
+    for (const auto& callback : callbacks) {
+        log_callback_failure("capture", [&] { callback(unbound); });
+    }
 }
 
 void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const Key& captured) {
@@ -267,7 +384,9 @@ void HotkeyCaptureManager::_handle_capture(HotkeySlot target, const Key& capture
     }
 }
 
-void HotkeyCaptureManager::_hand_to_key_list(const KeyListCapture& taken, const Key& captured) {
+void HotkeyCaptureManager::_hand_to_key_list(const KeyListCapture& taken,
+                                             const std::optional<Key>& captured) {
+    if (!captured) log_line(LOG_TAG + "Key list capture given up");
     log_callback_failure("key list capture", [&] { taken(captured); });
 }
 
@@ -397,15 +516,17 @@ void HotkeyCaptureManager::stop() {
     }
     // Outside the lock: a handler of these listeners may be waiting for it in stop().
     stop_listeners(keyboard, mouse);
+    KeyListCapture key_list;
     {
         std::lock_guard lock(_lock);
         for (auto& state : _hotkeys) state.active = false;
         _down.clear();  // releases made while nobody listened are never reported
         // Nothing would end the key list's capture now; a slot's waits for the next start().
         if (_key_list_capture) _capture.cancel();
-        _key_list_capture = nullptr;
+        key_list = std::exchange(_key_list_capture, nullptr);
     }
     log_line(LOG_TAG + "Listeners stopped");
+    if (key_list) _hand_to_key_list(key_list, std::nullopt);
 }
 
 // Waits, with the listeners lock let go meanwhile, until the listeners retired by a stop() from
@@ -442,6 +563,8 @@ void HotkeyCaptureManager::set_config(const nlohmann::ordered_json& config) {
         return;
     }
     std::lock_guard lock(_lock);
+    SlotKeys keys;
+    for (HotkeySlot slot : HOTKEY_SLOTS) keys[index_of(slot)] = _state(slot).key;
     for (const auto& [type, entry] : config.items()) {
         auto slot = hotkey_slot_named(type);
         if (!slot) continue;
@@ -451,9 +574,10 @@ void HotkeyCaptureManager::set_config(const nlohmann::ordered_json& config) {
                      ": expected a map with a key map and a true/false enabled");
             continue;
         }
-        _state(*slot).key = std::move(state->key);
+        keys[index_of(*slot)] = std::move(state->key);
         _state(*slot).enabled = state->enabled;
     }
+    _bind_all(std::move(keys));
 }
 
 nlohmann::ordered_json HotkeyCaptureManager::get_status() const {

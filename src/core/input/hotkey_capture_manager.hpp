@@ -29,6 +29,30 @@ struct HotkeyEvent {
     Key key;  // the slot's key: the focus hold spams it
 };
 
+// A slot's capture that ended without binding what was pressed; the slot keeps its key.
+struct UnboundCapture {
+    enum class Reason {
+        given_up,            // Escape, a click on this program's window, the key list's capture
+        left_button_toggle,  // every click anywhere would start or stop spamming
+        key_in_use,          // another slot has the key: one key, one slot
+    };
+    HotkeySlot slot;
+    Reason reason;
+    std::optional<Key> pressed;        // the press that ended it, if one did
+    std::optional<HotkeySlot> holder;  // key_in_use: the slot that has the key
+};
+
+// The keys of the four slots, in slot order.
+using SlotKeys = std::array<std::optional<Key>, HOTKEY_SLOTS.size()>;
+
+// A key that a set of bindings gave to two slots: the first in slot order keeps it, the other
+// is left empty.
+struct SharedBinding {
+    Key key;
+    HotkeySlot kept_by;
+    HotkeySlot dropped_from;
+};
+
 // One hotkey slot.
 struct HotkeyState {
     std::optional<Key> key;
@@ -47,8 +71,11 @@ class HotkeyCaptureManager {
     using Callback = std::function<void()>;
     using HotkeyCallback = std::function<void(const HotkeyEvent&)>;
     using CaptureCallback = std::function<void(HotkeySlot, const Key&)>;
-    // Told, on the listener thread, of the press that a key list capture took.
-    using KeyListCapture = std::function<void(const Key&)>;
+    using UnboundCallback = std::function<void(const UnboundCapture&)>;
+    // Told of the key that a key list capture took, or of nothing when it was given up (Escape,
+    // a left click: left clicks are the quick action's, never a listed key); on the listener
+    // thread, or on the caller's when another capture replaces it.
+    using KeyListCapture = std::function<void(const std::optional<Key>&)>;
 
     // listeners: the factory of the listeners that start() creates; empty for the platform's.
     explicit HotkeyCaptureManager(ListenerFactory listeners = {});
@@ -62,8 +89,17 @@ class HotkeyCaptureManager {
     void on_toggle(Callback callback);
     void on_hold_end(Callback callback);
     void on_key_captured(CaptureCallback callback);
+    // A slot's capture ended and bound nothing: given up, or the key refused. Not told of a
+    // capture that cancel_capture() ends or that another slot's capture replaces: the caller
+    // knows those.
+    void on_capture_unbound(UnboundCallback callback);
 
-    void set_hotkey(HotkeySlot slot, std::optional<Key> key);
+    // One key, one slot: a key that another slot has is refused, and that slot is returned;
+    // nothing when the slot took the key.
+    std::optional<HotkeySlot> set_hotkey(HotkeySlot slot, std::optional<Key> key);
+    // Binds all four at once (a profile): a key given twice stays with the first slot and the
+    // later one is left empty; those are returned.
+    std::vector<SharedBinding> set_hotkeys(SlotKeys keys);
     std::optional<Key> get_hotkey(HotkeySlot slot) const;
     void set_enabled(HotkeySlot slot, bool enabled);
     bool is_enabled(HotkeySlot slot) const;
@@ -72,15 +108,18 @@ class HotkeyCaptureManager {
     // One capture waits at a time: starting one replaces the one waiting, whose target is
     // abandoned silently. Left-button presses inside `ignored` are not captured: they click the
     // controls that start and cancel a capture. Other buttons click nothing there and are
-    // captured.
-    void start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored = {});
+    // captured. Escape, or a left press inside `give_up` (this program's window), gives the
+    // capture up. A left press elsewhere is refused for the toggle and bound for a hold.
+    void start_capture(HotkeySlot slot, std::vector<ScreenArea> ignored = {},
+                       std::vector<ScreenArea> give_up = {});
     void cancel_capture();
     // Whether a slot's capture waits (the key list's is not a slot's).
     bool is_capturing() const;
     std::optional<HotkeySlot> get_capture_target() const;
 
-    // A capture for the key list: the next press is handed to `taken` instead of the hotkeys.
-    // false, and nothing waits, while the listeners do not run: no press could end it.
+    // A capture for the key list: the next press is handed to `taken` instead of the hotkeys;
+    // Escape and a left press (but inside `ignored`) give it up. A slot's capture that waited is
+    // given up. false, and nothing waits, while the listeners do not run: no press could end it.
     bool start_key_list_capture(std::vector<ScreenArea> ignored, KeyListCapture taken);
     // Ends a waiting key list capture without a press; a slot's capture goes on.
     void cancel_key_list_capture();
@@ -108,8 +147,18 @@ class HotkeyCaptureManager {
     void _on_release(const ListenerKey& released);
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
     bool _note_down(const ListenerPress& pressed);
+    // Ends the capture that took or was given up by `press`; lets the lock go before it tells.
+    void _finish_capture(std::unique_lock<std::recursive_mutex>& lock, const ListenerPress& press,
+                         bool given_up);
+    // What keeps the target from taking the press, if anything (lock held).
+    std::optional<UnboundCapture> _refusal(HotkeySlot target, const ListenerPress& press) const;
+    // The slot other than `except` whose key is `key` (lock held).
+    std::optional<HotkeySlot> _holder_of(const Key& key, HotkeySlot except) const;
+    // set_hotkeys under the lock.
+    std::vector<SharedBinding> _bind_all(SlotKeys keys);
     void _handle_capture(HotkeySlot target, const Key& captured);
-    void _hand_to_key_list(const KeyListCapture& taken, const Key& captured);
+    void _report_unbound(const UnboundCapture& unbound);
+    void _hand_to_key_list(const KeyListCapture& taken, const std::optional<Key>& captured);
     void _check_hotkey_press(const ListenerKey& pressed);
     void _check_hotkey_release(const ListenerKey& released);
     // Runs each event's callbacks; one that throws is logged and the others still run.
@@ -129,6 +178,7 @@ class HotkeyCaptureManager {
     std::vector<Key> _down;
     std::vector<HotkeyCallback> _hotkey_callbacks;
     std::vector<CaptureCallback> _capture_callbacks;
+    std::vector<UnboundCallback> _unbound_callbacks;
 
     ListenerFactory _listener_factory;
     // Guards the listener handles, `_running` changes and `_retired`: start() runs on the GUI

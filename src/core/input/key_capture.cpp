@@ -13,15 +13,17 @@ ListenerPress ListenerPress::of_button(int x, int y, MouseButton button) {
     return {button, Key::button(button), clicks ? std::optional(std::pair(x, y)) : std::nullopt};
 }
 
-void KeyCapture::start(std::vector<ScreenArea> ignored) {
+void KeyCapture::start(std::vector<ScreenArea> ignored, std::vector<ScreenArea> give_up) {
     std::lock_guard lock(_mutex);
     _waiting = true;
     _ignored = std::move(ignored);
+    _give_up = std::move(give_up);
 }
 
 bool KeyCapture::cancel() {
     std::lock_guard lock(_mutex);
     _ignored.clear();
+    _give_up.clear();
     return std::exchange(_waiting, false);
 }
 
@@ -34,14 +36,22 @@ KeyCapture::Outcome KeyCapture::offer(const ListenerPress& press) {
     std::lock_guard lock(_mutex);
     if (!_waiting) return Outcome::idle;
     const auto& at = press.clicks_at;
-    if (at && std::any_of(_ignored.begin(), _ignored.end(), [&](const ScreenArea& area) {
-            return area.contains(at->first, at->second);
-        })) {
-        return Outcome::ignored;
-    }
+    const auto clicks_in = [&](const std::vector<ScreenArea>& areas) {
+        return at && std::any_of(areas.begin(), areas.end(), [&](const ScreenArea& area) {
+                   return area.contains(at->first, at->second);
+               });
+    };
+    if (clicks_in(_ignored)) return Outcome::ignored;
+    const bool gives_up = press.key == escape_key() || clicks_in(_give_up);
     _waiting = false;
     _ignored.clear();
-    return Outcome::taken;
+    _give_up.clear();
+    return gives_up ? Outcome::given_up : Outcome::taken;
+}
+
+const Key& escape_key() {
+    static const Key escape = Key::from_report(SpecialKey::esc);
+    return escape;
 }
 
 }  // namespace dravolin

@@ -34,20 +34,28 @@ struct ListenerPress {
     static ListenerPress of_button(int x, int y, MouseButton button);
 };
 
+// Escape, which gives up any capture and so can never be captured.
+const Key& escape_key();
+
 // The capture of one key or mouse button by pressing it, anywhere: once started, it takes the
 // next press offered, except a left press inside one of its ignored areas, which clicks this
-// program's own controls. Whoever offers a press that the capture takes lets it do nothing
-// else: it fires no hotkey. The keyboard and the mouse listener may offer presses at once, each
-// on its own thread.
+// program's own controls. Escape, and a left press inside one of its areas to give up (this
+// program's window, away from those controls), end it without a key: that is how a person says
+// "never mind". Whoever offers a press that the capture takes or that gives it up lets it do
+// nothing else: it fires no hotkey. The keyboard and the mouse listener may offer presses at
+// once, each on its own thread.
 class KeyCapture {
   public:
     enum class Outcome {
-        idle,     // no capture waits
-        ignored,  // a click on an ignored area: the capture still waits
-        taken,    // the capture took the press and has ended
+        idle,      // no capture waits
+        ignored,   // a click on an ignored area: the capture still waits
+        taken,     // the capture took the press and has ended
+        given_up,  // Escape or a click to give up: the capture has ended without a key
     };
 
-    void start(std::vector<ScreenArea> ignored = {});
+    // A left press inside `ignored` is no capture; one inside `give_up` (and outside `ignored`)
+    // gives it up.
+    void start(std::vector<ScreenArea> ignored = {}, std::vector<ScreenArea> give_up = {});
     // Ends a waiting capture without a press; false when none waited.
     bool cancel();
     bool is_waiting() const;
@@ -57,6 +65,7 @@ class KeyCapture {
     mutable std::mutex _mutex;
     bool _waiting = false;
     std::vector<ScreenArea> _ignored;
+    std::vector<ScreenArea> _give_up;
 };
 
 }  // namespace dravolin

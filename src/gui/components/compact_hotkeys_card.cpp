@@ -36,6 +36,12 @@ constexpr int KEY_TEXT_LEAST_SIZE = 7;
 constexpr const char* KEY_NAME = "dravolin_key_name";
 // What the slot's key does: the button's tool tip, unless the tip must show a name cut short.
 constexpr const char* HINT = "dravolin_hint";
+// The button's tool tip while its capture waits.
+constexpr const char* WAITING_HINT = "dravolin_waiting_hint";
+constexpr std::string_view CAPTIONS[] = {"Toggle", "Hold", "Focus", "R-Hold"};
+// The hold slots' hints end so: a player who holds the left button to spam may bind it.
+const QString LEFT_BUTTON_HOLD_NOTE =
+    QStringLiteral(" It may be the left mouse button: held anywhere, it acts.");
 
 bool fits(const QFont& font, const QString& text, const QSize& room) {
     const QSize size = QFontMetrics(font).size(0, text);
@@ -61,7 +67,10 @@ void fit_name(QPushButton& button) {
                              : QFontMetrics(font).elidedText(name, Qt::ElideRight, room.width());
     button.setFont(font);
     button.setText(text);
-    button.setToolTip(text == name ? button.property(HINT).toString() : name);
+    const bool waiting = name == to_qstring(CompactHotkeysCard::CAPTURING_TEXT);
+    button.setToolTip(text != name ? name
+                      : waiting    ? button.property(WAITING_HINT).toString()
+                                   : button.property(HINT).toString());
 }
 
 // The name itself is kept in a property, since the text drawn may be broken.
@@ -75,25 +84,41 @@ void show_name(QPushButton& button, const QString& name) {
 CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
     : QFrame(parent),
       _slots{{
-          {HotkeySlot::toggle, QStringLiteral("Toggle"),
-           QStringLiteral("Toggle: press this key in any window to start or stop spamming.")},
-          {HotkeySlot::hold, QStringLiteral("Hold"),
-           QStringLiteral("Hold: spamming runs only while you hold this key down.")},
-          {HotkeySlot::focus_hold, QStringLiteral("Focus"),
-           QStringLiteral("Focus: while you hold this key, that same key is spammed alone.")},
-          {HotkeySlot::right_click_hold, QStringLiteral("R-Hold"),
-           QStringLiteral("R-Hold: while you hold this key, only right clicks are spammed.")},
+          {HotkeySlot::toggle, to_qstring(caption(HotkeySlot::toggle)),
+           QStringLiteral("Toggle: press this key in any window to start or stop spamming. "
+                          "The left mouse button cannot be the toggle: every click would.")},
+          {HotkeySlot::hold, to_qstring(caption(HotkeySlot::hold)),
+           QStringLiteral("Hold: spamming runs only while you hold this key down.") +
+               LEFT_BUTTON_HOLD_NOTE},
+          {HotkeySlot::focus_hold, to_qstring(caption(HotkeySlot::focus_hold)),
+           QStringLiteral("Focus: while you hold this key, that same key is spammed alone.") +
+               LEFT_BUTTON_HOLD_NOTE},
+          {HotkeySlot::right_click_hold, to_qstring(caption(HotkeySlot::right_click_hold)),
+           QStringLiteral("R-Hold: while you hold this key, only right clicks are spammed.") +
+               LEFT_BUTTON_HOLD_NOTE},
       }},
-      _callbacks(std::move(callbacks)) {
-    QGridLayout* grid =
-        panel_grid_with_header(*this, QStringLiteral("HOTKEYS"), static_cast<int>(_slots.size()));
-    for (int column = 0; column < static_cast<int>(_slots.size()); ++column) {
+      _callbacks(std::move(callbacks)),
+      _message_label(new QLabel) {
+    const int columns = static_cast<int>(_slots.size());
+    QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("HOTKEYS"), columns);
+    for (int column = 0; column < columns; ++column) {
         grid->setColumnStretch(column, 1);
         // The slot as wide as its key button, centred in its column: caption, key and switch
         // stay together however wide the column grows.
         add_padded(*grid, _build_slot(_slots[column]), 1, column, Padding{5, 0, 5, 15},
                    Qt::AlignTop | Qt::AlignHCenter);
     }
+    // Wrapped, not cut: a refusal says what to do instead. Hidden while empty, so that the card
+    // keeps its height.
+    _message_label->setWordWrap(true);
+    _message_row = new QWidget;
+    _message_row->setLayout(padded(_message_label, Padding{15, 0, 15, 12}));
+    _message_row->hide();
+    grid->addWidget(_message_row, 2, 0, 1, columns);
+}
+
+std::string_view CompactHotkeysCard::caption(HotkeySlot slot) {
+    return CAPTIONS[index_of(slot)];
 }
 
 QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
@@ -117,6 +142,8 @@ QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {
     // focus away, so the Space pressed to be captured does not click it again.
     style_button(*slot.button, "hotkey", theme_font("size_normal", "weight_bold"));
     slot.button->setProperty(HINT, slot.hint);
+    slot.button->setProperty(WAITING_HINT,
+                             slot.caption + QStringLiteral(": ") + to_qstring(WAITING_TEXT));
     slot.button->setAccessibleName(slot.caption + QStringLiteral(" hotkey"));
     slot.button->setAccessibleDescription(slot.hint);
     show_name(*slot.button, to_qstring(EMPTY_KEY));
@@ -154,7 +181,9 @@ void CompactHotkeysCard::_on_key_button_click(Slot& slot) {
     }
     _before_capture = shown_name(*slot.button);
     _waiting = slot.id;
+    _message.clear();  // a new try: the last one's message is done with
     show_name(*slot.button, to_qstring(CAPTURING_TEXT));
+    _show_message_line();
     // The key pressed for the capture should reach no control of this window.
     rest_keyboard_focus(*this);
     notify(_callbacks.on_capture_start, slot.id);
@@ -162,6 +191,29 @@ void CompactHotkeysCard::_on_key_button_click(Slot& slot) {
 
 void CompactHotkeysCard::_end_wait() {
     if (_waiting) show_name(*_slot(*std::exchange(_waiting, std::nullopt)).button, _before_capture);
+    _show_message_line();
+}
+
+void CompactHotkeysCard::_show_message_line() {
+    if (_waiting) {
+        _message_label->setText(_slot(*_waiting).caption + QStringLiteral(": ") +
+                                to_qstring(WAITING_TEXT));
+        style_label(*_message_label, "text_muted", theme_font("size_small"));
+    } else {
+        _message_label->setText(_message);
+        // In the paused amber, as the profiles' notice: a warning, not a failure.
+        style_label(*_message_label, "status_paused", theme_font("size_small"));
+    }
+    _message_row->setVisible(!_message_label->text().isEmpty());
+}
+
+void CompactHotkeysCard::set_message(const std::string& text) {
+    _message = to_qstring(text);
+    _show_message_line();
+}
+
+std::string CompactHotkeysCard::message() const {
+    return _message.toStdString();
 }
 
 bool CompactHotkeysCard::eventFilter(QObject* watched, QEvent* event) {
@@ -178,9 +230,12 @@ const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type)
 // ---- keys and switches ----
 
 void CompactHotkeysCard::set_key(HotkeySlot slot, const std::optional<std::string>& name) {
-    if (_waiting == slot) _waiting.reset();
     show_name(*_slot(slot).button,
               name && !name->empty() ? to_qstring(*name) : to_qstring(EMPTY_KEY));
+    if (_waiting == slot) {
+        _waiting.reset();
+        _show_message_line();
+    }
 }
 
 std::optional<std::string> CompactHotkeysCard::shown_key(HotkeySlot slot) const {
@@ -191,6 +246,10 @@ std::optional<std::string> CompactHotkeysCard::shown_key(HotkeySlot slot) const 
 
 void CompactHotkeysCard::cancel_capture(HotkeySlot slot) {
     if (_waiting == slot) set_key(slot, std::nullopt);
+}
+
+void CompactHotkeysCard::give_up_capture(HotkeySlot slot) {
+    if (_waiting == slot) _end_wait();
 }
 
 bool CompactHotkeysCard::is_enabled(HotkeySlot slot) const {

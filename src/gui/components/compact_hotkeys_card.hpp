@@ -15,20 +15,27 @@
 #include "core/input/key_capture.hpp"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace dravolin::gui {
 
 // "HOTKEYS": the four hotkey slots in one row (Toggle, Hold, Focus, R-Hold), each a caption and
 // a key button that shows the slot's key and starts its capture when clicked; the three hold
-// slots also have a check box that switches them on or off. The card only shows and reports:
-// the hotkey logic lives in the hotkey manager.
+// slots also have a check box that switches them on or off. A line under them says how to give
+// up a capture while it waits, and otherwise shows the last message about the bindings. The
+// card only shows and reports: the hotkey logic lives in the hotkey manager.
 class CompactHotkeysCard : public QFrame {
     Q_OBJECT
 
   public:
     static constexpr std::string_view EMPTY_KEY = "\u2014";  // —
     static constexpr std::string_view CAPTURING_TEXT = "...";
+    // Under the slots while one waits, after its caption.
+    static constexpr std::string_view WAITING_TEXT = "press a key or button, Esc to cancel";
+
+    // "Toggle", "Hold", "Focus", "R-Hold": what the card and its messages call the slot.
+    static std::string_view caption(HotkeySlot slot);
 
     using Callback = std::function<void()>;
     using SlotCallback = std::function<void(HotkeySlot)>;
@@ -57,6 +64,15 @@ class CompactHotkeysCard : public QFrame {
 
     // If the slot's capture waits, it shows EMPTY_KEY.
     void cancel_capture(HotkeySlot slot);
+    // If the slot's capture waits, it shows the name it showed before.
+    void give_up_capture(HotkeySlot slot);
+
+    // A message about the bindings (a key refused, a profile's shared key), under the slots
+    // whenever no capture waits; empty removes it. A capture started from the card removes it.
+    void set_message(const std::string& text);
+    std::string message() const;
+    // The line under the slots as shown: the waiting capture's help or the message.
+    QLabel* message_label() const { return _message_label; }
 
     // The four key buttons' places on the screen, in the listeners' (device) pixels: a press
     // there starts or cancels a capture and must not be captured itself.
@@ -86,6 +102,8 @@ class CompactHotkeysCard : public QFrame {
     void _on_key_button_click(Slot& slot);
     // The waiting capture's slot, if any, shows the name it showed before.
     void _end_wait();
+    // The line under the slots: the waiting slot's help, else the message, else hidden.
+    void _show_message_line();
     const Slot* _slot(std::string_view type) const;
     Slot& _slot(HotkeySlot slot) { return _slots[index_of(slot)]; }
     const Slot& _slot(HotkeySlot slot) const { return _slots[index_of(slot)]; }
@@ -95,6 +113,9 @@ class CompactHotkeysCard : public QFrame {
     // The slot whose capture waits, and the name it showed when the capture began.
     std::optional<HotkeySlot> _waiting;
     QString _before_capture;
+    QString _message;
+    QLabel* _message_label = nullptr;
+    QWidget* _message_row = nullptr;  // the label with its padding
 };
 
 }  // namespace dravolin::gui

@@ -34,7 +34,12 @@ QPushButton* remove_button_of(QFrame* tag) {
 const QString IDLE_TEXT = QStringLiteral("\u2328");  // ⌨
 const QString CAPTURING_TEXT = QStringLiteral("...");
 const QString IDLE_PLACEHOLDER = QStringLiteral("Enter key...");
-const QString CAPTURING_PLACEHOLDER = QStringLiteral("Press any key or mouse button...");
+const QString CAPTURING_PLACEHOLDER = QStringLiteral("Press a key or button, Esc to cancel");
+const QString IDLE_CAPTURE_TIP =
+    QStringLiteral("Adds the next key or mouse button you press, anywhere; click again to cancel.");
+// Left clicks are the quick action's: a left click while it waits is a click away.
+const QString CAPTURING_TIP = QStringLiteral(
+    "Press a key or mouse button, anywhere. Esc, a left click or this button cancels.");
 const QString REMOVE_TEXT = QStringLiteral("\u00d7");  // ×
 const QString UNPRESSABLE_TIP =
     QStringLiteral("\u201c%1\u201d is not a key this program can press");
@@ -125,9 +130,7 @@ QWidget* KeyConfigPanel::_build_input_row() {
     _capture_button->setFixedSize(INPUT_HEIGHT, INPUT_HEIGHT);
     grid->addWidget(_capture_button, 0, 2);
     style_button(*_capture_button, "capture", theme_font("size_normal"));
-    describe(*_capture_button, QStringLiteral("Capture a key"),
-             QStringLiteral("Adds the next key or mouse button you press, anywhere; click again "
-                            "to cancel."));
+    describe(*_capture_button, QStringLiteral("Capture a key"), IDLE_CAPTURE_TIP);
     _show_capture_state();
 
     connect(_key_entry, &QLineEdit::returnPressed, this, [this] { _add_key(); });
@@ -305,7 +308,7 @@ void KeyConfigPanel::_start_capture() {
     rest_keyboard_focus(*this);
     if (!on_capture_start) return;
     // The press on the capture button itself ends the capture through the button's click.
-    CaptureTaken taken = [poster = _poster, this, capture](const Key& key) {
+    CaptureTaken taken = [poster = _poster, this, capture](const std::optional<Key>& key) {
         poster->post([this, capture, key] { _add_captured_key(capture, key); });
     };
     bool waiting = false;
@@ -331,15 +334,16 @@ void KeyConfigPanel::_stop_capture() {
 void KeyConfigPanel::_show_capture_state() {
     const bool capturing = _capturing;
     _capture_button->setText(capturing ? CAPTURING_TEXT : IDLE_TEXT);
+    _capture_button->setToolTip(capturing ? CAPTURING_TIP : IDLE_CAPTURE_TIP);
     set_button_look(*_capture_button, capturing ? "capture_waiting" : "capture");
     _key_entry->setPlaceholderText(capturing ? CAPTURING_PLACEHOLDER : IDLE_PLACEHOLDER);
 }
 
-void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const Key& key) {
+void KeyConfigPanel::_add_captured_key(std::uint64_t capture, const std::optional<Key>& key) {
     // A press taken by an earlier capture was posted too late.
     if (!_capturing || capture != _capture_id) return;
     _stop_capture();
-    if (_append_new(ListedKey::captured(key))) _notify_change();
+    if (key && _append_new(ListedKey::captured(*key))) _notify_change();
 }
 
 KeyConfigPanel::CaptureStartCallback capture_start_through(HotkeyCaptureManager& route) {

@@ -35,9 +35,10 @@ class KeyConfigPanel : public QFrame {
 
   public:
     using KeysCallback = std::function<void(std::vector<ListedKey>)>;
-    // Called on a listener thread with the key that the capture took; safe to call after the
-    // panel has gone (it then does nothing).
-    using CaptureTaken = std::function<void(const Key&)>;
+    // Called on a listener thread with the key that the capture took, or with nothing when it
+    // was given up (Escape, a click away); safe to call after the panel has gone (it then does
+    // nothing).
+    using CaptureTaken = std::function<void(const std::optional<Key>&)>;
     // With the capture button's place on the screen in the listeners' pixels (nothing while it
     // is hidden): a left press there clicks the button and is no capture. Returns whether the
     // capture waits; false (nothing listens) ends it at once.
@@ -104,8 +105,9 @@ class KeyConfigPanel : public QFrame {
     void _cancel_capture();
     void _stop_capture();
     void _show_capture_state();
-    // GUI thread: the press a capture took ends it and adds its name when new.
-    void _add_captured_key(std::uint64_t capture, const Key& key);
+    // GUI thread: the press a capture took ends it and adds its name when new; nothing (given
+    // up) only ends it.
+    void _add_captured_key(std::uint64_t capture, const std::optional<Key>& key);
 
     std::vector<ListedKey> _keys;
     PressableCheck _can_press;
