@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -9,6 +10,8 @@
 using namespace dravolin::gui;
 
 using Report = std::pair<std::string, bool>;
+
+const QString PLACEHOLDER = QStringLiteral("Every window (or type e.g. Diablo IV)");
 
 class TargetWindowsPanelTest : public QObject {
     Q_OBJECT
@@ -48,7 +51,7 @@ class TargetWindowsPanelTest : public QObject {
 
     void a_fresh_panel_holds_no_target_and_pauses() {
         QCOMPARE(panel->get_settings(), Report("", true));
-        QCOMPARE(entry().placeholderText(), QString("Diablo IV"));
+        QCOMPARE(entry().placeholderText(), PLACEHOLDER);
         QVERIFY(panel->pause_checkbox()->isChecked());
         QCOMPARE(shown_text_color(entry()), QString("#ffffff"));
         QCOMPARE(entry().palette().color(QPalette::PlaceholderText).name(), QString("#9ca3af"));
@@ -108,8 +111,30 @@ class TargetWindowsPanelTest : public QObject {
         QVERIFY(entry().placeholderText().isEmpty());
         QCOMPARE(panel->get_target_windows(), std::string());
         leave_entry();
-        QCOMPARE(entry().placeholderText(), QString("Diablo IV"));
+        QCOMPARE(entry().placeholderText(), PLACEHOLDER);
         QCOMPARE(panel->get_target_windows(), std::string());
+    }
+
+    // An empty field means every window: the placeholder says so, and so does the note under
+    // the check box, which stays while only blanks and commas are typed and goes with a title.
+    void an_empty_field_says_it_means_every_window() {
+        QLabel& note = *panel->no_target_note();
+        QVERIFY(note.isVisible());
+        QVERIFY(note.text().contains("every window"));
+        QVERIFY(note.text().contains("only this program's own window pauses"));
+        QVERIFY(panel->pause_checkbox()->toolTip().contains("Without a target"));
+        focus_entry();
+        QTest::keyClicks(&entry(), " , ");
+        QVERIFY(note.isVisible());
+        QTest::keyClicks(&entry(), "Game");
+        QVERIFY(!note.isVisible());
+        const int height = panel->sizeHint().height();
+        entry().selectAll();
+        QTest::keyClick(&entry(), Qt::Key_Backspace);
+        QVERIFY(note.isVisible());
+        QCOMPARE(panel->sizeHint().height(), height);  // nothing below moves
+        panel->set_target_windows("Diablo IV");
+        QVERIFY(!note.isVisible());
     }
 
     void built_with_values() {

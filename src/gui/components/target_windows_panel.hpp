@@ -9,6 +9,7 @@
 #include <QString>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace dravolin::gui {
@@ -30,6 +31,8 @@ class TargetWindowsPanel : public QFrame {
 
     QLineEdit* target_entry() const { return _target_entry; }
     QCheckBox* pause_checkbox() const { return _pause_checkbox; }
+    // Under the check box while no target is given: what the flag then does.
+    QLabel* no_target_note() const { return _no_target_note; }
     // The entry, then the check box.
     std::vector<QWidget*> focus_chain() const;
 
@@ -45,9 +48,11 @@ class TargetWindowsPanel : public QFrame {
 
   private:
     void _notify_change();
+    void _show_what_empty_means();
 
     QLineEdit* _target_entry;
     QCheckBox* _pause_checkbox;
+    QLabel* _no_target_note;
     QString _placeholder;
 };
 
