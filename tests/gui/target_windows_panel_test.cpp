@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -115,26 +114,26 @@ class TargetWindowsPanelTest : public QObject {
         QCOMPARE(panel->get_target_windows(), std::string());
     }
 
-    // An empty field means every window: the placeholder says so, and so does the note under
-    // the check box, which stays while only blanks and commas are typed and goes with a title.
+    // An empty field means every window: the placeholder says so, and the check box's label
+    // says that only this program's own window then pauses, while only blanks and commas are
+    // typed too; a title brings back the label of the pause it then makes.
     void an_empty_field_says_it_means_every_window() {
-        QLabel& note = *panel->no_target_note();
-        QVERIFY(note.isVisible());
-        QVERIFY(note.text().contains("every window"));
-        QVERIFY(note.text().contains("only this program's own window pauses"));
-        QVERIFY(panel->pause_checkbox()->toolTip().contains("Without a target"));
+        QCheckBox& box = *panel->pause_checkbox();
+        const QString no_target("No target: only this window pauses");
+        const QString targets("Pause when no target window is in front");
+        QCOMPARE(box.text(), no_target);
+        QVERIFY(box.toolTip().contains("Without a target every window gets the keys"));
         focus_entry();
         QTest::keyClicks(&entry(), " , ");
-        QVERIFY(note.isVisible());
+        QCOMPARE(box.text(), no_target);
         QTest::keyClicks(&entry(), "Game");
-        QVERIFY(!note.isVisible());
-        const int height = panel->sizeHint().height();
+        QCOMPARE(box.text(), targets);
         entry().selectAll();
         QTest::keyClick(&entry(), Qt::Key_Backspace);
-        QVERIFY(note.isVisible());
-        QCOMPARE(panel->sizeHint().height(), height);  // nothing below moves
+        QCOMPARE(box.text(), no_target);
         panel->set_target_windows("Diablo IV");
-        QVERIFY(!note.isVisible());
+        QCOMPARE(box.text(), targets);
+        QVERIFY(reports.empty());  // typing alone reports nothing
     }
 
     void built_with_values() {

@@ -28,9 +28,7 @@ TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& targe
     : QFrame(parent),
       on_change(std::move(on_change)),
       _target_entry(new QLineEdit),
-      _pause_checkbox(new QCheckBox(QStringLiteral("Pause when no target window is in front"))),
-      _no_target_note(new QLabel(QStringLiteral("No target: every window gets the keys; only this "
-                                                "program's own window pauses them."))),
+      _pause_checkbox(new QCheckBox),
       // What an empty field means, with an example of what to type: a game's name alone
       // reads as if it were set.
       _placeholder(QStringLiteral("Every window (or type e.g. Diablo IV)")) {
@@ -50,18 +48,7 @@ TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& targe
 
     style_check_box(*_pause_checkbox, theme_font("size_normal"));
     _pause_checkbox->setChecked(pause_on_unfocus);
-    describe(*_pause_checkbox, _pause_checkbox->text(),
-             QStringLiteral("Pauses spamming while none of the target windows is in front. "
-                            "Without a target, only this program's own window pauses it."));
-    add_padded(*grid, _pause_checkbox, 3, 0, {15, 0, 15, 4}, Qt::AlignLeft);
-
-    style_label(*_no_target_note, "text_muted", theme_font("size_small"));
-    _no_target_note->setWordWrap(true);
-    // Kept in the layout while hidden: typing the first letter moves nothing below.
-    QSizePolicy kept = _no_target_note->sizePolicy();
-    kept.setRetainSizeWhenHidden(true);
-    _no_target_note->setSizePolicy(kept);
-    add_padded(*grid, _no_target_note, 4, 0, {15, 0, 15, 15});
+    add_padded(*grid, _pause_checkbox, 3, 0, {15, 0, 15, 15}, Qt::AlignLeft);
 
     if (!target_windows.empty()) set_target_windows(target_windows);
     _show_what_empty_means();
@@ -90,13 +77,20 @@ bool TargetWindowsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-// Blanks and commas alone name no target either.
+// The check box's label says what it does now: with no target (blanks and commas alone name
+// none either) only this program's own window pauses spamming, which a player who reads the
+// ticked box as "only in the game" must see.
 void TargetWindowsPanel::_show_what_empty_means() {
     const QString text = _target_entry->text();
     const bool no_target = std::all_of(text.begin(), text.end(), [](QChar character) {
         return character.isSpace() || character == QLatin1Char(',');
     });
-    _no_target_note->setVisible(no_target);
+    _pause_checkbox->setText(no_target ? QStringLiteral("No target: only this window pauses")
+                                       : QStringLiteral("Pause when no target window is in front"));
+    describe(*_pause_checkbox, _pause_checkbox->text(),
+             QStringLiteral("Pauses spamming while none of the target windows is in front. "
+                            "Without a target every window gets the keys: only this program's "
+                            "own window pauses them."));
 }
 
 void TargetWindowsPanel::_notify_change() {

@@ -9,7 +9,6 @@
 #include <QString>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 
 namespace dravolin::gui {
@@ -30,9 +29,9 @@ class TargetWindowsPanel : public QFrame {
     ChangeCallback on_change;
 
     QLineEdit* target_entry() const { return _target_entry; }
+    // Its label says what it does with the targets given, or that without one only this
+    // program's own window pauses spamming.
     QCheckBox* pause_checkbox() const { return _pause_checkbox; }
-    // Under the check box while no target is given: what the flag then does.
-    QLabel* no_target_note() const { return _no_target_note; }
     // The entry, then the check box.
     std::vector<QWidget*> focus_chain() const;
 
@@ -52,7 +51,6 @@ class TargetWindowsPanel : public QFrame {
 
     QLineEdit* _target_entry;
     QCheckBox* _pause_checkbox;
-    QLabel* _no_target_note;
     QString _placeholder;
 };
 
