@@ -351,7 +351,7 @@ class AppWindowTest : public QObject {
         Window window({profile("Alpha", {"a"})});
         QLineEdit& entry = *window.right().target_windows_panel()->target_entry();
         QCOMPARE(entry.text(), QString());
-        QCOMPARE(entry.placeholderText(), QString("Every window (or type e.g. Diablo IV)"));
+        QCOMPARE(entry.placeholderText(), QString("Every window, or e.g. Diablo IV"));
         QVERIFY2(entry.toolTip().contains("Empty means every window"), qPrintable(entry.toolTip()));
     }
 

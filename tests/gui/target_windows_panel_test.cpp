@@ -10,7 +10,7 @@ using namespace dravolin::gui;
 
 using Report = std::pair<std::string, bool>;
 
-const QString PLACEHOLDER = QStringLiteral("Every window (or type e.g. Diablo IV)");
+const QString PLACEHOLDER = QStringLiteral("Every window, or e.g. Diablo IV");
 
 class TargetWindowsPanelTest : public QObject {
     Q_OBJECT

@@ -31,7 +31,7 @@ TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& targe
       _pause_checkbox(new QCheckBox),
       // What an empty field means, with an example of what to type: a game's name alone
       // reads as if it were set.
-      _placeholder(QStringLiteral("Every window (or type e.g. Diablo IV)")) {
+      _placeholder(QStringLiteral("Every window, or e.g. Diablo IV")) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("FOCUS & TIMING"));
     auto* description = new QLabel(QStringLiteral("Target windows (comma-separated):"));
     style_label(*description, "text_muted", theme_font("size_small"));
