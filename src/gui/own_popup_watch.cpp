@@ -47,17 +47,32 @@ void OwnPopupWatch::watch_menu(QMenu& menu) {
 // it has let go.
 bool OwnPopupWatch::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Destroy) &&
-        is_popup_window(watched)) {
+    if ((type == QEvent::Show || type == QEvent::Hide) && is_popup_window(watched)) {
         const auto* popup = static_cast<const QWidget*>(watched);
         if (type == QEvent::Show) {
-            _shown_popups.insert(popup);
+            _shown(popup);
         } else {
-            _shown_popups.erase(popup);
+            _gone(popup);
         }
-        _update();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void OwnPopupWatch::_shown(const QWidget* popup) {
+    if (_shown_popups.count(popup) == 0) {
+        _shown_popups[popup] =
+            connect(popup, &QObject::destroyed, this, [this, popup] { _gone(popup); });
+    }
+    _update();
+}
+
+void OwnPopupWatch::_gone(const QWidget* popup) {
+    auto shown = _shown_popups.find(popup);
+    if (shown != _shown_popups.end()) {
+        disconnect(shown->second);
+        _shown_popups.erase(shown);
+    }
+    _update();
 }
 
 void OwnPopupWatch::_update() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include <QObject>
@@ -36,10 +37,13 @@ class OwnPopupWatch : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void _shown(const QWidget* popup);
+    void _gone(const QWidget* popup);
     void _update();
 
     Listener _on_change;
-    std::set<const QWidget*> _shown_popups;
+    // Each with the connection that forgets it should it be deleted while shown.
+    std::map<const QWidget*, QMetaObject::Connection> _shown_popups;
     std::set<const QMenu*> _open_menus;
     bool _open = false;
 };

@@ -75,7 +75,16 @@ class OwnPopupWatchTest : public QObject {
         QTest::keyClick(&menu, Qt::Key_Escape);
         QTRY_VERIFY(!menu.isVisible());
         QVERIFY(!watch.is_open());
-        QCOMPARE(heard, (std::vector<bool>{true, false, true, false}));
+
+        // One deleted while it is open leaves the engine waiting for nothing.
+        auto* dropped = new QMenu(&window);
+        dropped->addAction("Two");
+        dropped->popup(window.mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY(dropped->isVisible());
+        QVERIFY(watch.is_open());
+        delete dropped;
+        QVERIFY(!watch.is_open());
+        QCOMPARE(heard, (std::vector<bool>{true, false, true, false, true, false}));
     }
 
     // The profiles' drop-down opened while spamming: nothing more is pressed, the status says
