@@ -55,15 +55,16 @@ wait_for_status() {
     done
 }
 
-wine notepad >/dev/null 2>&1 &
-notepad_pid=$!
-notepad_window=$(wait_for_window 'Notepad' 60) || fail "Notepad did not open"
 wine dravolin_spammer.exe >app.log 2>&1 &
 app_pid=$!
 wait_for_window '^DRAVOLIN SPAMMER$' 60 >/dev/null ||
     fail "no window titled \"DRAVOLIN SPAMMER\" within 60 s"
 wait_for_line app.log "[HotkeyCaptureManager] Listeners started" 30 ||
     fail "the program did not start its listeners"
+# Opened after the program, so that it lies on top of the program's window.
+wine notepad >/dev/null 2>&1 &
+notepad_pid=$!
+notepad_window=$(wait_for_window 'Notepad' 60) || fail "Notepad did not open"
 
 # The icon: the small window docked inside the tray's (absolute geometry from xwininfo).
 tray_window=$(xdotool search --name '^panel$' | head -n 1)
@@ -99,8 +100,13 @@ command_line --status
 [ "$out" = "Status: Paused (this program's menu is open)" ] ||
     fail "after 3 s with the menu open the status is \"$out\""
 
+# Escape closes it where it has the keyboard; a click beside it, on Notepad, where not.
 xdotool key Escape
-wait_for_status "Status: Running" 20 || fail "spamming did not go on after Escape: \"$out\""
+if ! wait_for_status "Status: Running" 5; then
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_for_status "Status: Running" 20 ||
+        fail "spamming did not go on once the menu closed: \"$out\""
+fi
 
 command_line --quit
 [ $status -eq 0 ] || fail "--quit ended with status $status"
