@@ -52,8 +52,9 @@ line; --help lists the options.
 - Start and Stop with the buttons, or with the toggle hotkey (F6 until you set another).
 - Hold hotkeys: spam while held; focus hold spams only its own key; right-click hold
   spams only right clicks.
-- Target windows: parts of window titles, separated by commas. With "Pause when game
-  window unfocused" on, spamming pauses while none of them is in front.
+- Target windows: parts of window titles, separated by commas. With "Pause when no
+  target window is in front" on, spamming pauses while none of them is in front. Left
+  empty, every window gets the keys; only the program's own window pauses them.
 - Profiles are saved with Save into the "profiles" folder beside the program, one .json
   file each. Where that folder cannot be written, they go to
   %APPDATA%\\DRAVOLIN SPAMMER\\profiles instead.

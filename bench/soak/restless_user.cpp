@@ -106,6 +106,7 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"command_status", 2},
         {"command_profile", 2},
         {"tray_start_stop", 3},
+        {"menu_open", 3},
     };
     return TABLE;
 }
@@ -141,6 +142,7 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "command_status") return _command_status();
     if (name == "command_profile") return _command_profile();
     if (name == "tray_start_stop") return _tray_start_stop();
+    if (name == "menu_open") return _menu_open();
     return _hand.drop_non_profile();
 }
 
@@ -469,6 +471,61 @@ bool RestlessUser::_tray_start_stop() {
     } else {
         _expect_quiet("the tray menu's Stop turned spamming off");
     }
+    return true;
+}
+
+// While spamming into the xterm a menu of the program opens and stays open for a moment: the
+// tray icon's, which takes the keyboard while the window manager still names the xterm
+// active, or the profiles' drop-down in the program's window. Nothing may be pressed while it
+// is open; Escape closes it, and the xterm gets the keys again.
+bool RestlessUser::_menu_open() {
+    if (_may_press() != true || !_presses_something()) return false;
+    const bool tray = _draw(2) == 0;
+    const int open_ms = _between(400, 2000);
+    if (!_spamming_by_key()) return false;
+    if (!_expect_presses("spamming with the xterm in front")) {
+        _toggled_on = false;
+        return true;
+    }
+    const std::string what = tray ? "the tray icon's menu" : "the profiles' drop-down";
+    std::vector<Window> before;
+    unsigned long from = 0;
+    if (tray) {
+        before = _parts.desktop.popups();
+        const auto [x, y] = _parts.desktop.tray_icon_spot();
+        _parts.hands.move_to(x - 3, y);
+        _parts.hands.move_to(x, y);
+        _parts.hands.button(3, true);
+        _parts.hands.button(3, false);
+    } else {
+        _to_program();
+        from = _parts.desktop.activated_at();
+        _scroll_right_column(true);
+        before = _parts.desktop.popups();
+        _click(_layout.profiles_dropdown());
+    }
+    std::optional<SoakDesktop::Area> menu;
+    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
+    while (!(menu = _parts.desktop.new_popup(before)) &&
+           std::chrono::steady_clock::now() < deadline)
+        sleep_ms(20);
+    if (!menu) {
+        _parts.log.fault(what + " did not open");
+        _to_target();
+        return true;
+    }
+    if (tray) from = _parts.desktop.server_time();
+    _parts.log.note(what + " open at server time " + std::to_string(from));
+    sleep_ms(open_ms);
+    const unsigned long closed = _parts.desktop.server_time();
+    _parts.hands.tap(XK_Escape);
+    const auto gone = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
+    while (_parts.desktop.new_popup(before) && std::chrono::steady_clock::now() < gone)
+        sleep_ms(20);
+    if (_parts.desktop.new_popup(before)) _parts.log.fault(what + " stays after Escape");
+    _to_target();
+    _forbid_presses(from + REACTION_MS, closed, true, "with " + what + " open");
+    _expect_running(what + " closed");
     return true;
 }
 

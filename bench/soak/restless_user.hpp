@@ -8,9 +8,10 @@
 // status, a profile by name). Between actions its own xterm is in front, as a game would be, and
 // the program's window comes to the front only for the clicks that need it, with spamming off
 // for every edit, as a careful user does; while spamming, it also brings a window that is no
-// target to the front for a moment, and rests the mouse on the program's window. What each step
-// must leave in the profile folder is compared with the files after every action; what the
-// program presses is watched by the recorder.
+// target to the front for a moment, rests the mouse on the program's window, and opens the tray
+// icon's menu or the profiles' drop-down for a moment. What each step must leave in the profile
+// folder is compared with the files after every action; what the program presses is watched by
+// the recorder.
 
 #include <X11/Xlib.h>
 
@@ -83,6 +84,7 @@ class RestlessUser {
     bool _rest_on_window();
     bool _spamming_by_key();
     bool _tray_start_stop();
+    bool _menu_open();
     void _hotkey(const std::string& name, bool press);
     void _tap_hotkey(const std::string& name);
     std::vector<std::string> _usable_holds() const;

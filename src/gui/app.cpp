@@ -18,6 +18,7 @@
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
+#include "gui/own_popup_watch.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/support/keyboard_focus.hpp"
 #include "gui/support/return_presses_button.hpp"
@@ -52,6 +53,11 @@ SpammerApp::SpammerApp(Session& session) : _session(session) {
     _session.hotkey_manager().start();
     _tray = new TrayIcon(_session, this);
     connect(_tray, &TrayIcon::show_window_requested, this, &SpammerApp::show_window);
+    // While a menu or list of this program is open the engine waits, as for this window.
+    auto* popups = new OwnPopupWatch(
+        [&focus = _session.spammer().window_focus](bool open) { focus.set_own_popup_open(open); },
+        this);
+    popups->watch_menu(_tray->menu());
 }
 
 SpammerApp::~SpammerApp() {

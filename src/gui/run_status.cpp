@@ -8,6 +8,8 @@ std::string pause_text(PauseReason reason) {
     switch (reason) {
         case PauseReason::OWN_WINDOW_IN_FRONT:
             return "this window is in front";
+        case PauseReason::OWN_MENU_OPEN:
+            return "this program's menu is open";
         case PauseReason::ELEVATED_IN_FRONT:
             return "target runs as administrator";
         case PauseReason::REQUESTED:
@@ -26,6 +28,8 @@ std::string running_note_text(RunningNote note) {
             return "no listed key can be pressed";
         case RunningNote::clicks_held_back:
             return "clicks held back: pointer on this window";
+        case RunningNote::every_window:
+            return "every window: no target set";
         case RunningNote::none:
             break;
     }

@@ -8,8 +8,15 @@
 namespace dravolin::gui {
 
 // What a run shows beside "Running": a run that can press nothing says so, as a bare "Running"
-// would hide it; one whose clicks wait says that.
-enum class RunningNote { none, nothing_to_press, nothing_pressable, clicks_held_back };
+// would hide it; one whose clicks wait says that; one that pauses for no window but this
+// program's own (the pause flag on, no target given) says that every window gets the keys.
+enum class RunningNote {
+    none,
+    nothing_to_press,
+    nothing_pressable,
+    clicks_held_back,
+    every_window
+};
 
 // The run as every view shows it: the state shown with its reason, and the toggle hotkey's
 // display name (nothing when unbound). The status line, the tray's tool tip and mark and the

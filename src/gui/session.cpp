@@ -75,7 +75,11 @@ RunningNote running_note(const Spammer& spammer) {
     if (spammer.enabled_actions().empty()) return RunningNote::nothing_to_press;
     if (!spammer.can_press_any_action()) return RunningNote::nothing_pressable;
     // The keys go on; only the clicks wait until the pointer leaves this window.
-    return spammer.clicks_held_back() ? RunningNote::clicks_held_back : RunningNote::none;
+    if (spammer.clicks_held_back()) return RunningNote::clicks_held_back;
+    // The pause box ticked over an empty target list reads as "only in the game": it is not.
+    const bool every_window =
+        spammer.config().pause_on_unfocus && spammer.window_focus.target_windows().empty();
+    return every_window ? RunningNote::every_window : RunningNote::none;
 }
 
 }  // namespace
@@ -188,6 +192,7 @@ void Session::set_focus_settings(const std::string& target_windows, bool pause_o
     _profile.target_windows = target_windows;
     _profile.pause_on_unfocus = pause_on_unfocus;
     _update_spammer();
+    _update_status_display(_spammer.state());
 }
 
 void Session::set_typed_target_windows(const std::string& target_windows) {

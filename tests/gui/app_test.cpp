@@ -248,7 +248,9 @@ class Rig {
     // The state that the status line shows, as the engine names it.
     std::string shown_state() const {
         std::string text = controls().status_text();
-        if (text == "Status: Running") return "RUNNING";
+        // No target set in these profiles: the status says that every window gets the keys.
+        if (text == "Status: Running" || text == "Status: Running (every window: no target set)")
+            return "RUNNING";
         if (text == "Status: Stopped") return "STOPPED";
         if (text == "Status: Paused (window unfocused)") return "PAUSED";
         return text;
@@ -1540,7 +1542,8 @@ class AppTest : public QObject {
                  QString::fromStdString(color("status_paused")));
         QVERIFY(rig.pressed().empty());
         rig.windowing->set_foreground_elevated(false);
-        QTRY_COMPARE(rig.controls().status_text(), std::string("Status: Running"));
+        QTRY_COMPARE(rig.controls().status_text(),
+                     std::string("Status: Running (every window: no target set)"));
         QVERIFY(rig.wait_for_press("a"));
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
@@ -1560,6 +1563,7 @@ class AppTest : public QObject {
         const std::string running = "Status: Running";
         const std::string nothing_listed = running + " (nothing to press)";
         const std::string nothing_pressable = running + " (no listed key can be pressed)";
+        const std::string every_window = running + " (every window: no target set)";
         auto status = [&] { return rig.controls().status_text(); };
 
         rig.click(rig.controls().start_button());
@@ -1589,13 +1593,14 @@ class AppTest : public QObject {
 
         QCheckBox* space = rig.app->left_panel->quick_actions_panel()->spacebar_checkbox();
         rig.click(space);
-        QTRY_COMPARE(status(), running);
+        QTRY_COMPARE(status(), every_window);
+        QTRY_VERIFY(status_fits(rig));
         QVERIFY(rig.wait_for_press("space"));
         rig.click(space);
         QTRY_COMPARE(status(), nothing_pressable);
 
         rig.add_key("Left Click");  // a mouse action name
-        QTRY_COMPARE(status(), running);
+        QTRY_COMPARE(status(), every_window);
         QVERIFY(rig.wait_for_press("left"));
         QCOMPARE(rig.key_list().tags().back()->toolTip(), QString());
         rig.click(rig.controls().stop_button());

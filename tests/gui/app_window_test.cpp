@@ -381,12 +381,12 @@ class AppWindowTest : public QObject {
         QVERIFY(!panel_test::shows_color(*tip, tip->rect(), QColor(Qt::black), 4));
     }
 
-    // The empty target entry keeps its example title, and says what empty means.
+    // The empty target entry says what empty means, with an example title beside it.
     void the_empty_target_entry_explains_itself() {
         Window window({profile("Alpha", {"a"})});
         QLineEdit& entry = *window.right().target_windows_panel()->target_entry();
         QCOMPARE(entry.text(), QString());
-        QCOMPARE(entry.placeholderText(), QString("Diablo IV"));
+        QCOMPARE(entry.placeholderText(), QString("Every window, or e.g. Diablo IV"));
         QVERIFY2(entry.toolTip().contains("Empty means every window"), qPrintable(entry.toolTip()));
     }
 

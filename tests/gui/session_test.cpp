@@ -61,6 +61,10 @@ class SessionTest : public QObject {
             RunningNote::none, "Paused (this window is in front)");
         row("paused, elevated", SpammerState::PAUSED, PauseReason::ELEVATED_IN_FRONT,
             RunningNote::none, "Paused (target runs as administrator)");
+        row("paused, own menu", SpammerState::PAUSED, PauseReason::OWN_MENU_OPEN, RunningNote::none,
+            "Paused (this program's menu is open)");
+        row("no target", SpammerState::RUNNING, unfocused, RunningNote::every_window,
+            "Running (every window: no target set)");
     }
     void the_status_reads_the_same_in_every_view() {
         QFETCH(int, state);
@@ -106,8 +110,17 @@ class SessionTest : public QObject {
         session.start();
         QCOMPARE(spammer.state(), SpammerState::RUNNING);
         QCOMPARE(listed_texts(spammer.config().keys), std::vector<std::string>{"a"});
-        QTRY_COMPARE_WITH_TIMEOUT(status_line(session.status()), std::string("Status: Running"),
+        // No target given: every window gets the keys, and the status says so until one is.
+        QTRY_COMPARE_WITH_TIMEOUT(status_line(session.status()),
+                                  std::string("Status: Running (every window: no target set)"),
                                   PATIENCE_MS);
+        session.set_focus_settings("Game", true);
+        QCOMPARE(status_line(session.status()), std::string("Status: Running"));
+        session.set_focus_settings(" , ", true);
+        QCOMPARE(status_line(session.status()),
+                 std::string("Status: Running (every window: no target set)"));
+        session.set_focus_settings("", false);
+        QCOMPARE(status_line(session.status()), std::string("Status: Running"));
         QVERIFY(session.shows_engine_state());
         session.toggle();
         QCOMPARE(spammer.state(), SpammerState::STOPPED);

@@ -10,6 +10,8 @@ using namespace dravolin::gui;
 
 using Report = std::pair<std::string, bool>;
 
+const QString PLACEHOLDER = QStringLiteral("Every window, or e.g. Diablo IV");
+
 class TargetWindowsPanelTest : public QObject {
     Q_OBJECT
 
@@ -48,7 +50,7 @@ class TargetWindowsPanelTest : public QObject {
 
     void a_fresh_panel_holds_no_target_and_pauses() {
         QCOMPARE(panel->get_settings(), Report("", true));
-        QCOMPARE(entry().placeholderText(), QString("Diablo IV"));
+        QCOMPARE(entry().placeholderText(), PLACEHOLDER);
         QVERIFY(panel->pause_checkbox()->isChecked());
         QCOMPARE(shown_text_color(entry()), QString("#ffffff"));
         QCOMPARE(entry().palette().color(QPalette::PlaceholderText).name(), QString("#9ca3af"));
@@ -108,8 +110,30 @@ class TargetWindowsPanelTest : public QObject {
         QVERIFY(entry().placeholderText().isEmpty());
         QCOMPARE(panel->get_target_windows(), std::string());
         leave_entry();
-        QCOMPARE(entry().placeholderText(), QString("Diablo IV"));
+        QCOMPARE(entry().placeholderText(), PLACEHOLDER);
         QCOMPARE(panel->get_target_windows(), std::string());
+    }
+
+    // An empty field means every window: the placeholder says so, and the check box's label
+    // says that only this program's own window then pauses, while only blanks and commas are
+    // typed too; a title brings back the label of the pause it then makes.
+    void an_empty_field_says_it_means_every_window() {
+        QCheckBox& box = *panel->pause_checkbox();
+        const QString no_target("No target: only this window pauses");
+        const QString targets("Pause when no target window is in front");
+        QCOMPARE(box.text(), no_target);
+        QVERIFY(box.toolTip().contains("Without a target every window gets the keys"));
+        focus_entry();
+        QTest::keyClicks(&entry(), " , ");
+        QCOMPARE(box.text(), no_target);
+        QTest::keyClicks(&entry(), "Game");
+        QCOMPARE(box.text(), targets);
+        entry().selectAll();
+        QTest::keyClick(&entry(), Qt::Key_Backspace);
+        QCOMPARE(box.text(), no_target);
+        panel->set_target_windows("Diablo IV");
+        QCOMPARE(box.text(), targets);
+        QVERIFY(reports.empty());  // typing alone reports nothing
     }
 
     void built_with_values() {

@@ -168,7 +168,8 @@ class AppKeyCaptureX11Test : public QObject {
 
         ControlsPanel& controls = *app->right_panel->controls_panel();
         xdotool("keydown " + key);
-        QTRY_COMPARE_WITH_TIMEOUT(controls.status_text(), std::string("Status: Running"),
+        QTRY_COMPARE_WITH_TIMEOUT(controls.status_text(),
+                                  std::string("Status: Running (every window: no target set)"),
                                   PATIENCE_MS);
         xdotool("keyup " + key);
         QTest::mouseClick(controls.stop_button(), Qt::LeftButton);  // the toggle's run goes on

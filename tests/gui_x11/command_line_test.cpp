@@ -126,10 +126,10 @@ class CommandLineTest : public QObject {
         };
         const std::vector<Step> with_a_target_in_front = {
             {{"--status"}, {0, "Status: Stopped\n", ""}},
-            {{"--start"}, {0, "Status: Running\n", ""}},
-            {{"--status"}, {0, "Status: Running\n", ""}},
+            {{"--start"}, {0, "Status: Running (every window: no target set)\n", ""}},
+            {{"--status"}, {0, "Status: Running (every window: no target set)\n", ""}},
             {{"--toggle"}, {0, "Status: Stopped\n", ""}},
-            {{"--toggle"}, {0, "Status: Running\n", ""}},
+            {{"--toggle"}, {0, "Status: Running (every window: no target set)\n", ""}},
             {{"--stop"}, {0, "Status: Stopped\n", ""}},
             {{"--stop"}, {0, "Status: Stopped\n", ""}},
             {{"--profile", BETA}, {0, "Status: Stopped\n", ""}},

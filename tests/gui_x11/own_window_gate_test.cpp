@@ -1,6 +1,7 @@
-// The built program under Xvfb with a real window manager (openbox), driven from outside with
-// xdotool: it never types into its own window, and its target windows work on X11. An XInput2
-// recorder sees every key the program presses.
+// The built program under Xvfb with a real window manager (openbox) and a tray (trayer), driven
+// from outside with xdotool: it never types into its own window or its menus, its target
+// windows work on X11, also when the window manager goes away. An XInput2 recorder sees every
+// key the program presses.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,10 +26,12 @@
 
 extern char** environ;
 
+using dravolin::test_support::CommandOutcome;
 using dravolin::test_support::every_down_has_its_up;
 using dravolin::test_support::PATIENCE_MS;
 using dravolin::test_support::ProgramRun;
 using dravolin::test_support::RawEventRecorder;
+using dravolin::test_support::run_command_line;
 using dravolin::test_support::xdotool;
 
 namespace {
@@ -52,11 +55,17 @@ pid_t spawn(std::vector<std::string> arguments) {
     return pid;
 }
 
-void end(pid_t& pid) {
+void end(pid_t& pid, int signal = SIGTERM) {
     if (pid <= 0) return;
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     waitpid(pid, nullptr, 0);
     pid = 0;
+}
+
+// The status line the running program prints for --status.
+QString status_of(ProgramRun& run) {
+    CommandOutcome outcome = run_command_line(run.environment(), {"--status"});
+    return outcome.out.trimmed();
 }
 
 }  // namespace
@@ -68,6 +77,7 @@ class OwnWindowGateTest : public QObject {
     RawEventRecorder* _recorder = nullptr;
     Display* _display = nullptr;
     pid_t _window_manager = 0;
+    pid_t _tray = 0;
     std::vector<pid_t> _terminals;
     std::set<unsigned> _spammed;  // keycodes of the profiles' keys
 
@@ -149,6 +159,61 @@ class OwnWindowGateTest : public QObject {
         xdotool({"search", "--name", QString::fromStdString(title), "windowactivate", "--sync"});
     }
 
+    bool _window_manager_runs() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(_display, DefaultRootWindow(_display),
+                           XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data != nullptr) XFree(data);
+        return type != None;
+    }
+
+    void _start_window_manager() {
+        _window_manager = spawn({"openbox"});
+        QVERIFY2(_window_manager > 0, "openbox could not start");
+        QVERIFY(QTest::qWaitFor([&] { return _window_manager_runs(); }, PATIENCE_MS));
+        QTest::qWait(500);  // it announces itself before it manages new windows
+    }
+
+    // The program's icon in the tray: a small window of the program's below the tray's.
+    std::optional<Window> _tray_icon(pid_t pid, Window parent = None, int depth = 0) {
+        if (parent == None) parent = DefaultRootWindow(_display);
+        Window root = None, up = None, *children = nullptr;
+        unsigned count = 0;
+        if (depth > 6 || !XQueryTree(_display, parent, &root, &up, &children, &count)) {
+            return std::nullopt;
+        }
+        std::optional<Window> found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(_display, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (depth > 0 && attributes.width <= 64 && attributes.height <= 64 &&
+                dravolin::test_support::window_pid(_display, children[i]) == pid) {
+                found = children[i];
+            } else {
+                found = _tray_icon(pid, children[i], depth + 1);
+            }
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    std::optional<QPoint> _centre_on_screen(Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(_display, window, &attributes)) return std::nullopt;
+        Window child = None;
+        int x = 0, y = 0;
+        XTranslateCoordinates(_display, window, DefaultRootWindow(_display), attributes.width / 2,
+                              attributes.height / 2, &x, &y, &child);
+        return QPoint(x, y);
+    }
+
     // A point inside the first button filled with the theme colour, found in the window's
     // picture as a user finds it by its look, in screen coordinates.
     std::optional<QPoint> _button_point(Window window, const char* fill, int width) {
@@ -191,32 +256,18 @@ class OwnWindowGateTest : public QObject {
         _recorder = new RawEventRecorder;
         QVERIFY2(_recorder->ok(), "no X display with XInput2");
         _display = _recorder->display();
-        for (KeySym key : {XK_space, XK_x, XK_Return, XK_Tab}) {
+        for (KeySym key : {XK_space, XK_x, XK_Return, XK_Tab, XK_Down}) {
             _spammed.insert(XKeysymToKeycode(_display, key));
         }
         for (KeySym key = XK_a; key <= XK_u; ++key) {
             _spammed.insert(XKeysymToKeycode(_display, key));
         }
-        _window_manager = spawn({"openbox"});
-        QVERIFY2(_window_manager > 0, "openbox could not start");
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                Atom type = None;
-                int format = 0;
-                unsigned long count = 0, after = 0;
-                unsigned char* data = nullptr;
-                XGetWindowProperty(_display, DefaultRootWindow(_display),
-                                   XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                                   False, AnyPropertyType, &type, &format, &count, &after, &data);
-                if (data != nullptr) XFree(data);
-                return type != None;
-            },
-            PATIENCE_MS));
-        QTest::qWait(500);  // it announces itself before it manages new windows
+        _start_window_manager();
     }
 
     void cleanupTestCase() {
         for (pid_t& terminal : _terminals) end(terminal);
+        end(_tray);
         end(_window_manager);
         delete _recorder;
     }
@@ -242,6 +293,8 @@ class OwnWindowGateTest : public QObject {
 
         _open_terminal("Some Terminal");
         QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 8; }, PATIENCE_MS));
+        // The empty target list says what it means: every window gets the keys.
+        QCOMPARE(status_of(run), QString("Status: Running (every window: no target set)"));
 
         _close(run);
         if (QTest::currentTestFailed()) return;
@@ -331,6 +384,84 @@ class OwnWindowGateTest : public QObject {
                 QTest::qWaitFor([&] { return _spammed_presses() >= at_switch + 4; }, PATIENCE_MS));
         }
 
+        xdotool({"key", "F6"});
+        _close(run);
+    }
+
+    // The tray icon's menu opened by a right click while "down" and "enter" are spammed into the
+    // game: the menu has the keyboard while the window manager still names the game active.
+    // Nothing is pressed while it is open (it chooses none of its entries), the status says
+    // why, and the game gets the keys again once it closes.
+    void the_tray_menu_open_takes_no_key() {
+        _tray = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                       "--width", "80", "--height", "32", "--SetDockType", "true"});
+        QVERIFY2(_tray > 0, "trayer is not installed");
+        ProgramRun run({{"Game.json", profile_text("Game", {"down", "enter"}, "traygame")}});
+        QVERIFY(run.start(_display));
+        const auto pid = static_cast<pid_t>(run.process().processId());
+        std::optional<Window> icon;
+        QVERIFY2(QTest::qWaitFor([&] { return (icon = _tray_icon(pid)).has_value(); }, PATIENCE_MS),
+                 "the program's icon is not in the tray");
+        _open_terminal("TrayGame");
+        xdotool({"key", "F6"});
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 4; }, PATIENCE_MS));
+
+        auto centre = _centre_on_screen(*icon);
+        QVERIFY(centre);
+        xdotool({"mousemove", QString::number(centre->x()), QString::number(centre->y()), "click",
+                 "3"});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return status_of(run) == "Status: Paused (this program's menu is open)"; },
+            PATIENCE_MS));
+        const std::size_t at_open = _spammed_presses();
+        QTest::qWait(3000);
+        QCOMPARE(_spammed_presses(), at_open);
+        QCOMPARE(status_of(run), QString("Status: Paused (this program's menu is open)"));
+        QCOMPARE(run.process().state(), QProcess::Running);
+
+        xdotool({"key", "Escape"});
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= at_open + 4; }, PATIENCE_MS));
+        QCOMPARE(status_of(run), QString("Status: Running"));
+        xdotool({"key", "F6"});
+        _close(run);
+        end(_tray);
+    }
+
+    // The window manager killed in the middle of a run, then the input focus moved to a chat
+    // window: the root still names the game active, but the keys go where the focus is, so no
+    // more than the press in progress reaches the chat. A window manager that starts again is
+    // followed again.
+    void the_window_manager_going_away_leaves_the_input_focus_in_charge() {
+        ProgramRun run({{"Game.json", profile_text("Game", {"x"}, "wmgame")}});
+        QVERIFY(run.start(_display));
+        _open_terminal("WmChat");
+        _open_terminal("WmGame");
+        xdotool({"key", "F6"});
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= 3; }, PATIENCE_MS));
+
+        end(_window_manager, SIGKILL);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return run.output().contains("No window manager names the active window"); },
+            PATIENCE_MS));
+        xdotool({"search", "--name", "WmChat", "windowfocus", "--sync"});
+        const std::size_t at_switch = _spammed_presses();
+        QTest::qWait(2000);
+        QVERIFY2(
+            _spammed_presses() <= at_switch + 1,
+            qPrintable(QString("%1 presses after the switch").arg(_spammed_presses() - at_switch)));
+        QCOMPARE(status_of(run), QString("Status: Paused (window unfocused)"));
+        xdotool({"search", "--name", "WmGame", "windowfocus", "--sync"});
+        QVERIFY(QTest::qWaitFor([&] { return _spammed_presses() >= at_switch + 4; }, PATIENCE_MS));
+
+        _start_window_manager();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return run.output().contains("A window manager names the active window"); },
+            PATIENCE_MS));
+        _activate("WmChat");
+        QTest::qWait(300);
+        const std::size_t back = _spammed_presses();
+        QTest::qWait(1000);
+        QCOMPARE(_spammed_presses(), back);
         xdotool({"key", "F6"});
         _close(run);
     }

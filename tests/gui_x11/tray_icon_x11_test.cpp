@@ -234,6 +234,35 @@ class TrayIconX11Test : public QObject {
         QVERIFY(!held);
     }
 
+    // The menu opened while spamming has the keyboard, and the window manager still names the
+    // game active: nothing is pressed while it is open, the tool tip says why, and the run goes
+    // on when Escape closes it.
+    void the_open_menu_holds_the_presses_back() {
+        QTest::mouseClick(controls().start_button(), Qt::LeftButton);
+        QVERIFY(wait_for_state(SpammerState::RUNNING));
+        QVERIFY(QTest::qWaitFor([&] { return injection->calls().size() >= 4; }, PATIENCE_MS));
+
+        xdotool(at(icon_centre()) + " click 3");
+        QMenu& menu = tray().menu();
+        QVERIFY(QTest::qWaitFor([&] { return menu.isVisible(); }, PATIENCE_MS));
+        const QString paused =
+            QStringLiteral("DRAVOLIN SPAMMER: Paused (this program's menu is open)");
+        QTRY_COMPARE_WITH_TIMEOUT(tray().icon().toolTip(), paused, PATIENCE_MS);
+        const std::size_t at_open = injection->calls().size();
+        QTest::qWait(3000);
+        QCOMPARE(injection->calls().size(), at_open);
+        QVERIFY(menu.isVisible());
+        QCOMPARE(tray().icon().toolTip(), paused);
+
+        xdotool("key Escape");
+        QVERIFY(QTest::qWaitFor([&] { return !menu.isVisible(); }, PATIENCE_MS));
+        QTRY_COMPARE_WITH_TIMEOUT(tray().icon().toolTip(),
+                                  QStringLiteral("DRAVOLIN SPAMMER: Running"), PATIENCE_MS);
+        QVERIFY(QTest::qWaitFor([&] { return injection->calls().size() > at_open; }, PATIENCE_MS));
+        QTest::mouseClick(controls().stop_button(), Qt::LeftButton);
+        QVERIFY(wait_for_state(SpammerState::STOPPED));
+    }
+
     // A panel started after the program (or started again) gets the icon.
     void the_icon_goes_into_a_tray_that_comes_later() {
         cleanupTestCase();

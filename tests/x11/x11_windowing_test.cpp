@@ -314,4 +314,43 @@ TEST_F(X11WindowingTest, TheReadingFollowsTheWindowManagerAndThePointerItsFrames
     }
 }
 
+// A window manager that dies leaves _NET_ACTIVE_WINDOW naming the window that was active; the
+// keys go where the input focus moves from then on, so that is the window in front. One that
+// starts again is followed again.
+TEST_F(X11WindowingTest, AWindowManagerThatGoesAwayLeavesTheInputFocusInCharge) {
+    start_window_manager();
+    auto opened = X11Windowing::open();
+    ASSERT_NE(opened, nullptr);
+    X11Windowing& windowing = *opened;
+    ASSERT_TRUE(windowing.follows_window_manager());
+    dravolin::WindowFocusManager focus(std::move(opened));
+    focus.set_target_windows("gamewin");
+    Window game = open_window({"GameWin", nullptr, getpid() + 1, nullptr});
+    Window chat = open_window({"ChatWin", nullptr, getpid() + 1, nullptr});
+    ASSERT_TRUE(wait_for([&] { return lists(windowing, game) && lists(windowing, chat); }));
+    activate(game);
+    ASSERT_TRUE(wait_for([&] { return windowing.foreground().title == "GameWin"; }));
+
+    kill(window_manager, SIGKILL);
+    waitpid(window_manager, nullptr, 0);
+    window_manager = 0;
+    EXPECT_TRUE(wait_for([&] { return !windowing.follows_window_manager(); }));
+    ASSERT_TRUE(wait_for([&] { return viewable(chat); }));
+    XSetInputFocus(display, chat, RevertToParent, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(windowing.foreground().title, "ChatWin");
+    EXPECT_EQ(windowing.foreground_window_title(), "ChatWin");
+    EXPECT_FALSE(focus.is_target_window_focused());
+    XSetInputFocus(display, game, RevertToParent, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(focus.is_target_window_focused());
+
+    start_window_manager();
+    EXPECT_TRUE(wait_for([&] { return windowing.follows_window_manager(); }));
+    activate(chat);
+    EXPECT_TRUE(wait_for([&] { return windowing.foreground().title == "ChatWin"; }));
+    activate(game);
+    EXPECT_TRUE(wait_for([&] { return windowing.foreground().title == "GameWin"; }));
+}
+
 }  // namespace

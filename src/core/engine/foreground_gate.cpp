@@ -7,11 +7,12 @@ void ForegroundGate::configure(const std::string& target_windows, bool pause_on_
     _window_focus.set_target_windows(target_windows);
 }
 
-// Not the program's own window (its buttons would be pressed by the keys sent), not a window of
-// a process above this one's integrity level (the system would drop the input silently) and,
-// with the pause flag on, one of the targets. One reading of the window in front serves all
-// three.
+// Not the program's own window nor one of its open menus (its buttons and entries would be
+// operated by the keys sent), not a window of a process above this one's integrity level (the
+// system would drop the input silently) and, with the pause flag on, one of the targets. One
+// reading of the window in front serves all three.
 std::optional<PauseReason> ForegroundGate::blocks_input() {
+    if (_window_focus.is_own_popup_open()) return PauseReason::OWN_MENU_OPEN;
     ForegroundReading front = _window_focus.read_foreground();
     if (front.is_own.value_or(false)) return PauseReason::OWN_WINDOW_IN_FRONT;
     if (front.is_elevated) return PauseReason::ELEVATED_IN_FRONT;

@@ -9,6 +9,7 @@ enum class PauseReason {
     REQUESTED,            // pause()
     NO_TARGET_IN_FRONT,   // the pause flag is on and no target window is in front
     OWN_WINDOW_IN_FRONT,  // a window of this program is in front: it must not get the input
+    OWN_MENU_OPEN,        // a menu or list of this program is open and would take the input
     ELEVATED_IN_FRONT,    // the window in front runs as administrator: the input would be lost
 };
 

@@ -93,6 +93,14 @@ bool WindowFocusManager::is_pointer_on_own_window() {
     return is_available() && _windowing->pointer_window_is_own().value_or(false);
 }
 
+void WindowFocusManager::set_own_popup_open(bool open) {
+    _own_popup_open.store(open);
+}
+
+bool WindowFocusManager::is_own_popup_open() const {
+    return _own_popup_open.load();
+}
+
 bool WindowFocusManager::is_own_window_focused() {
     return is_available() && _windowing->foreground_is_own().value_or(false);
 }

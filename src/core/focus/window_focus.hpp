@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,13 @@ class WindowFocusManager {
     // Whether the window under the pointer is this process's (a click would land on it); false
     // when that cannot be told.
     bool is_pointer_on_own_window();
+    // Whether a menu or list of this process is open and takes what is typed and clicked (the
+    // tray icon's menu, a drop-down's list): on X11 such a popup grabs the keyboard and the
+    // pointer while the window manager still names the game active, and on Windows a menu of
+    // the notification area runs a modal loop of its own. The GUI thread tells it; no windowing
+    // call can.
+    void set_own_popup_open(bool open);
+    bool is_own_popup_open() const;
     std::optional<WindowHandle> find_window_by_title(const std::string& partial_title);
     std::vector<WindowEntry> get_all_visible_windows();
     bool is_available() const;
@@ -59,6 +67,7 @@ class WindowFocusManager {
     // when the GUI thread sets a new one meanwhile.
     mutable std::mutex _targets_mutex;
     TargetList _target_windows;
+    std::atomic<bool> _own_popup_open{false};
 };
 
 WindowFocusManager& get_window_focus_manager();

@@ -1,5 +1,7 @@
 #include "gui/components/target_windows_panel.hpp"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -26,8 +28,10 @@ TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& targe
     : QFrame(parent),
       on_change(std::move(on_change)),
       _target_entry(new QLineEdit),
-      _pause_checkbox(new QCheckBox(QStringLiteral("Pause when game window unfocused"))),
-      _placeholder(QStringLiteral("Diablo IV")) {
+      _pause_checkbox(new QCheckBox),
+      // What an empty field means, with an example of what to type: a game's name alone
+      // reads as if it were set.
+      _placeholder(QStringLiteral("Every window, or e.g. Diablo IV")) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("FOCUS & TIMING"));
     auto* description = new QLabel(QStringLiteral("Target windows (comma-separated):"));
     style_label(*description, "text_muted", theme_font("size_small"));
@@ -37,7 +41,6 @@ TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& targe
     _target_entry->setFixedHeight(ENTRY_HEIGHT);
     _target_entry->setPlaceholderText(_placeholder);
     _target_entry->installEventFilter(this);
-    // The placeholder, a title kept from earlier versions, is an example, not a setting.
     describe(*_target_entry, QStringLiteral("Target windows"),
              QStringLiteral("Parts of window titles, separated by commas; spamming pauses while "
                             "none of them is in front. Empty means every window."));
@@ -45,11 +48,11 @@ TargetWindowsPanel::TargetWindowsPanel(QWidget* parent, const std::string& targe
 
     style_check_box(*_pause_checkbox, theme_font("size_normal"));
     _pause_checkbox->setChecked(pause_on_unfocus);
-    describe(*_pause_checkbox, _pause_checkbox->text(),
-             QStringLiteral("Pauses spamming while none of the target windows is in front."));
     add_padded(*grid, _pause_checkbox, 3, 0, {15, 0, 15, 15}, Qt::AlignLeft);
 
     if (!target_windows.empty()) set_target_windows(target_windows);
+    _show_what_empty_means();
+    connect(_target_entry, &QLineEdit::textChanged, this, [this] { _show_what_empty_means(); });
     connect(_target_entry, &QLineEdit::returnPressed, this, [this] { _notify_change(); });
     // `clicked` comes from the user only, after the flag has flipped; setChecked sends none.
     connect(_pause_checkbox, &QCheckBox::clicked, this, [this] { _notify_change(); });
@@ -72,6 +75,22 @@ bool TargetWindowsPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+// The check box's label says what it does now: with no target (blanks and commas alone name
+// none either) only this program's own window pauses spamming, which a player who reads the
+// ticked box as "only in the game" must see.
+void TargetWindowsPanel::_show_what_empty_means() {
+    const QString text = _target_entry->text();
+    const bool no_target = std::all_of(text.begin(), text.end(), [](QChar character) {
+        return character.isSpace() || character == QLatin1Char(',');
+    });
+    _pause_checkbox->setText(no_target ? QStringLiteral("No target: only this window pauses")
+                                       : QStringLiteral("Pause when no target window is in front"));
+    describe(*_pause_checkbox, _pause_checkbox->text(),
+             QStringLiteral("Pauses spamming while none of the target windows is in front. "
+                            "Without a target every window gets the keys: only this program's "
+                            "own window pauses them."));
 }
 
 void TargetWindowsPanel::_notify_change() {

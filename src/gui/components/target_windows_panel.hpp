@@ -29,6 +29,8 @@ class TargetWindowsPanel : public QFrame {
     ChangeCallback on_change;
 
     QLineEdit* target_entry() const { return _target_entry; }
+    // Its label says what it does with the targets given, or that without one only this
+    // program's own window pauses spamming.
     QCheckBox* pause_checkbox() const { return _pause_checkbox; }
     // The entry, then the check box.
     std::vector<QWidget*> focus_chain() const;
@@ -45,6 +47,7 @@ class TargetWindowsPanel : public QFrame {
 
   private:
     void _notify_change();
+    void _show_what_empty_means();
 
     QLineEdit* _target_entry;
     QCheckBox* _pause_checkbox;

@@ -7,16 +7,19 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/log.hpp"
+
 namespace dravolin {
 
 std::unique_ptr<ForegroundWatch> ForegroundWatch::start(const char* display_name) {
     auto desktop = XcbDesktop::connect(display_name);
-    if (!desktop || !desktop->has_active_window_property()) return nullptr;
+    if (!desktop) return nullptr;
     std::unique_ptr<ForegroundWatch> watch(new ForegroundWatch(std::move(desktop)));
     if (pipe2(watch->_wake, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
     // Selected before the first reading, so that no change between the two is missed.
     watch->_desktop->watch_properties(watch->_desktop->root(), true);
-    watch->_follow_active_window();
+    watch->_follow_window_manager();
+    watch->_announce_changes = true;
     watch->_thread = std::thread([raw = watch.get()] { raw->_run(); });
     return watch;
 }
@@ -36,12 +39,16 @@ ForegroundWatch::~ForegroundWatch() {
     }
 }
 
-ForegroundReading ForegroundWatch::reading() const {
+std::optional<ForegroundReading> ForegroundWatch::reading() const {
     std::lock_guard lock(_mutex);
     return _reading;
 }
 
-void ForegroundWatch::_publish(ForegroundReading reading) {
+bool ForegroundWatch::follows_window_manager() const {
+    return reading().has_value();
+}
+
+void ForegroundWatch::_publish(std::optional<ForegroundReading> reading) {
     std::lock_guard lock(_mutex);
     _reading = std::move(reading);
 }
@@ -58,7 +65,7 @@ void ForegroundWatch::_run() noexcept {
         // Out of memory: the last reading stays, which errs no further than before the watch.
     }
     // With the connection gone nothing is known of the window in front any more.
-    if (_desktop->is_broken()) _publish({});
+    if (_desktop->is_broken()) _publish(ForegroundReading{});
 }
 
 bool ForegroundWatch::_wait_for_events() {
@@ -82,16 +89,50 @@ bool ForegroundWatch::_wait_for_events() {
 
 void ForegroundWatch::_on_event(const xcb_generic_event_t& event) {
     // Errors (response type 0) of requests on windows that have gone are of no interest.
-    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+    const int type = event.response_type & 0x7f;
+    if (type == XCB_DESTROY_NOTIFY) {
+        const auto& destroyed = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (destroyed.window == _manager_check) _follow_window_manager();
+        return;
+    }
+    if (type != XCB_PROPERTY_NOTIFY) return;
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
     const auto& atoms = _desktop->atoms();
     if (notify.window == _desktop->root()) {
-        if (notify.atom == atoms.active_window) _follow_active_window();
+        if (notify.atom == atoms.supporting_wm_check || notify.atom == atoms.supported) {
+            _follow_window_manager();
+        } else if (notify.atom == atoms.active_window && _manager_named_active) {
+            _follow_active_window();
+        }
     } else if (_active && notify.window == *_active) {
         if (notify.atom == atoms.wm_name || notify.atom == XCB_ATOM_WM_NAME ||
             notify.atom == atoms.wm_pid || notify.atom == XCB_ATOM_WM_CLIENT_MACHINE) {
             _read_active_window();
         }
+    }
+}
+
+// A window manager came, went or announced what it supports. Its check window is watched
+// before it is read again, so that a manager that dies in between is noticed either way.
+void ForegroundWatch::_follow_window_manager() {
+    std::optional<xcb_window_t> check = _desktop->window_manager_check();
+    if (check && check != _manager_check) {
+        _desktop->watch_structure(*check);
+        check = _desktop->window_manager_check();
+    }
+    _manager_check = check;
+    const bool named_active = check && _desktop->has_active_window_property();
+    if (named_active != _manager_named_active && _announce_changes) {
+        log_line(named_active
+                     ? "[WindowFocus] A window manager names the active window: following it"
+                     : "[WindowFocus] No window manager names the active window any more: the "
+                       "window in front is the one with the X input focus");
+    }
+    _manager_named_active = named_active;
+    if (named_active) {
+        _follow_active_window();
+    } else {
+        _publish(std::nullopt);
     }
 }
 
@@ -107,7 +148,7 @@ void ForegroundWatch::_follow_active_window() {
 }
 
 void ForegroundWatch::_read_active_window() {
-    _publish(_desktop->reading(_active));
+    if (_manager_named_active) _publish(_desktop->reading(_active));
 }
 
 }  // namespace dravolin

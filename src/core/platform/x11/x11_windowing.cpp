@@ -9,10 +9,8 @@ namespace dravolin {
 std::unique_ptr<X11Windowing> X11Windowing::open(const char* display_name) {
     auto desktop = XcbDesktop::connect(display_name);
     if (!desktop) return nullptr;
-    std::unique_ptr<ForegroundWatch> watch;
-    if (desktop->has_active_window_property()) {
-        watch = ForegroundWatch::start(display_name);
-    } else {
+    std::unique_ptr<ForegroundWatch> watch = ForegroundWatch::start(display_name);
+    if (!watch || !watch->follows_window_manager()) {
         log_line(
             "[WindowFocus] No EWMH window manager: the window in front is the one with the X "
             "input focus");
@@ -29,10 +27,14 @@ X11Windowing::X11Windowing(std::unique_ptr<XcbDesktop> desktop,
                            std::unique_ptr<ForegroundWatch> watch)
     : _desktop(std::move(desktop)), _watch(std::move(watch)) {}
 
+bool X11Windowing::follows_window_manager() const {
+    return _watch && _watch->follows_window_manager();
+}
+
 // Asked afresh, not from the watch: a caller of these wants the server's word of this moment.
 // The same source as the watch's, so both answers agree.
 std::optional<xcb_window_t> X11Windowing::_front_window() {
-    return _watch ? _desktop->active_window() : _desktop->focus_window();
+    return follows_window_manager() ? _desktop->active_window() : _desktop->focus_window();
 }
 
 std::string X11Windowing::foreground_window_title() {
@@ -48,7 +50,9 @@ std::vector<WindowEntry> X11Windowing::visible_windows() {
 }
 
 ForegroundReading X11Windowing::foreground() {
-    if (_watch) return _watch->reading();
+    if (_watch) {
+        if (auto reading = _watch->reading()) return *reading;
+    }
     return _focus_reading();
 }
 

@@ -13,7 +13,8 @@
 namespace dravolin {
 
 // The window in front from the window manager's EWMH properties, followed by a ForegroundWatch;
-// without such a window manager from the X input focus, which every server has. The window
+// while no such window manager runs (none started, or it went away) from the X input focus,
+// which every server has. The window
 // under the pointer from the server's pointer query. Its XCB connection is its own, so the
 // engine's worker never shares a queue with the GUI or the listeners.
 class X11Windowing : public WindowingBackend {
@@ -29,8 +30,8 @@ class X11Windowing : public WindowingBackend {
     ForegroundReading foreground() override;
     std::optional<bool> pointer_window_is_own() override;
 
-    // Whether an EWMH window manager names the window in front (else the input focus does).
-    bool follows_window_manager() const { return _watch != nullptr; }
+    // Whether an EWMH window manager names the window in front now (else the input focus does).
+    bool follows_window_manager() const;
 
   private:
     X11Windowing(std::unique_ptr<XcbDesktop> desktop, std::unique_ptr<ForegroundWatch> watch);
@@ -38,7 +39,7 @@ class X11Windowing : public WindowingBackend {
     ForegroundReading _focus_reading();
 
     std::unique_ptr<XcbDesktop> _desktop;
-    std::unique_ptr<ForegroundWatch> _watch;  // nullptr without an EWMH window manager
+    std::unique_ptr<ForegroundWatch> _watch;  // nullptr when its connection did not open
     // The window that had the input focus at the last look, its client and owner.
     std::mutex _focus_mutex;
     std::optional<xcb_window_t> _focused;

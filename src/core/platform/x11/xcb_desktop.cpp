@@ -67,11 +67,12 @@ std::unique_ptr<XcbDesktop> XcbDesktop::connect(const char* display_name) {
 XcbDesktop::XcbDesktop(xcb_connection_t* connection, xcb_window_t root)
     : _connection(connection),
       _root(root),
-      _atoms{intern(connection, "_NET_SUPPORTED"),   intern(connection, "_NET_ACTIVE_WINDOW"),
-             intern(connection, "_NET_CLIENT_LIST"), intern(connection, "_NET_WM_NAME"),
-             intern(connection, "UTF8_STRING"),      intern(connection, "_NET_WM_PID"),
-             intern(connection, "_NET_WM_STATE"),    intern(connection, "_NET_WM_STATE_HIDDEN"),
-             intern(connection, "WM_STATE")},
+      _atoms{
+          intern(connection, "_NET_SUPPORTED"),   intern(connection, "_NET_ACTIVE_WINDOW"),
+          intern(connection, "_NET_CLIENT_LIST"), intern(connection, "_NET_WM_NAME"),
+          intern(connection, "UTF8_STRING"),      intern(connection, "_NET_WM_PID"),
+          intern(connection, "_NET_WM_STATE"),    intern(connection, "_NET_WM_STATE_HIDDEN"),
+          intern(connection, "WM_STATE"),         intern(connection, "_NET_SUPPORTING_WM_CHECK")},
       _host(host_name()) {}
 
 XcbDesktop::~XcbDesktop() {
@@ -110,6 +111,14 @@ std::vector<std::uint32_t> XcbDesktop::_cardinals(xcb_window_t window, xcb_atom_
 bool XcbDesktop::has_active_window_property() {
     auto supported = _cardinals(_root, _atoms.supported);
     return std::find(supported.begin(), supported.end(), _atoms.active_window) != supported.end();
+}
+
+std::optional<xcb_window_t> XcbDesktop::window_manager_check() {
+    auto named = _cardinals(_root, _atoms.supporting_wm_check);
+    if (named.empty() || named.front() == XCB_WINDOW_NONE) return std::nullopt;
+    auto itself = _cardinals(named.front(), _atoms.supporting_wm_check);
+    if (itself.empty() || itself.front() != named.front()) return std::nullopt;
+    return named.front();
 }
 
 std::optional<xcb_window_t> XcbDesktop::active_window() {
@@ -262,6 +271,11 @@ std::vector<WindowEntry> XcbDesktop::visible_windows() {
 
 void XcbDesktop::watch_properties(xcb_window_t window, bool watch) {
     const std::uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : 0;
+    xcb_change_window_attributes(_connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void XcbDesktop::watch_structure(xcb_window_t window) {
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(_connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 

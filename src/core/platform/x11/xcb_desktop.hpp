@@ -33,6 +33,10 @@ class XcbDesktop {
     // Whether an EWMH window manager names the active window (_NET_ACTIVE_WINDOW among the
     // root's _NET_SUPPORTED).
     bool has_active_window_property();
+    // The live window manager's check window: the root's _NET_SUPPORTING_WM_CHECK, when that
+    // window exists and names itself the same way. A window manager that died leaves the
+    // root's properties behind; its check window goes with its connection.
+    std::optional<xcb_window_t> window_manager_check();
     // The window the window manager names active.
     std::optional<xcb_window_t> active_window();
     // The top-level window that has the keyboard focus, as the server itself tells it: with
@@ -56,10 +60,12 @@ class XcbDesktop {
 
     // Asks for PropertyNotify events of the window; 0 as the mask stops them.
     void watch_properties(xcb_window_t window, bool watch);
+    // Asks for DestroyNotify (and the rest of StructureNotify) of a window of another client.
+    void watch_structure(xcb_window_t window);
 
     struct Atoms {
         xcb_atom_t supported, active_window, client_list, wm_name, utf8_string, wm_pid, wm_state,
-            wm_state_hidden, icccm_wm_state;
+            wm_state_hidden, icccm_wm_state, supporting_wm_check;
     };
     const Atoms& atoms() const { return _atoms; }
 
