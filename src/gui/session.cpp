@@ -90,10 +90,24 @@ void Session::apply_profile(const ProfileData& profile) {
     }
     _profile.hotkeys.toggle.enabled = true;
     _keys = parse_listed_keys(_profile.keys);
+    _saved = _profile;
     _bind_hotkeys();
     emit profile_shown(_profile);
     _update_toggle_key();
     _update_spammer();
+    _note_modified();
+}
+
+void Session::mark_saved(const ProfileData& written) {
+    _profile.name = written.name;
+    _saved = written;
+    _note_modified();
+}
+
+void Session::_note_modified() {
+    if (is_modified() == _was_modified) return;
+    _was_modified = !_was_modified;
+    emit modified_changed(_was_modified);
 }
 
 void Session::_bind_hotkeys() {
@@ -123,6 +137,7 @@ void Session::set_keys(std::vector<ListedKey> keys) {
     _keys = std::move(keys);
     _update_spammer();
     _update_status_display(_spammer.state());
+    _note_modified();
 }
 
 void Session::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
@@ -130,21 +145,25 @@ void Session::set_quick_actions(bool spacebar, bool left_click, bool right_click
         std::tie(spacebar, left_click, right_click);
     _update_spammer();
     _update_status_display(_spammer.state());
+    _note_modified();
 }
 
 void Session::set_focus_settings(const std::string& target_windows, bool pause_on_unfocus) {
     _profile.target_windows = target_windows;
     _profile.pause_on_unfocus = pause_on_unfocus;
     _update_spammer();
+    _note_modified();
 }
 
 void Session::set_typed_target_windows(const std::string& target_windows) {
     _profile.target_windows = target_windows;
+    _note_modified();
 }
 
 void Session::set_hotkey_enabled(HotkeySlot slot, bool enabled) {
     _profile.hotkeys[slot].enabled = enabled;
     _hotkey_manager.set_enabled(slot, enabled);
+    _note_modified();
 }
 
 // ---- the run -----------------------------------------------------------------------------------
@@ -203,6 +222,10 @@ void Session::quit() {
     emit quit_requested();
 }
 
+void Session::end() {
+    emit end_requested();
+}
+
 void Session::shut_down() {
     if (_shut_down) return;
     _shut_down = true;
@@ -216,6 +239,7 @@ void Session::_on_key_captured(HotkeySlot slot, const Key& key) {
     _profile.hotkeys[slot].key_name = key.display_name();
     emit hotkey_captured(slot, key.display_name());
     if (slot == HotkeySlot::toggle) _update_toggle_key();
+    _note_modified();
 }
 
 // The toggle fires on its press; a hold begins on its key's press and ends on its release.

@@ -70,7 +70,7 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15});
     // `activated` is the user's pick, also of the name already shown.
     connect(_profile_dropdown, &QComboBox::activated, this, [this](int index) {
-        notify(on_profile_select, _profile_dropdown->itemText(index).toStdString());
+        if (index >= 0 && index < int(_profiles.size())) notify(on_profile_select, _profiles[index]);
     });
 
     _build_buttons();
@@ -130,11 +130,11 @@ void ProfilesPanel::set_current_profile(const std::string& name) {
     if (_offers(name)) _show(name);
 }
 
+// The entry's label, not its text: the text may carry the mark of a change.
 std::string ProfilesPanel::get_current_profile() const {
     // A name no longer among the choices is shown as the placeholder of an empty selection.
-    return (_profile_dropdown->currentIndex() < 0 ? _profile_dropdown->placeholderText()
-                                                  : _profile_dropdown->currentText())
-        .toStdString();
+    const int index = _profile_dropdown->currentIndex();
+    return index < 0 ? _unlisted_shown : _profiles[index];
 }
 
 void ProfilesPanel::add_profile(const std::string& name) {
@@ -204,10 +204,30 @@ void ProfilesPanel::_refresh_choices(const std::string& shown) {
 }
 
 void ProfilesPanel::_show(const std::string& name) {
-    const QString text = to_qstring(name);
-    const int index = _profile_dropdown->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    _profile_dropdown->setPlaceholderText(index < 0 ? text : QString());
+    const auto found = std::find(_profiles.begin(), _profiles.end(), name);
+    const int index = found == _profiles.end() ? -1 : int(found - _profiles.begin());
+    _unlisted_shown = index < 0 ? name : std::string();
     _profile_dropdown->setCurrentIndex(index);
+    _mark_shown();
+}
+
+void ProfilesPanel::set_modified(bool modified) {
+    _modified = modified;
+    _mark_shown();
+}
+
+QString ProfilesPanel::entry_text(const std::string& label, bool modified) {
+    return to_qstring(label) + (modified ? QStringLiteral(" \u2022") : QString());
+}
+
+// Only the shown entry carries the mark; the others read as their labels.
+void ProfilesPanel::_mark_shown() {
+    const int shown = _profile_dropdown->currentIndex();
+    for (int i = 0; i < _profile_dropdown->count(); ++i) {
+        _profile_dropdown->setItemText(i, entry_text(_profiles[i], _modified && i == shown));
+    }
+    _profile_dropdown->setPlaceholderText(shown < 0 ? entry_text(_unlisted_shown, _modified)
+                                                    : QString());
 }
 
 }  // namespace dravolin::gui
