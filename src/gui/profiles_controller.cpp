@@ -54,11 +54,14 @@ std::optional<std::string> file_bytes(const std::filesystem::path& file) {
 }
 
 // Windows has a recycle bin on every drive; elsewhere the freedesktop.org trash lives in the
-// user's data folder, which must be there or can be made.
-bool desktop_has_trash() {
+// user's data folder, which must be there or can be made. Qt names files by text: a file name
+// that is not UTF-8 cannot be handed to it.
+bool can_trash(const std::filesystem::path& file) {
 #ifdef Q_OS_WIN
+    (void)file;
     return true;
 #else
+    if (QFile::encodeName(folder_text(file)).toStdString() != file.native()) return false;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty()) return false;
     // The first folder on the way that exists decides whether the rest can be made.
@@ -425,7 +428,7 @@ void ProfilesController::remove(const std::string& label) {
         return;
     }
     if (_entries.size() < 2) return;  // the last profile stays
-    const bool to_trash = desktop_has_trash();
+    const bool to_trash = can_trash(entry->file);
     if (!_confirm_delete(*entry, to_trash) || _hooks.closing()) return;
     const auto error = _remove_file(*entry, to_trash);
     _refresh();

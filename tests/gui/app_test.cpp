@@ -186,12 +186,18 @@ class Rig {
     ProfilesPanel& profiles() const { return *app->right_panel->profiles_panel(); }
     ControlsPanel& controls() const { return *app->right_panel->controls_panel(); }
     QString slot_text(std::string_view type) const { return card().key_button(type)->text(); }
+    // The entries the drop-down lists, by their labels; their texts may carry a change's mark.
     QStringList dropdown_names() const {
         QStringList names;
-        for (int i = 0; i < profiles().profile_dropdown()->count(); ++i) {
-            names << profiles().profile_dropdown()->itemText(i);
-        }
+        for (const std::string& label : profiles().profiles()) names << to_qstring(label);
         return names;
+    }
+    QStringList dropdown_texts() const {
+        QStringList texts;
+        for (int i = 0; i < profiles().profile_dropdown()->count(); ++i) {
+            texts << profiles().profile_dropdown()->itemText(i);
+        }
+        return texts;
     }
 
     void click(QAbstractButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
@@ -316,25 +322,6 @@ std::optional<std::string> bound(Rig& rig, std::string_view type) {
     return key ? std::optional(key->display_name()) : std::nullopt;
 }
 
-// Answers the next modal dialog: types `text` into its entry and presses Return, or presses
-// Escape when there is no text.
-void answer_next_dialog(std::optional<QString> text) {
-    QTimer::singleShot(0, [text] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
-                             PATIENCE_MS)) {
-            return;
-        }
-        QWidget* dialog = QApplication::activeModalWidget();
-        auto* entry = dialog->findChild<QLineEdit*>();
-        if (text && entry != nullptr) {
-            QTest::keyClicks(entry, *text);
-            QTest::keyClick(entry, Qt::Key_Return);
-        } else {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        }
-    });
-}
-
 // Answers the modal dialogs as they come, one answer each: types the text into a prompt's entry
 // and presses Return, or clicks the message box's button of that name. Notes each message box's
 // question.
@@ -352,13 +339,16 @@ class DialogAnswers {
         QWidget* dialog = QApplication::activeModalWidget();
         if (dialog == nullptr || !dialog->isVisible() || _answers.isEmpty()) return;
         const QString answer = _answers.takeFirst();
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box != nullptr) {
             _questions << box->text();
             if (_on_box) _on_box();
-            if (answer == "<Escape>" || answer == "<Return>") {
-                QTest::keyClick(box, answer == "<Escape>" ? Qt::Key_Escape : Qt::Key_Return);
-                return;
-            }
+        }
+        if (answer == "<Escape>" || answer == "<Return>") {
+            QTest::keyClick(dialog, answer == "<Escape>" ? Qt::Key_Escape : Qt::Key_Return);
+            return;
+        }
+        if (box != nullptr) {
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text().remove('&') == answer) QTest::mouseClick(button, Qt::LeftButton);
             }
@@ -789,7 +779,8 @@ class AppTest : public QObject {
         // Where there is no trash the file is deleted for good, and a folder cannot be.
         TrashFolder no_trash(true);
         if (action.startsWith("save as ")) {
-            answers.prepend(action.mid(8));
+            // The key added is asked about first: the new profile takes it either way.
+            answers = QStringList{"Discard", action.mid(8), "OK"};
             button = rig.profiles().save_as_button();
         } else if (action == "save on a full disk") {
             // Writes to /dev/full fail as a full disk does.
@@ -960,7 +951,12 @@ class AppTest : public QObject {
         const bool deleted = answer == "Yes";
         QCOMPARE(fs::exists(rig.profiles_dir() / "A.json"), !deleted);
         QCOMPARE(rig.shown(), std::string(deleted ? "B" : "A"));
-        QCOMPARE(fs::exists(trash_folder.files() / "A.json"), deleted && trash);
+        {
+            std::string all;
+            for (auto& e : fs::recursive_directory_iterator(trash_folder.files().parent_path().parent_path().parent_path())) all += e.path().string() + "\n";
+            all += qgetenv("XDG_DATA_HOME").toStdString();
+            QVERIFY2(fs::exists(trash_folder.files() / "A.json") == (deleted && trash), all.c_str());
+        }
         if (deleted && trash) QCOMPARE(read_file(trash_folder.files() / "A.json"), content);
         QCOMPARE(fs::exists(rig.profiles_dir() / "B.json"), true);
     }
@@ -986,7 +982,7 @@ class AppTest : public QObject {
         QCOMPARE(app.windowTitle(), QString("DRAVOLIN SPAMMER"));
         rig.add_key("z");
         QCOMPARE(app.windowTitle(), QString("*A \u2014 DRAVOLIN SPAMMER"));
-        QCOMPARE(rig.dropdown_names(), (QStringList{"A \u2022", "B"}));
+        QCOMPARE(rig.dropdown_texts(), (QStringList{"A \u2022", "B"}));
 
         QStringList answers{answer};
         if (action == "save as C") answers << "C";
@@ -1442,8 +1438,10 @@ class AppTest : public QObject {
         rig.add_key("z");
         auto files = snapshot(rig.profiles_dir());
 
-        answer_next_dialog(answer);
+        // The key added is asked about first: the new profile takes it, A's file stays.
+        DialogAnswers answers({"Discard", answer.value_or("<Escape>")});
         rig.click(rig.profiles().save_as_button());
+        QCOMPARE(answers.questions().size(), 1);
         QCOMPARE(rig.dropdown_names(), listed_after);
         QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
         if (listed_after.size() == 1) {
@@ -1503,9 +1501,12 @@ class AppTest : public QObject {
         rig.add_key("z");
         auto files = snapshot(rig.profiles_dir());
 
-        DialogAnswers answers({name, answer});
+        // The key added is asked about first; the new profile takes it either way.
+        DialogAnswers answers({"Discard", name, answer});
         rig.click(rig.profiles().save_as_button());
-        QCOMPARE(answers.questions(), question.isEmpty() ? QStringList{} : QStringList{question});
+        QStringList questions = answers.questions();
+        QVERIFY(questions.takeFirst().startsWith("\"Keep\" has unsaved changes."));
+        QCOMPARE(questions, question.isEmpty() ? QStringList{} : QStringList{question});
         if (answer == "No") {
             QCOMPARE(snapshot(rig.profiles_dir()), files);
             return;

@@ -20,6 +20,7 @@
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
 #include "gui_x11/program_run.hpp"
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 using dravolin::test_support::PATIENCE_MS;
@@ -203,7 +204,10 @@ class UnsavedChangesX11Test : public QObject {
     void a_script_rewriting_the_shown_file_changes_what_is_spammed() {
         ProgramRun run({{"Alpha.json", profile_text("Alpha", {"q"})}});
         QVERIFY(_start(run));
-        xdotool({"mousemove", "1270", "1010"});  // the presses go to the root
+        // Out of the way, as a player's game would put it: the engine sends nothing into the
+        // program's own window.
+        xdotool({"windowminimize", "--sync", QString::number(*run.window())});
+        xdotool({"mousemove", "1270", "1010"});
 
         QElapsedTimer shown;
         {
