@@ -825,9 +825,10 @@ bool RestlessUser::_expect_prompt(const std::string& title, KeySym key, const st
 // Whether the write goes ahead: at once, or after a question answered yes.
 bool RestlessUser::_answer(ProfileModel::Question question, bool yes, const std::string& after) {
     if (question == ProfileModel::Question::none) return true;
-    const std::string title = question == ProfileModel::Question::replace_file    ? "Replace file"
-                              : question == ProfileModel::Question::replace_profile ? "Replace profile"
-                                                                                    : "Replace changed file";
+    const std::string title = question == ProfileModel::Question::replace_file ? "Replace file"
+                              : question == ProfileModel::Question::replace_profile
+                                  ? "Replace profile"
+                                  : "Replace changed file";
     if (!_expect_prompt(title, yes ? XK_y : XK_n, after)) return false;
     _parts.log.note(std::string("answered ") + (yes ? "yes" : "no") + " to \"" + title + "\"");
     return yes;
@@ -867,8 +868,8 @@ bool RestlessUser::_settle_unsaved(const std::string& after) {
     if (answer == 2) return false;
     if (answer == 1) return true;
     const auto write = _parts.model.save_target();
-    return _write(write, _draw(2) == 0, console_from, "Save of \"" + write.name + "\" into " +
-                                                         write.file + " before " + after);
+    return _write(write, _draw(2) == 0, console_from,
+                  "Save of \"" + write.name + "\" into " + write.file + " before " + after);
 }
 
 void RestlessUser::close_program() {
@@ -942,9 +943,8 @@ bool RestlessUser::_delete() {
         // Nothing to delete and nothing asked: the entry goes.
         _parts.model.removed(removal.file);
         _parts.log.note(after + ", whose file is gone");
-    } else if (const bool yes = _draw(3) != 0; _expect_prompt("Delete profile", yes ? XK_y : XK_n,
-                                                              after) &&
-                                                yes) {
+    } else if (const bool yes = _draw(3) != 0;
+               _expect_prompt("Delete profile", yes ? XK_y : XK_n, after) && yes) {
         _parts.model.removed(removal.file);
         _parts.log.note(after + ", answered yes");
         _expect_console_line("Deleted profile: " + label + " (moved to the trash)\n", after,

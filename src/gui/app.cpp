@@ -221,9 +221,9 @@ void SpammerApp::_show_status(const RunStatus& status) {
 void SpammerApp::_show_modified(bool modified) {
     const QString name = QStringLiteral("DRAVOLIN SPAMMER");
     const std::string label = right_panel->profiles_panel()->get_current_profile();
-    setWindowTitle(modified ? QStringLiteral("*") + to_qstring(label) + QStringLiteral(" \u2014 ") +
-                                  name
-                            : name);
+    setWindowTitle(modified
+                       ? QStringLiteral("*") + to_qstring(label) + QStringLiteral(" \u2014 ") + name
+                       : name);
     right_panel->profiles_panel()->set_modified(modified);
 }
 

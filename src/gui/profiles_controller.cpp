@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -53,22 +54,36 @@ std::optional<std::string> file_bytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
-// Windows has a recycle bin on every drive; elsewhere the freedesktop.org trash lives in the
-// user's data folder, which must be there or can be made. Qt names files by text: a file name
-// that is not UTF-8 cannot be handed to it.
+// The freedesktop.org trash in the user's data folder; empty where there is none.
+QString home_trash() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Trash");
+}
+
+// Windows has a recycle bin on every drive; elsewhere the trash is a folder that must be there
+// or can be made. Qt names files by text: a file name that is not UTF-8 cannot be handed to it.
 bool can_trash(const std::filesystem::path& file) {
 #ifdef Q_OS_WIN
     (void)file;
     return true;
 #else
     if (QFile::encodeName(folder_text(file)).toStdString() != file.native()) return false;
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return false;
+    const QString trash = home_trash();
+    if (trash.isEmpty()) return false;
     // The first folder on the way that exists decides whether the rest can be made.
-    QFileInfo folder(data + QStringLiteral("/Trash"));
+    QFileInfo folder(trash);
     while (!folder.exists() && !folder.isRoot()) folder.setFile(folder.absolutePath());
     return folder.isDir() && folder.isWritable();
 #endif
+}
+
+// Qt moves the file into its current folder when the home trash is missing: it is made first,
+// as the trash's own rules allow.
+bool move_to_trash(const std::filesystem::path& file) {
+#ifndef Q_OS_WIN
+    if (!QDir().mkpath(home_trash())) return false;
+#endif
+    return QFile::moveToTrash(folder_text(file));
 }
 
 }  // namespace
@@ -166,8 +181,7 @@ void ProfilesController::_follow_shown_file() {
         return;
     }
     _show(entry, *loaded.profile);
-    _panel.set_notice(
-        QString("%1 was changed on disk; loaded it again.").arg(file).toStdString());
+    _panel.set_notice(QString("%1 was changed on disk; loaded it again.").arg(file).toStdString());
 }
 
 void ProfilesController::_watch_files(const QStringList& files) {
@@ -253,7 +267,8 @@ std::optional<ProfileEntry> ProfilesController::_entry_in(const std::filesystem:
 
 // A file that fails to load changes nothing: the drop-down goes back to the profile the panels
 // show, so that a Save cannot write those settings into the broken file.
-void ProfilesController::select(const std::string& label) {
+void ProfilesController::select(const std::string& picked) {
+    const std::string label = picked;  // a save below may replace what `picked` refers to
     if (!_listed(label) ||
         !_settle_changes(QString("Save them before showing \"%1\"?").arg(to_qstring(label)))) {
         _show_current();
@@ -283,8 +298,7 @@ void ProfilesController::select(const std::string& label) {
 std::optional<std::string> ProfilesController::show_named(const std::string& label) {
     if (!_hooks.modified()) return _show_named_now(label);
     QTimer::singleShot(0, this, [this, label] {
-        const QString question =
-            QString("Save them before showing \"%1\"?").arg(to_qstring(label));
+        const QString question = QString("Save them before showing \"%1\"?").arg(to_qstring(label));
         if (!_settle_changes(question)) return;
         if (const auto reason = _show_named_now(label))
             _warn("Profile not shown", to_qstring(*reason));
@@ -443,9 +457,8 @@ void ProfilesController::remove(const std::string& label) {
 }
 
 bool ProfilesController::_confirm_delete(const ProfileEntry& entry, bool to_trash) {
-    const QString where =
-        to_trash ? QString("%1 goes to the trash, from where it can be restored.")
-                 : QString("%1 is deleted for good: this desktop has no trash.");
+    const QString where = to_trash ? QString("%1 goes to the trash, from where it can be restored.")
+                                   : QString("%1 is deleted for good: this desktop has no trash.");
     QMessageBox box(QMessageBox::Question, "Delete profile",
                     QString("Delete profile \"%1\"?\n\n").arg(to_qstring(entry.label)) +
                         where.arg(file_name(entry.file)),
@@ -458,7 +471,7 @@ bool ProfilesController::_confirm_delete(const ProfileEntry& entry, bool to_tras
 std::optional<std::string> ProfilesController::_remove_file(const ProfileEntry& entry,
                                                             bool to_trash) {
     if (to_trash) {
-        if (QFile::moveToTrash(folder_text(entry.file))) {
+        if (move_to_trash(entry.file)) {
             log_line("[ConfigManager] Deleted profile: " + entry.label + " (moved to the trash)");
             return std::nullopt;
         }
@@ -476,10 +489,10 @@ std::optional<std::string> ProfilesController::_remove_file(const ProfileEntry& 
 
 bool ProfilesController::_settle_changes(const QString& question) {
     if (!_hooks.modified()) return true;
-    QMessageBox box(QMessageBox::Question, "Unsaved changes",
-                    QString("\"%1\" has unsaved changes.\n\n").arg(to_qstring(_shown_label())) +
-                        question,
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &_window);
+    QMessageBox box(
+        QMessageBox::Question, "Unsaved changes",
+        QString("\"%1\" has unsaved changes.\n\n").arg(to_qstring(_shown_label())) + question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &_window);
     box.setDefaultButton(QMessageBox::Save);
     // The same words on every desktop, each with its letter for the keyboard.
     box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));

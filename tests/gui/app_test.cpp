@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -31,7 +32,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -381,7 +381,9 @@ class TrashFolder {
     }
     TrashFolder(const TrashFolder&) = delete;
     TrashFolder& operator=(const TrashFolder&) = delete;
-    fs::path files() const { return fs::path(_directory.filePath("data/Trash/files").toStdString()); }
+    fs::path files() const {
+        return fs::path(_directory.filePath("data/Trash/files").toStdString());
+    }
 
   private:
     QByteArray _before;
@@ -951,12 +953,7 @@ class AppTest : public QObject {
         const bool deleted = answer == "Yes";
         QCOMPARE(fs::exists(rig.profiles_dir() / "A.json"), !deleted);
         QCOMPARE(rig.shown(), std::string(deleted ? "B" : "A"));
-        {
-            std::string all;
-            for (auto& e : fs::recursive_directory_iterator(trash_folder.files().parent_path().parent_path().parent_path())) all += e.path().string() + "\n";
-            all += qgetenv("XDG_DATA_HOME").toStdString();
-            QVERIFY2(fs::exists(trash_folder.files() / "A.json") == (deleted && trash), all.c_str());
-        }
+        QCOMPARE(fs::exists(trash_folder.files() / "A.json"), deleted && trash);
         if (deleted && trash) QCOMPARE(read_file(trash_folder.files() / "A.json"), content);
         QCOMPARE(fs::exists(rig.profiles_dir() / "B.json"), true);
     }
@@ -1053,9 +1050,8 @@ class AppTest : public QObject {
         rig.add_key("z");
         const std::string by_hand = profile("A", {"w"}).to_dict().dump(2);
         std::ofstream(file, std::ios::trunc) << by_hand;
-        QTRY_VERIFY_WITH_TIMEOUT(rig.notice().find("Save asks before replacing") !=
-                                     std::string::npos,
-                                 PATIENCE_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.notice().find("Save asks before replacing") != std::string::npos, PATIENCE_MS);
         QCOMPARE(keys(), (Strings{"y", "z"}));
         {
             DialogAnswers no({"No"});
@@ -1076,9 +1072,9 @@ class AppTest : public QObject {
         QCOMPARE(keys(), (Strings{"y", "z"}));  // its own save is no change on disk
 
         fs::remove(file);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.notice().find("\"A\" was deleted from the folder") !=
-                                     std::string::npos,
-                                 PATIENCE_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.notice().find("\"A\" was deleted from the folder") != std::string::npos,
+            PATIENCE_MS);
         DialogAnswers none({"Yes"});
         rig.click(rig.profiles().delete_button());
         QCOMPARE(none.questions(), QStringList{});
@@ -1505,7 +1501,7 @@ class AppTest : public QObject {
         DialogAnswers answers({"Discard", name, answer});
         rig.click(rig.profiles().save_as_button());
         QStringList questions = answers.questions();
-        QVERIFY(questions.takeFirst().startsWith("\"Keep\" has unsaved changes."));
+        QVERIFY(questions.takeFirst().startsWith("\"Default\" has unsaved changes."));
         QCOMPARE(questions, question.isEmpty() ? QStringList{} : QStringList{question});
         if (answer == "No") {
             QCOMPARE(snapshot(rig.profiles_dir()), files);
@@ -1765,7 +1761,10 @@ class AppTest : public QObject {
             rig.profiles().delete_button(), rig.controls().start_button()};
         for (QWidget* control : controls) {
             QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-            QCOMPARE(QApplication::focusWidget(), entry);
+            // Delete's question takes the focus while it is open; the window, active again
+            // once it is answered, has it where it was.
+            if (control == rig.profiles().delete_button()) app.activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), entry);
         }
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
         rig.click(rig.controls().stop_button());

@@ -192,9 +192,8 @@ class SessionTest : public QObject {
          }},
         {"quick actions", [](Session& s, bool away) { s.set_quick_actions(away, false, false); }},
         {"pause flag", [](Session& s, bool away) { s.set_focus_settings("Game", !away); }},
-        {"typed target", [](Session& s, bool away) {
-             s.set_typed_target_windows(away ? "Game, Chat" : "Game");
-         }},
+        {"typed target",
+         [](Session& s, bool away) { s.set_typed_target_windows(away ? "Game, Chat" : "Game"); }},
         {"hotkey switch",
          [](Session& s, bool away) { s.set_hotkey_enabled(HotkeySlot::hold, away); }},
     };

@@ -94,14 +94,14 @@ class UnsavedChangesX11Test : public QObject {
         if (!point) return std::nullopt;
         Window child = None;
         int x = 0, y = 0;
-        XTranslateCoordinates(_display, window, DefaultRootWindow(_display), point->x(),
-                              point->y(), &x, &y, &child);
+        XTranslateCoordinates(_display, window, DefaultRootWindow(_display), point->x(), point->y(),
+                              &x, &y, &child);
         return QPoint(x, y);
     }
 
     static void _click(const QPoint& point) {
-        xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
-                 "1"});
+        xdotool(
+            {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
     }
 
     // The program started with Alpha (keys q) and Beta (keys w), its window in front.

@@ -70,7 +70,9 @@ ProfilesPanel::ProfilesPanel(QWidget* parent, std::vector<std::string> profiles,
     add_padded(*grid, _profile_dropdown, 1, 0, {15, 0, 15, 15});
     // `activated` is the user's pick, also of the name already shown.
     connect(_profile_dropdown, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < int(_profiles.size())) notify(on_profile_select, _profiles[index]);
+        // A copy: the handler may list the profiles again.
+        if (index >= 0 && index < int(_profiles.size()))
+            notify(on_profile_select, std::string(_profiles[index]));
     });
 
     _build_buttons();
