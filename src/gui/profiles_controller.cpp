@@ -54,11 +54,13 @@ std::optional<std::string> file_bytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
+#ifndef Q_OS_WIN
 // The freedesktop.org trash in the user's data folder; empty where there is none.
 QString home_trash() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return data.isEmpty() ? QString() : data + QStringLiteral("/Trash");
 }
+#endif
 
 // Windows has a recycle bin on every drive; elsewhere the trash is a folder that must be there
 // or can be made. Qt names files by text: a file name that is not UTF-8 cannot be handed to it.
