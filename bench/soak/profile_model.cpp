@@ -123,7 +123,9 @@ std::optional<ProfileEntry> ProfileModel::_listed(const std::string& label) cons
 
 void ProfileModel::_show(const ProfileEntry& entry) {
     _shown = *profile_in(file_name(entry));
+    _loaded = _shown;
     _shown_entry = entry;
+    _changed_on_disk = false;
 }
 
 // Files before the first that loads are named in the notice.
@@ -133,7 +135,9 @@ void ProfileModel::_show_first_that_loads() {
         _show(*first);
     } else {
         _shown = ProfileData{};
+        _loaded = _shown;
         _shown_entry.reset();
+        _changed_on_disk = false;
     }
     _notice = !entries().empty() && (!first || file_name(entries().front()) != file_name(*first));
 }
@@ -166,7 +170,8 @@ std::optional<ProfileEntry> ProfileModel::_acted_on() const {
 ProfileModel::Question ProfileModel::_question(const std::string& file, bool ask_for_shown) const {
     if (!fs::exists(_expected(file))) return Question::none;
     if (_store.problem_in(_expected(file))) return Question::replace_file;
-    if (!ask_for_shown && _shown_entry && file_name(*_shown_entry) == file) return Question::none;
+    if (!ask_for_shown && _shown_entry && file_name(*_shown_entry) == file)
+        return _changed_on_disk ? Question::replace_changed_file : Question::none;
     return Question::replace_profile;
 }
 
@@ -184,6 +189,8 @@ ProfileModel::Write ProfileModel::save_as_target(const std::string& name) const 
 
 void ProfileModel::written(const Write& write) {
     _shown.name = write.name;
+    _loaded = _shown;
+    _changed_on_disk = false;
     write_bytes(_expected(write.file), dump_profile_json(_shown.to_dict()));
     _unsettled.insert(write.file);
     _relist();
@@ -193,9 +200,11 @@ void ProfileModel::written(const Write& write) {
 
 ProfileModel::Removal ProfileModel::removal() const {
     const auto entry = _acted_on();
-    if (entries().size() < 2 || !entry) return {Removal::refused, {}};
+    if (!entry) return {Removal::refused, {}};
     const std::string file = file_name(*entry);
-    return {fs::exists(_expected(file)) ? Removal::deletes : Removal::fails, file};
+    if (!fs::exists(_expected(file))) return {Removal::drops_entry, file};
+    if (entries().size() < 2) return {Removal::refused, {}};
+    return {Removal::deletes, file};
 }
 
 void ProfileModel::removed(const std::string& file) {
@@ -223,6 +232,18 @@ void ProfileModel::hand_wrote(const std::string& file, const std::string& bytes)
     write_bytes(_expected(file), bytes);
     _unsettled.erase(file);
     _relist();
+    _follow(file);
+}
+
+// Unchanged settings are loaded again from a file that still holds a profile; a file that does
+// not, or changed settings, stay as they are until a pick or a Save.
+void ProfileModel::_follow(const std::string& file) {
+    if (shown_file() != file) return;
+    if (modified()) {
+        _changed_on_disk = true;
+    } else if (profile_in(file)) {
+        _show(*_entry_in(file));
+    }
 }
 
 void ProfileModel::hand_removed(const std::string& file) {

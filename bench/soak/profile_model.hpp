@@ -44,13 +44,16 @@ class ProfileModel {
     std::optional<std::string> shown_file() const;
     // Whether the panel's notice names files that failed (it moves the column's lower half).
     bool notice_shown() const { return _notice; }
+    // Whether the window's settings differ from the profile as loaded or saved: a pick, Save as,
+    // a profile asked for by the command line and the close box ask about them first.
+    bool modified() const { return _shown != _loaded; }
 
     // A pick of the entry with that label: true when it loads and the panels show it; false
     // when the program must say it could not, and nothing changes.
     bool select(const std::string& label);
 
     // What a Save or Save as writes, and the question the program asks first.
-    enum class Question { none, replace_file, replace_profile };
+    enum class Question { none, replace_file, replace_profile, replace_changed_file };
     struct Write {
         std::string file;
         std::string name;
@@ -61,10 +64,10 @@ class ProfileModel {
     // The program wrote the shown settings under the write's name.
     void written(const Write& write);
 
-    // What Delete does now: nothing (one entry listed), fail (the shown entry's file is gone),
-    // or delete the file named.
+    // What Delete does now: nothing (one entry listed), take the entry off the list (the shown
+    // entry's file is gone), or, asked first, move the file named to the trash.
     struct Removal {
-        enum { refused, fails, deletes } outcome;
+        enum { refused, drops_entry, deletes } outcome;
         std::string file;
     };
     Removal removal() const;
@@ -72,7 +75,8 @@ class ProfileModel {
     void removed(const std::string& file);
 
     // The file manager's hand: file names in the expected folder, their bytes, and the hand's
-    // own changes, which the program must take as they are.
+    // own changes, which the program must take as they are. The shown entry's file, changed
+    // while the window has no unsaved changes, is loaded again.
     std::vector<std::string> files() const;
     std::string bytes_of(const std::string& file) const;
     // The file's profile, when it holds one the program loads.
@@ -100,6 +104,8 @@ class ProfileModel {
     void _show_first_that_loads();
     // What the program does when it lists the folder again.
     void _relist();
+    // The hand changed `file`: the shown entry follows it.
+    void _follow(const std::string& file);
 
     std::filesystem::path _directory;
     std::filesystem::path _scratch;
@@ -107,6 +113,11 @@ class ProfileModel {
     // Files just written by the program: their profile is known, their exact text is not.
     std::set<std::string> _unsettled;
     ProfileData _shown;
+    // The shown settings as loaded or saved.
+    ProfileData _loaded;
+    // The shown entry's file was changed by the hand while the window had unsaved changes: a
+    // Save asks before it replaces it.
+    bool _changed_on_disk = false;
     // The file the panels' settings came from; nothing for the built-in settings.
     std::optional<ProfileEntry> _shown_entry;
     bool _notice = false;

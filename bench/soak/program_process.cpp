@@ -32,16 +32,18 @@ const std::string LISTENERS_STARTED = "[HotkeyCaptureManager] Listeners started"
 
 // The program chooses X11 itself; a platform forced for the tests must not reach it. Its
 // single-instance lock and socket go to a runtime folder of its own: another copy running on the
-// machine, on another display, neither keeps this one from starting nor is shown by it.
-std::vector<std::string> program_environment(const fs::path& runtime) {
+// machine, on another display, neither keeps this one from starting nor is shown by it. Its data
+// folder, where the trash lies, is the run's own too: what Delete moves there stays with the run.
+std::vector<std::string> program_environment(const fs::path& folder) {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
         if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            variable.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            variable.rfind("XDG_RUNTIME_DIR=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0)
             variables.push_back(variable);
     }
-    variables.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    variables.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
+    variables.push_back("XDG_DATA_HOME=" + (folder / "data").string());
     return variables;
 }
 
@@ -56,7 +58,7 @@ std::string file_text(const fs::path& path) {
 
 pid_t ProgramProcess::_spawn(const std::vector<std::string>& arguments, const fs::path& out,
                              const fs::path& err) const {
-    std::vector<std::string> variables = program_environment(_folder / "runtime");
+    std::vector<std::string> variables = program_environment(_folder);
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -181,6 +183,10 @@ double ProgramProcess::rss_mb() const {
 
 double ProgramProcess::cpu_ms() const {
     return bench::cpu_ms(_pid);
+}
+
+void ProgramProcess::ask_to_close() {
+    if (running()) test_support::send_delete_window(_display, _window);
 }
 
 void ProgramProcess::close() {

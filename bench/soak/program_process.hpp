@@ -44,6 +44,8 @@ class ProgramProcess {
     double rss_mb() const;
     double cpu_ms() const;
 
+    // The close box (WM_DELETE_WINDOW), without waiting: the window may ask first.
+    void ask_to_close();
     // The close box (WM_DELETE_WINDOW); waits up to 10 s, then kills it.
     void close();
     std::string console_text() const;

@@ -414,6 +414,16 @@ bool RestlessUser::_command_profile() {
     if (labels.empty()) return false;
     const std::string label = labels[static_cast<std::size_t>(_draw(int(labels.size())))];
     _stop_spamming();
+    if (_parts.model.modified()) {
+        // The answer says the window asks first; the window shows the profile once answered.
+        _command({"--profile", label}, "1", std::nullopt);
+        const std::string after = "dravolin-spammer --profile " + label;
+        // The question comes up by itself; the hand goes to it, not to the window.
+        if (_settle_unsaved(after) && !_parts.model.select(label))
+            _expect_prompt("Profile not shown", XK_Return, after);
+        _to_target();
+        return true;
+    }
     const bool loads = _parts.model.select(label);
     _command({"--profile", label}, loads ? "0" : "1", loads ? std::optional(true) : std::nullopt);
     return true;
@@ -826,6 +836,7 @@ void RestlessUser::_select(const std::string& label) {
     const int height = list->height / static_cast<int>(entries.size());
     const int row = static_cast<int>(entry - entries.begin());
     _click({list->x + list->width / 2, list->y + height * row + height / 2});
+    if (!_settle_unsaved("the pick of \"" + label + "\"")) return;
     const bool loads = _parts.model.select(label);
     _parts.log.note("selected " + label + " (" + entry->file.filename().string() + ")" +
                     (loads ? "" : ", which holds no profile the program loads"));
@@ -881,8 +892,10 @@ bool RestlessUser::_expect_prompt(const std::string& title, KeySym key, const st
 // Whether the write goes ahead: at once, or after a question answered yes.
 bool RestlessUser::_answer(ProfileModel::Question question, bool yes, const std::string& after) {
     if (question == ProfileModel::Question::none) return true;
-    const std::string title =
-        question == ProfileModel::Question::replace_file ? "Replace file" : "Replace profile";
+    const std::string title = question == ProfileModel::Question::replace_file ? "Replace file"
+                              : question == ProfileModel::Question::replace_profile
+                                  ? "Replace profile"
+                                  : "Replace changed file";
     if (!_expect_prompt(title, yes ? XK_y : XK_n, after)) return false;
     _parts.log.note(std::string("answered ") + (yes ? "yes" : "no") + " to \"" + title + "\"");
     return yes;
@@ -900,11 +913,39 @@ bool RestlessUser::_select_profile() {
 }
 
 // The store's line says when the file is written: the files are compared after it.
-void RestlessUser::_write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
+bool RestlessUser::_write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
                           const std::string& after) {
-    if (!_answer(write.question, yes, after)) return;
+    if (!_answer(write.question, yes, after)) return false;
     _parts.model.written(write);
     _expect_console_line("Saved profile: " + write.name + "\n", after, console_from);
+    return true;
+}
+
+// Save writes the shown settings as a Save does, asking what a Save asks; a Save declined there
+// ends what asked as Cancel does.
+bool RestlessUser::_settle_unsaved(const std::string& after) {
+    if (!_parts.model.modified()) return true;
+    const std::size_t console_from = _parts.program.console_text().size();
+    const int answer = _draw(3);
+    const KeySym keys[] = {XK_s, XK_d, XK_Escape};
+    if (!_expect_prompt("Unsaved changes", keys[answer], after)) return false;
+    const char* words[] = {"Save", "Discard", "Cancel"};
+    _parts.log.note(std::string("answered ") + words[answer] + " to \"Unsaved changes\" after " +
+                    after);
+    if (answer == 2) return false;
+    if (answer == 1) return true;
+    const auto write = _parts.model.save_target();
+    return _write(write, _draw(2) == 0, console_from,
+                  "Save of \"" + write.name + "\" into " + write.file + " before " + after);
+}
+
+void RestlessUser::close_program() {
+    if (_parts.program.running() && _parts.model.modified()) {
+        _to_program();
+        _parts.program.ask_to_close();
+        _expect_prompt("Unsaved changes", XK_d, "the close box");
+    }
+    _parts.program.close();
 }
 
 bool RestlessUser::_save() {
@@ -929,8 +970,12 @@ bool RestlessUser::_save_as() {
     _stop_spamming();
     _to_program();
     _scroll_right_column(true);
-    const auto write = _parts.model.save_as_target(name);
     _click(_layout.save_as());
+    if (!_settle_unsaved("Save as...")) {
+        _to_target();
+        return true;
+    }
+    const auto write = _parts.model.save_as_target(name);
     auto dialog = _parts.program.wait_for_other_window(WINDOW_PATIENCE);
     if (!dialog) {
         _parts.log.fault("Save as... opened no prompt");
@@ -961,13 +1006,18 @@ bool RestlessUser::_delete() {
     const std::string after = "Delete of \"" + label + "\" (" + removal.file + ")";
     if (removal.outcome == ProfileModel::Removal::refused) {
         _parts.log.note("Delete with one entry listed, which the program refuses");
-    } else if (removal.outcome == ProfileModel::Removal::fails) {
-        _parts.log.note(after + ", whose file is gone");
-        _expect_prompt("Profile not deleted", XK_Return, after);
-    } else {
+    } else if (removal.outcome == ProfileModel::Removal::drops_entry) {
+        // Nothing to delete and nothing asked: the entry goes.
         _parts.model.removed(removal.file);
-        _parts.log.note(after);
-        _expect_console_line("Deleted profile: " + label + "\n", after, console_from);
+        _parts.log.note(after + ", whose file is gone");
+    } else if (const bool yes = _draw(3) != 0;
+               _expect_prompt("Delete profile", yes ? XK_y : XK_n, after) && yes) {
+        _parts.model.removed(removal.file);
+        _parts.log.note(after + ", answered yes");
+        _expect_console_line("Deleted profile: " + label + " (moved to the trash)\n", after,
+                             console_from);
+    } else {
+        _parts.log.note(after + ", answered no");
     }
     _to_target();
     return true;

@@ -61,6 +61,8 @@ class RestlessUser {
     long prompts_answered() const { return _prompts_answered; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
+    // The close box, and Discard when the window asks about unsaved changes.
+    void close_program();
     // The profile folder against the model once more (after the program has ended).
     void check_profiles(const std::string& when);
 
@@ -127,8 +129,12 @@ class RestlessUser {
     // A box or question the program must show now, answered with `key`; false when none came.
     bool _expect_prompt(const std::string& title, KeySym key, const std::string& after);
     bool _answer(ProfileModel::Question question, bool yes, const std::string& after);
-    void _write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
+    // Whether the write went ahead.
+    bool _write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
                 const std::string& after);
+    // The question about unsaved changes that must come now when the model has them, answered
+    // Save, Discard or Cancel: whether what asked goes on.
+    bool _settle_unsaved(const std::string& after);
     void _scroll_right_column(bool to_top);
     bool _stop_spamming();
     void _click_stop();

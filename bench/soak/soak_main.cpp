@@ -252,7 +252,7 @@ void Soak::finish() {
         _user->calm_down();
         _sample(*_user);
         _measure_idle();
-        _program.close();
+        _user->close_program();
     }
     if (!_rss_start_taken) _figures.rss_start_mb = _figures.rss_end_mb;
     if (_figures.rss_end_mb > _figures.rss_start_mb * (1 + RSS_GROWTH_LIMIT))

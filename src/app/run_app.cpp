@@ -14,12 +14,16 @@ namespace dravolin::app {
 
 int exec_main_window(gui::SpammerApp& window) {
     ExitSignals exit_signals;
-    QObject::connect(&exit_signals, &ExitSignals::requested, &window, &QWidget::close);
+    // Log-off and signals wait on no question.
+    QObject::connect(&exit_signals, &ExitSignals::requested, &window,
+                     &gui::SpammerApp::end_without_asking);
     // Ends every event loop, also that of a dialog open when the request comes.
     QObject::connect(&window, &gui::SpammerApp::closed, qApp, &QCoreApplication::quit);
     window.show();
     QApplication::exec();
-    window.close();  // the loop may have ended another way; the close sequence runs once
+    // The loop may have ended another way, with no one to answer a question; the close
+    // sequence runs once.
+    window.end_without_asking();
     exit_signals.finished();
     return 0;
 }

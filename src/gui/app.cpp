@@ -1,5 +1,7 @@
 #include "gui/app.hpp"
 
+#include "profiles/profile_name_display.hpp"
+
 #include <string_view>
 #include <utility>
 
@@ -15,6 +17,7 @@
 
 #include "core/engine/input_handler.hpp"
 #include "core/guarded.hpp"
+#include "core/log.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
@@ -45,6 +48,8 @@ SpammerApp::SpammerApp(Session& session) : _session(session) {
             .apply = [this](const ProfileData& profile) { _session.apply_profile(profile); },
             .current_settings = [this] { return _session.profile(); },
             .closing = [this] { return _session.is_shut_down(); },
+            .modified = [this] { return _session.is_modified(); },
+            .saved = [this](const ProfileData& written) { _session.mark_saved(written); },
         });
     _session.set_profile_finder(
         [this](const std::string& label) { return _profiles->show_named(label); });
@@ -143,7 +148,7 @@ void SpammerApp::_create_widgets() {
         central, {},
         RightPanel::Callbacks{
             .on_profile_select = [this](const std::string& label) { _profiles->select(label); },
-            .on_profile_save = [this](const std::string& label) { _profiles->save(label); },
+            .on_profile_save = [this](const std::string& label) { (void)_profiles->save(label); },
             .on_profile_save_as = [this] { _profiles->save_as(); },
             .on_profile_delete = [this](const std::string& label) { _profiles->remove(label); },
             .on_open_profiles_folder = [this] { _profiles->open_folder(); },
@@ -189,6 +194,8 @@ void SpammerApp::_connect_session() {
     connect(&_session, &Session::show_window_requested, this, &SpammerApp::show_window);
     // The close box's path: stop, release everything, end with status 0.
     connect(&_session, &Session::quit_requested, this, &QWidget::close);
+    connect(&_session, &Session::end_requested, this, &SpammerApp::end_without_asking);
+    connect(&_session, &Session::modified_changed, this, &SpammerApp::_show_modified);
 }
 
 // ---- what the session shows --------------------------------------------------------------------
@@ -223,11 +230,49 @@ void SpammerApp::_show_status(const RunStatus& status) {
     right_panel->set_hotkey_hint(status.toggle_key);
 }
 
+// Unchanged, the title is the program's name alone; changed, it leads with the profile's label
+// marked as editors mark a file.
+void SpammerApp::_show_modified(bool modified) {
+    const QString name = QStringLiteral("DRAVOLIN SPAMMER");
+    const std::string label = right_panel->profiles_panel()->get_current_profile();
+    setWindowTitle(modified ? QStringLiteral("*") + to_qstring(display_profile_name(label)) +
+                                  QStringLiteral(" \u2014 ") + name
+                            : name);
+    right_panel->profiles_panel()->set_modified(modified);
+}
+
+// Spamming stops before the question; Cancel keeps the window open, the engine stopped.
 void SpammerApp::closeEvent(QCloseEvent* event) {
-    bool first = !_session.is_shut_down();
-    log_failure("[SpammerApp] Error: ", [this] { _session.shut_down(); });
+    if (!_ending && !_session.is_shut_down() && _session.is_modified()) {
+        log_failure("[SpammerApp] Error: ", [this] { _session.stop(); });
+        // A request to end may come while the question is open: it has then closed everything.
+        if (!_profiles->may_close() && !_session.is_shut_down()) {
+            event->ignore();
+            return;
+        }
+    }
+    _close_sequence();
     event->accept();
+}
+
+void SpammerApp::_close_sequence() {
+    const bool first = !_session.is_shut_down();
+    log_failure("[SpammerApp] Error: ", [this] { _session.shut_down(); });
     if (first) emit closed();
+}
+
+// A close event may be under way (its question open), and then `close` does nothing: the close
+// sequence runs here, and its `closed` ends every event loop, the question's too.
+void SpammerApp::end_without_asking() {
+    if (_ending || _session.is_shut_down()) return;
+    _ending = true;
+    if (_session.is_modified()) {
+        log_line("[SpammerApp] Unsaved changes to \"" +
+                 right_panel->profiles_panel()->get_current_profile() +
+                 "\" dropped: the program was asked to end");
+    }
+    _close_sequence();
+    close();
 }
 
 void SpammerApp::show_window() {

@@ -36,6 +36,10 @@ class SpammerApp : public QMainWindow {
 
     // Restores, raises and activates the window.
     void show_window();
+    // Closes the window without a question, as the program is told to end from outside (a
+    // signal, log-off, the command line): unsaved changes are dropped with a console line.
+    // Also while a question of the window is open.
+    void end_without_asking();
     // The notification area's icon.
     TrayIcon* tray_icon() const { return _tray; }
 
@@ -56,6 +60,10 @@ class SpammerApp : public QMainWindow {
     void _show_profile(const ProfileData& profile);
     // The session's status on the controls: the look, the status line and the toggle key.
     void _show_status(const RunStatus& status);
+    // The window title and the drop-down's entry say whether the profile shown has changes.
+    void _show_modified(bool modified);
+    // Stops the engine and the listeners; the first time, says the window has closed.
+    void _close_sequence();
 
     // Hotkeys: the press that clicks a slot's button is not captured.
     void _on_capture_start(HotkeySlot slot);
@@ -64,6 +72,7 @@ class SpammerApp : public QMainWindow {
     Session& _session;
     ProfilesController* _profiles = nullptr;  // a child of the window
     TrayIcon* _tray = nullptr;                // a child of the window
+    bool _ending = false;                     // closing without a question
 };
 
 }  // namespace dravolin::gui

@@ -1,19 +1,27 @@
 #include "gui/profiles_controller.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <system_error>
 #include <utility>
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
+#include "core/log.hpp"
 #include "core/platform/file_system.hpp"
 #include "core/text/unicode_text.hpp"
 #include "gui/components/profiles_panel.hpp"
@@ -47,6 +55,53 @@ constexpr int TITLE_BAR_EXTRA = 160;
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+// What the file holds now; nothing when it is gone. A pipe or a device is never read: a read
+// would wait for a writer.
+std::optional<std::string> file_bytes(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > ProfileStore::MAX_FILE_SIZE) {
+        return std::string("\0not a profile file", 19);
+    }
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+#ifndef Q_OS_WIN
+// The freedesktop.org trash in the user's data folder; empty where there is none.
+QString home_trash() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Trash");
+}
+#endif
+
+// Windows has a recycle bin on every drive; elsewhere the trash is a folder that must be there
+// or can be made. Qt names files by text: a file name that is not UTF-8 cannot be handed to it.
+bool can_trash(const std::filesystem::path& file) {
+#ifdef Q_OS_WIN
+    (void)file;
+    return true;
+#else
+    if (QFile::encodeName(folder_text(file)).toStdString() != file.native()) return false;
+    const QString trash = home_trash();
+    if (trash.isEmpty()) return false;
+    // The first folder on the way that exists decides whether the rest can be made.
+    QFileInfo folder(trash);
+    while (!folder.exists() && !folder.isRoot()) folder.setFile(folder.absolutePath());
+    return folder.isDir() && folder.isWritable();
+#endif
+}
+
+// Qt moves the file into its current folder when the home trash is missing: it is made first,
+// as the trash's own rules allow.
+bool move_to_trash(const std::filesystem::path& file) {
+#ifndef Q_OS_WIN
+    if (!QDir().mkpath(home_trash())) return false;
+#endif
+    return QFile::moveToTrash(folder_text(file));
 }
 
 }  // namespace
@@ -107,6 +162,46 @@ void ProfilesController::_refresh() {
         }
     }
     _show_current();
+    _follow_shown_file();
+}
+
+// Acts on each new content of the shown file once: a refresh for another file changes nothing.
+void ProfilesController::_follow_shown_file() {
+    if (!_shown) return;
+    std::optional<std::string> now = file_bytes(_shown->file);
+    if (now == _seen_bytes) return;
+    _seen_bytes = now;
+    const QString label = displayed(_shown->label);
+    const QString file = file_name(_shown->file);
+    if (!now) {
+        _panel.set_notice(QString("\"%1\" was deleted from the folder (%2). Save writes it again; "
+                                  "Delete takes it off the list.")
+                              .arg(label, file)
+                              .toStdString());
+        return;
+    }
+    if (*now == _loaded_bytes) {
+        _panel.set_notice({});
+        return;
+    }
+    if (_hooks.modified()) {
+        _panel.set_notice(QString("%1 was changed on disk; the window keeps your unsaved changes "
+                                  "to \"%2\", and Save asks before replacing the file.")
+                              .arg(file, label)
+                              .toStdString());
+        return;
+    }
+    const ProfileEntry entry = *_shown;
+    LoadedProfile loaded = _store.load_file(entry.file, entry.label);
+    if (!loaded.profile) {
+        _panel.set_notice(QString("%1 was changed on disk and does not load (%2). The window "
+                                  "still shows what it held before.")
+                              .arg(file, to_qstring(loaded.error))
+                              .toStdString());
+        return;
+    }
+    _show(entry, *loaded.profile);
+    _panel.set_notice(QString("%1 was changed on disk; loaded it again.").arg(file).toStdString());
 }
 
 void ProfilesController::_watch_files(const QStringList& files) {
@@ -141,9 +236,12 @@ void ProfilesController::_show_first_that_loads() {
         QString("Could not load %1. Showing %2.").arg(failures.join("; "), showing).toStdString());
 }
 
+// The file's bytes are read after the load: a change in between is taken for the loaded one.
 void ProfilesController::_show(const ProfileEntry& entry, const ProfileData& profile) {
     _hooks.apply(profile);
     _shown = entry;
+    _seen_bytes = file_bytes(entry.file);
+    _loaded_bytes = _seen_bytes.value_or(std::string());
     _panel.show_profile(entry.label);
 }
 
@@ -151,6 +249,8 @@ void ProfilesController::_show(const ProfileEntry& entry, const ProfileData& pro
 void ProfilesController::_show_default() {
     _hooks.apply(ProfileData{});
     _shown.reset();
+    _seen_bytes.reset();
+    _loaded_bytes.clear();
     _panel.show_profile(std::string(BUILT_IN_LABEL));
 }
 
@@ -187,7 +287,14 @@ std::optional<ProfileEntry> ProfilesController::_entry_in(const std::filesystem:
 
 // A file that fails to load changes nothing: the drop-down goes back to the profile the panels
 // show, so that a Save cannot write those settings into the broken file.
-void ProfilesController::select(const std::string& label) {
+void ProfilesController::select(const std::string& picked) {
+    const std::string label = picked;  // a save below may replace what `picked` refers to
+    if (!_listed(label) ||
+        !_settle_changes(QString("Save them before showing \"%1\"?").arg(displayed(label)))) {
+        _show_current();
+        return;
+    }
+    // A save may have listed the folder again.
     const auto entry = _listed(label);
     if (!entry) {
         _show_current();
@@ -206,7 +313,22 @@ void ProfilesController::select(const std::string& label) {
     if (_store.is_usable()) _panel.set_notice({});
 }
 
+// With unsaved changes the answer cannot wait for the user: it says that the window asks, and
+// the profile is shown once the question is answered.
 std::optional<std::string> ProfilesController::show_named(const std::string& label) {
+    if (!_hooks.modified()) return _show_named_now(label);
+    QTimer::singleShot(0, this, [this, label] {
+        const QString question = QString("Save them before showing \"%1\"?").arg(displayed(label));
+        if (!_settle_changes(question)) return;
+        if (const auto reason = _show_named_now(label))
+            _warn("Profile not shown", to_qstring(*reason));
+    });
+    return "\"" + _shown_label() +
+           "\" has unsaved changes; the window asks whether to save them before it shows \"" +
+           label + "\"";
+}
+
+std::optional<std::string> ProfilesController::_show_named_now(const std::string& label) {
     _refresh();  // the folder may have changed a moment ago
     std::optional<ProfileEntry> entry = _listed(label);
     for (auto it = _entries.begin(); !entry && it != _entries.end(); ++it) {
@@ -225,8 +347,8 @@ std::optional<std::string> ProfilesController::show_named(const std::string& lab
 
 // Into the shown entry's own file, under the name it is listed by; the built-in settings go to
 // the file their name maps to.
-void ProfilesController::save(const std::string& label) {
-    if (!_store.is_usable()) return;
+bool ProfilesController::save(const std::string& label) {
+    if (!_store.is_usable()) return false;
     ProfileData profile = _hooks.current_settings();
     std::filesystem::path file;
     if (const auto entry = _shown_or_listed(label)) {
@@ -236,12 +358,17 @@ void ProfilesController::save(const std::string& label) {
         profile.name = label;
         file = _store.file_for_name(label);
     }
-    if (!_may_write(file, profile.name, false) || _hooks.closing()) return;
-    _write(std::move(profile), file);
+    if (!_may_write(file, profile.name, false) || _hooks.closing()) return false;
+    return _write(std::move(profile), file);
 }
 
 void ProfilesController::save_as() {
     if (!_store.is_usable()) return;
+    // The new profile takes the changes; the shown one's file keeps what it held unless saved.
+    if (!_settle_changes(QString("Save them to \"%1\" too, before saving as a new profile?")
+                             .arg(displayed(_shown_label())))) {
+        return;
+    }
     QInputDialog dialog(&_window);
     const QString title = QStringLiteral("Save profile as");
     dialog.setWindowTitle(title);
@@ -277,7 +404,13 @@ bool ProfilesController::_may_write(const std::filesystem::path& file,
                             "Replace it with the settings shown?")
                         .arg(file_name(file), to_qstring(*problem)));
     }
-    if (!ask_for_shown && _shown && same_file(_shown->file, file)) return true;
+    if (!ask_for_shown && _shown && same_file(_shown->file, file)) {
+        if (!_changed_on_disk(file)) return true;
+        return _ask("Replace changed file",
+                    QString("%1 was changed on disk after \"%2\" was loaded from it.\n\n"
+                            "Replace it with the settings shown?")
+                        .arg(file_name(file), displayed(_shown->label)));
+    }
     const std::string replaced = _store.profile_in_file_of(profile_name).value_or(profile_name);
     const QString question =
         replaced == profile_name
@@ -292,27 +425,55 @@ bool ProfilesController::_ask(const QString& title, const QString& question) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-void ProfilesController::_write(ProfileData profile, const std::filesystem::path& file) {
+bool ProfilesController::_changed_on_disk(const std::filesystem::path& file) const {
+    const auto now = file_bytes(file);
+    return now && *now != _loaded_bytes;
+}
+
+// What was written is what the shown profile is loaded from now: the refresh that the write
+// sets off finds it unchanged.
+bool ProfilesController::_write(ProfileData profile, const std::filesystem::path& file) {
     const auto error = _store.save_to_file(profile, file);
+    if (!error) {
+        _seen_bytes = file_bytes(file);
+        if (_shown && same_file(_shown->file, file))
+            _loaded_bytes = _seen_bytes.value_or(std::string());
+    }
     _refresh();
     if (error) {
         _warn("Profile not saved",
               QString("Profile not saved: %1.\n\n\"%2\" was to be written to %3.")
                   .arg(to_qstring(*error), displayed(profile.name), folder_text(file)));
-        return;
+        return false;
     }
     if (auto entry = _entry_in(file)) {
         _shown = std::move(entry);
+        _seen_bytes = file_bytes(file);
+        _loaded_bytes = _seen_bytes.value_or(std::string());
         _show_current();
     }
+    _hooks.saved(profile);
     _panel.set_notice({});
+    return true;
 }
 
+// A file deleted by hand leaves only its entry to remove: nothing is asked, the first profile
+// that loads is shown.
 void ProfilesController::remove(const std::string& label) {
-    if (!_store.is_usable() || _entries.size() < 2) return;  // the last profile stays
+    if (!_store.is_usable()) return;
     const auto entry = _shown_or_listed(label);
     if (!entry) return;
-    const auto error = _store.delete_file(entry->file, entry->label);
+    std::error_code missing;
+    if (!std::filesystem::exists(entry->file, missing)) {
+        _refresh();
+        _shown.reset();
+        _show_first_that_loads();
+        return;
+    }
+    if (_entries.size() < 2) return;  // the last profile stays
+    const bool to_trash = can_trash(entry->file);
+    if (!_confirm_delete(*entry, to_trash) || _hooks.closing()) return;
+    const auto error = _remove_file(*entry, to_trash);
     _refresh();
     if (error) {
         _warn(
@@ -322,6 +483,57 @@ void ProfilesController::remove(const std::string& label) {
     }
     _shown.reset();
     _show_first_that_loads();
+}
+
+bool ProfilesController::_confirm_delete(const ProfileEntry& entry, bool to_trash) {
+    const QString where = to_trash ? QString("%1 goes to the trash, from where it can be restored.")
+                                   : QString("%1 is deleted for good: this desktop has no trash.");
+    QMessageBox box(QMessageBox::Question, "Delete profile",
+                    QString("Delete profile \"%1\"?\n\n").arg(displayed(entry.label)) +
+                        where.arg(file_name(entry.file)),
+                    QMessageBox::Yes | QMessageBox::No, &_window);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// A trash that refuses the file (another file system, no room) leaves the choice to the user.
+std::optional<std::string> ProfilesController::_remove_file(const ProfileEntry& entry,
+                                                            bool to_trash) {
+    if (to_trash) {
+        if (move_to_trash(entry.file)) {
+            log_line("[ConfigManager] Deleted profile: " + entry.label + " (moved to the trash)");
+            return std::nullopt;
+        }
+        if (!_ask("Delete profile",
+                  QString("%1 could not be moved to the trash.\n\nDelete it for good?")
+                      .arg(file_name(entry.file))) ||
+            _hooks.closing()) {
+            return "it stays: it could not be moved to the trash";
+        }
+    }
+    return _store.delete_file(entry.file, entry.label);
+}
+
+// ---- unsaved changes ---------------------------------------------------------------------------
+
+bool ProfilesController::_settle_changes(const QString& question) {
+    if (!_hooks.modified()) return true;
+    QMessageBox box(
+        QMessageBox::Question, "Unsaved changes",
+        QString("\"%1\" has unsaved changes.\n\n").arg(displayed(_shown_label())) + question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &_window);
+    box.setDefaultButton(QMessageBox::Save);
+    // The same words on every desktop, each with its letter for the keyboard.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    const int answer = box.exec();
+    if (_hooks.closing()) return false;
+    if (answer == QMessageBox::Save) return save(_shown_label());
+    return answer == QMessageBox::Discard;
+}
+
+bool ProfilesController::may_close() {
+    return _settle_changes(QStringLiteral("Save them before closing?"));
 }
 
 // A desktop without a file manager (a bare window manager, no xdg-open) opens nothing: the path

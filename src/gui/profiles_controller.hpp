@@ -38,6 +38,10 @@ class ProfilesController : public QObject {
         std::function<ProfileData()> current_settings;
         // Whether the window is closing: a dialog's answer then writes nothing.
         std::function<bool()> closing;
+        // Whether the settings shown differ from the profile as loaded or saved.
+        std::function<bool()> modified;
+        // The settings shown were written, as this profile.
+        std::function<void(const ProfileData&)> saved;
     };
 
     ProfilesController(ProfileStore& store, ProfilesPanel& panel, QWidget& window, Hooks hooks);
@@ -46,9 +50,13 @@ class ProfilesController : public QObject {
     void load_initial();
     // The panel's requests, each with the label the drop-down shows.
     void select(const std::string& label);
-    void save(const std::string& label);
+    // Whether the settings were written.
+    bool save(const std::string& label);
     void save_as();
     void remove(const std::string& label);
+    // Before the window closes with unsaved changes: Save, Discard or Cancel. Whether it may
+    // close.
+    bool may_close();
     void open_folder() const;
     // A request from outside the window: shows the entry listed under `label`, or else the first
     // whose profile is named so. No message box: the reason comes back when none loads.
@@ -62,8 +70,14 @@ class ProfilesController : public QObject {
 
   private:
     void _refresh();
+    // The shown profile follows its file: reloaded when it changes and nothing was edited,
+    // otherwise a notice.
+    void _follow_shown_file();
     void _watch_files(const QStringList& files);
     void _show_first_that_loads();
+    std::optional<std::string> _show_named_now(const std::string& label);
+    // Asks what becomes of unsaved changes before `doing` would replace them: whether to go on.
+    bool _settle_changes(const QString& question);
     void _show(const ProfileEntry& entry, const ProfileData& profile);
     void _show_default();
     // The drop-down back on the profile the panels show.
@@ -76,7 +90,12 @@ class ProfilesController : public QObject {
     bool _may_write(const std::filesystem::path& file, const std::string& profile_name,
                     bool ask_for_shown);
     bool _ask(const QString& title, const QString& question);
-    void _write(ProfileData profile, const std::filesystem::path& file);
+    // Whether the file was changed on disk since the panels showed what it held.
+    bool _changed_on_disk(const std::filesystem::path& file) const;
+    bool _confirm_delete(const ProfileEntry& entry, bool to_trash);
+    // Moves the file to the trash, or deletes it when there is none; why it failed, if it did.
+    std::optional<std::string> _remove_file(const ProfileEntry& entry, bool to_trash);
+    bool _write(ProfileData profile, const std::filesystem::path& file);
     void _warn(const QString& title, const QString& text);
     std::string _shown_label() const;
 
@@ -87,6 +106,9 @@ class ProfilesController : public QObject {
     std::vector<ProfileEntry> _entries;
     // The file whose profile the panels show; nothing for the built-in default.
     std::optional<ProfileEntry> _shown;
+    // Its file's bytes as loaded or saved, and as last seen on disk (nothing: gone).
+    std::string _loaded_bytes;
+    std::optional<std::string> _seen_bytes;
     QFileSystemWatcher _watcher;
     QTimer _refresh_timer;
 };

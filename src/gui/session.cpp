@@ -143,10 +143,26 @@ void Session::apply_profile(const ProfileData& profile) {
     for (const SharedBinding& binding : shared) {
         _profile.hotkeys[binding.dropped_from].key_name.reset();
     }
+    // A key given to two slots is dropped from the later one with a notice; that is how the
+    // profile now stands, not an edit of the user's.
+    _saved = _profile;
     emit profile_shown(_profile);
     emit hotkey_message(shared_bindings_message(_profile.name, shared));
     _update_toggle_key();
     _update_spammer();
+    _note_modified();
+}
+
+void Session::mark_saved(const ProfileData& written) {
+    _profile.name = written.name;
+    _saved = written;
+    _note_modified();
+}
+
+void Session::_note_modified() {
+    if (is_modified() == _was_modified) return;
+    _was_modified = !_was_modified;
+    emit modified_changed(_was_modified);
 }
 
 std::vector<SharedBinding> Session::_bind_hotkeys() {
@@ -179,6 +195,7 @@ void Session::set_keys(std::vector<ListedKey> keys) {
     _keys = std::move(keys);
     _update_spammer();
     _update_status_display(_spammer.state());
+    _note_modified();
 }
 
 void Session::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
@@ -186,6 +203,7 @@ void Session::set_quick_actions(bool spacebar, bool left_click, bool right_click
         std::tie(spacebar, left_click, right_click);
     _update_spammer();
     _update_status_display(_spammer.state());
+    _note_modified();
 }
 
 void Session::set_focus_settings(const std::string& target_windows, bool pause_on_unfocus) {
@@ -193,15 +211,18 @@ void Session::set_focus_settings(const std::string& target_windows, bool pause_o
     _profile.pause_on_unfocus = pause_on_unfocus;
     _update_spammer();
     _update_status_display(_spammer.state());
+    _note_modified();
 }
 
 void Session::set_typed_target_windows(const std::string& target_windows) {
     _profile.target_windows = target_windows;
+    _note_modified();
 }
 
 void Session::set_hotkey_enabled(HotkeySlot slot, bool enabled) {
     _profile.hotkeys[slot].enabled = enabled;
     _hotkey_manager.set_enabled(slot, enabled);
+    _note_modified();
 }
 
 // ---- the run -----------------------------------------------------------------------------------
@@ -260,6 +281,10 @@ void Session::quit() {
     emit quit_requested();
 }
 
+void Session::end() {
+    emit end_requested();
+}
+
 void Session::shut_down() {
     if (_shut_down) return;
     _shut_down = true;
@@ -274,6 +299,7 @@ void Session::_on_key_captured(HotkeySlot slot, const Key& key) {
     emit hotkey_captured(slot, key.display_name());
     emit hotkey_message(captured_message(slot, key));
     if (slot == HotkeySlot::toggle) _update_toggle_key();
+    _note_modified();
 }
 
 // The slot keeps its key; a refusal says why, and what to do is plain from it.

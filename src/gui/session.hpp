@@ -49,7 +49,13 @@ class Session : public QObject {
     // Its keys, each parsed once: when the profile was shown, or as the key list added it.
     const std::vector<ListedKey>& keys() const { return _keys; }
     // A loaded profile becomes the one shown: into the hotkey bindings, the views and the engine.
+    // It is also the profile as saved, with no change made to it.
     void apply_profile(const ProfileData& profile);
+    // Whether the profile shown differs from the one loaded or last saved.
+    bool is_modified() const { return _profile != _saved; }
+    // The shown profile was written as `written` (its name may be new, as after Save as): that
+    // is now the profile as saved.
+    void mark_saved(const ProfileData& written);
     // Edits, each into the shown profile and on to the engine.
     void set_keys(std::vector<ListedKey> keys);
     void set_quick_actions(bool spacebar, bool left_click, bool right_click);
@@ -74,8 +80,10 @@ class Session : public QObject {
     // Shows the profile listed under `label`, or else the first named so; the reason when there
     // is none or it does not load (the window then stays as it was, with no message box).
     std::optional<std::string> show_profile(const std::string& label);
-    // Asks the window to close the way its close box does.
+    // Asks the window to close the way its close box does (it asks about unsaved changes).
     void quit();
+    // Asks the window to close without a question: the program is told to end from outside.
+    void end();
 
     // Who finds and shows a profile by its label for `show_profile`: the window's profile flows.
     using ProfileFinder = std::function<std::optional<std::string>(const std::string& label)>;
@@ -101,6 +109,9 @@ class Session : public QObject {
     void hotkey_message(const std::string& text);
     void show_window_requested();
     void quit_requested();
+    void end_requested();
+    // The shown profile became different from its saved form, or the same again.
+    void modified_changed(bool modified);
 
   private:
     void _setup_callbacks();
@@ -110,6 +121,8 @@ class Session : public QObject {
     void _update_status_display(SpammerState state);
     void _update_toggle_key();
     void _set_status(RunStatus status);
+    // After every change of the shown profile or of its saved form.
+    void _note_modified();
 
     // Hotkeys.
     void _on_key_captured(HotkeySlot slot, const Key& key);
@@ -140,6 +153,9 @@ class Session : public QObject {
     HotkeyCaptureManager& _hotkey_manager;
     ProfileStore& _profile_store;
     ProfileData _profile;
+    // The shown profile as loaded or last saved: an edit away from it is a change to keep.
+    ProfileData _saved;
+    bool _was_modified = false;
     std::vector<ListedKey> _keys;
     RunStatus _status;
     ProfileFinder _profile_finder;

@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -53,6 +55,7 @@
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
+#include "gui/profiles_controller.hpp"
 #include "gui/support/screen_pixels.hpp"
 #include "gui/theme/style_sheets.hpp"
 #include "gui/theme/theme.hpp"
@@ -189,12 +192,18 @@ class Rig {
     ProfilesPanel& profiles() const { return *app->right_panel->profiles_panel(); }
     ControlsPanel& controls() const { return *app->right_panel->controls_panel(); }
     QString slot_text(std::string_view type) const { return card().key_button(type)->text(); }
+    // The entries the drop-down lists, by their labels; their texts may carry a change's mark.
     QStringList dropdown_names() const {
         QStringList names;
-        for (int i = 0; i < profiles().profile_dropdown()->count(); ++i) {
-            names << profiles().profile_dropdown()->itemText(i);
-        }
+        for (const std::string& label : profiles().profiles()) names << to_qstring(label);
         return names;
+    }
+    QStringList dropdown_texts() const {
+        QStringList texts;
+        for (int i = 0; i < profiles().profile_dropdown()->count(); ++i) {
+            texts << profiles().profile_dropdown()->itemText(i);
+        }
+        return texts;
     }
 
     void click(QAbstractButton* button) const { QTest::mouseClick(button, Qt::LeftButton); }
@@ -332,31 +341,13 @@ class UrlCatcher : public QObject {
     void open(const QUrl& url) { urls << url; }
 };
 
-// Answers the next modal dialog: types `text` into its entry and presses Return, or presses
-// Escape when there is no text.
-void answer_next_dialog(std::optional<QString> text) {
-    QTimer::singleShot(0, [text] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
-                             PATIENCE_MS)) {
-            return;
-        }
-        QWidget* dialog = QApplication::activeModalWidget();
-        auto* entry = dialog->findChild<QLineEdit*>();
-        if (text && entry != nullptr) {
-            QTest::keyClicks(entry, *text);
-            QTest::keyClick(entry, Qt::Key_Return);
-        } else {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        }
-    });
-}
-
 // Answers the modal dialogs as they come, one answer each: types the text into a prompt's entry
 // and presses Return, or clicks the message box's button of that name. Notes each message box's
 // question.
 class DialogAnswers {
   public:
-    explicit DialogAnswers(QStringList answers) : _answers(std::move(answers)) {
+    explicit DialogAnswers(QStringList answers, std::function<void()> on_box = {})
+        : _answers(std::move(answers)), _on_box(std::move(on_box)) {
         QObject::connect(&_poll, &QTimer::timeout, [this] { _answer(); });
         _poll.start(20);
     }
@@ -367,8 +358,16 @@ class DialogAnswers {
         QWidget* dialog = QApplication::activeModalWidget();
         if (dialog == nullptr || !dialog->isVisible() || _answers.isEmpty()) return;
         const QString answer = _answers.takeFirst();
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box != nullptr) {
             _questions << box->text();
+            if (_on_box) _on_box();
+        }
+        if (answer == "<Escape>" || answer == "<Return>") {
+            QTest::keyClick(dialog, answer == "<Escape>" ? Qt::Key_Escape : Qt::Key_Return);
+            return;
+        }
+        if (box != nullptr) {
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text().remove('&') == answer) QTest::mouseClick(button, Qt::LeftButton);
             }
@@ -380,7 +379,34 @@ class DialogAnswers {
 
     QStringList _answers;
     QStringList _questions;
+    std::function<void()> _on_box;
     QTimer _poll;
+};
+
+// Where the desktop keeps its trash for the tests: a folder of the test's own, not the user's.
+// With `none`, a data folder that cannot be made (it would lie inside a file): no trash.
+class TrashFolder {
+  public:
+    explicit TrashFolder(bool none = false) : _before(qgetenv("XDG_DATA_HOME")) {
+        QFile(_directory.filePath("file")).open(QIODevice::WriteOnly);
+        qputenv("XDG_DATA_HOME", _directory.filePath(none ? "file/data" : "data").toUtf8());
+    }
+    ~TrashFolder() {
+        if (_before.isNull()) {
+            qunsetenv("XDG_DATA_HOME");
+        } else {
+            qputenv("XDG_DATA_HOME", _before);
+        }
+    }
+    TrashFolder(const TrashFolder&) = delete;
+    TrashFolder& operator=(const TrashFolder&) = delete;
+    fs::path files() const {
+        return fs::path(_directory.filePath("data/Trash/files").toStdString());
+    }
+
+  private:
+    QByteArray _before;
+    QTemporaryDir _directory;
 };
 
 // One request line to a server of this process, answered while the event loop runs.
@@ -571,6 +597,9 @@ class AppTest : public QObject {
         rig.open();
         QCOMPARE(rig.profiles().get_current_profile(), std::string("A"));
 
+        TrashFolder trash;
+        // A second Yes for a trash that refuses the file (Wine's may).
+        DialogAnswers answers({"Yes", "Yes"});
         rig.click(rig.profiles().delete_button());
         QCOMPARE(rig.dropdown_names(), listed_after);
         QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
@@ -749,6 +778,9 @@ class AppTest : public QObject {
         // The last entry stays; else Delete removes the shown entry's file and no other.
         const bool last = rig.dropdown_names().size() == 1;
         before = snapshot(rig.profiles_dir());
+        TrashFolder trash;
+        // A second Yes for a trash that refuses the file (Wine's may).
+        DialogAnswers yes({"Yes", "Yes"});
         rig.click(rig.profiles().delete_button());
         if (!last) before.erase(own);
         QCOMPARE(snapshot(rig.profiles_dir()), before);
@@ -790,8 +822,11 @@ class AppTest : public QObject {
 
         QStringList answers{"OK"};
         QAbstractButton* button = rig.profiles().save_button();
+        // Where there is no trash the file is deleted for good, and a folder cannot be.
+        TrashFolder no_trash(true);
         if (action.startsWith("save as ")) {
-            answers.prepend(action.mid(8));
+            // The key added is asked about first: the new profile takes it either way.
+            answers = QStringList{"Discard", action.mid(8), "OK"};
             button = rig.profiles().save_as_button();
         } else if (action == "save on a full disk") {
             // Writes to /dev/full fail as a full disk does.
@@ -803,6 +838,7 @@ class AppTest : public QObject {
             fs::remove(rig.profiles_dir() / "A.json");
             fs::create_directories(rig.profiles_dir() / "A.json" / "inside");
             button = rig.profiles().delete_button();
+            answers.prepend("Yes");
         }
         DialogAnswers boxes(answers);
         rig.click(button);
@@ -953,12 +989,219 @@ class AppTest : public QObject {
         QVERIFY(rig.wait_for_press("c"));
         QSignalSpy closed(&app, &SpammerApp::closed);
 
+        // The edit is asked about, once spamming has stopped.
+        std::optional<SpammerState> during_the_question;
+        DialogAnswers discard({"Discard"}, [&] { during_the_question = rig.spammer.state(); });
         QVERIFY(app.close());
+        QCOMPARE(discard.questions().size(), 1);
+        QCOMPARE(during_the_question, std::optional(SpammerState::STOPPED));
         QCOMPARE(closed.count(), 1);
         QCOMPARE(rig.spammer.state(), SpammerState::STOPPED);
         QVERIFY(rig.every_down_has_its_up());
         QVERIFY(!rig.manager.is_running());
         QCOMPARE(rig.listeners.running(), 0);
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+    }
+
+    // Delete asks first, No being the default, and says where the file goes: to the trash, or
+    // for good where there is none.
+    void delete_asks_first_and_says_where_the_file_goes_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Yes, a trash") << "Yes" << true << "A.json goes to the trash";
+        QTest::newRow("No") << "No" << true << "A.json goes to the trash";
+        QTest::newRow("Escape") << "<Escape>" << true << "A.json goes to the trash";
+#ifndef Q_OS_WIN  // Windows has a recycle bin on every drive; where it lies is its own
+        QTest::newRow("Yes, no trash") << "Yes" << false << "A.json is deleted for good";
+        QTest::newRow("Return: No is the default") << "<Return>" << false << "for good";
+#endif
+    }
+    void delete_asks_first_and_says_where_the_file_goes() {
+        QFETCH(QString, answer);
+        QFETCH(bool, trash);
+        QFETCH(QString, where);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.write(profile("B", {"b"}));
+        rig.open();
+        [[maybe_unused]] const std::string content = read_file(rig.profiles_dir() / "A.json");
+        TrashFolder trash_folder(!trash);
+
+        DialogAnswers answers({answer, answer});
+        rig.click(rig.profiles().delete_button());
+        QVERIFY(!answers.questions().isEmpty());
+        QVERIFY2(answers.questions()[0].startsWith("Delete profile \"A\"?"),
+                 qPrintable(answers.questions()[0]));
+        QVERIFY2(answers.questions()[0].contains(where), qPrintable(answers.questions()[0]));
+        const bool deleted = answer == "Yes";
+        QCOMPARE(fs::exists(rig.profiles_dir() / "A.json"), !deleted);
+        QCOMPARE(rig.shown(), std::string(deleted ? "B" : "A"));
+#ifndef Q_OS_WIN
+        QCOMPARE(fs::exists(trash_folder.files() / "A.json"), deleted && trash);
+        if (deleted && trash) QCOMPARE(read_file(trash_folder.files() / "A.json"), content);
+#endif
+        QCOMPARE(fs::exists(rig.profiles_dir() / "B.json"), true);
+    }
+
+    // A changed profile is marked in the title and the drop-down; a pick, Save as or the close
+    // box asks about the change first: Save writes it, Discard drops it, Cancel stays.
+    void unsaved_changes_are_marked_and_asked_about_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("answer");
+        for (const char* action : {"pick B", "pick A again", "save as C", "close"}) {
+            for (const char* answer : {"Save", "Discard", "Cancel"}) {
+                QTest::addRow("%s, %s", action, answer) << QString(action) << QString(answer);
+            }
+        }
+    }
+    void unsaved_changes_are_marked_and_asked_about() {
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.write(profile("B", {"b"}));
+        SpammerApp& app = rig.open();
+        QCOMPARE(app.windowTitle(), QString("DRAVOLIN SPAMMER"));
+        rig.add_key("z");
+        QCOMPARE(app.windowTitle(), QString("*A \u2014 DRAVOLIN SPAMMER"));
+        QCOMPARE(rig.dropdown_texts(), (QStringList{"A \u2022", "B"}));
+
+        QStringList answers{answer};
+        if (action == "save as C") answers << "C";
+        DialogAnswers boxes(answers);
+        if (action == "close") {
+            app.close();
+        } else if (action == "save as C") {
+            rig.click(rig.profiles().save_as_button());
+        } else {
+            QVERIFY(rig.pick_profile(action == "pick B" ? "B" : "A \u2022"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.questions().size(), 1, PATIENCE_MS);
+        QVERIFY2(boxes.questions()[0].startsWith("\"A\" has unsaved changes."),
+                 qPrintable(boxes.questions()[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), nullptr, PATIENCE_MS);
+
+        const bool cancel = answer == "Cancel";
+        const Strings edited{"a", "z"};
+        QCOMPARE(rig.store->load_profile("A")->keys, answer == "Save" ? edited : Strings{"a"});
+        QCOMPARE(fs::exists(rig.profiles_dir() / "C.json"), action == "save as C" && !cancel);
+        if (action == "close") {
+            QCOMPARE(app.isVisible(), cancel);
+            QCOMPARE(rig.session->is_shut_down(), !cancel);
+            return;
+        }
+        std::string shown = "A";
+        Strings keys = answer == "Discard" ? Strings{"a"} : edited;
+        if (cancel) {
+            keys = edited;
+        } else if (action == "pick B") {
+            shown = "B";
+            keys = {"b"};
+        } else if (action == "save as C") {
+            shown = "C";
+            keys = edited;
+            QCOMPARE(rig.store->load_profile("C")->keys, edited);
+        }
+        QCOMPARE(rig.shown(), shown);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), keys);
+        QCOMPARE(listed_texts(rig.spammer.config().keys), keys);
+        QCOMPARE(rig.session->is_modified(), cancel);
+        QCOMPARE(app.windowTitle(),
+                 cancel ? QString("*A \u2014 DRAVOLIN SPAMMER") : QString("DRAVOLIN SPAMMER"));
+    }
+
+    // The shown profile follows its file: rewritten in place or replaced by a rename, it is
+    // loaded again; with unsaved changes a notice says so and Save asks before replacing it;
+    // removed, a notice says so and Delete takes the entry off the list.
+    void the_shown_profile_follows_its_file() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.write(profile("B", {"b"}));
+        rig.open();
+        const fs::path file = rig.profiles_dir() / "A.json";
+        auto keys = [&] { return listed_texts(rig.key_list().get_keys()); };
+
+        std::ofstream(file, std::ios::in | std::ios::out | std::ios::trunc)
+            << profile("A", {"x"}).to_dict().dump(2);
+        QTRY_COMPARE_WITH_TIMEOUT(keys(), Strings{"x"}, PATIENCE_MS);
+        QCOMPARE(listed_texts(rig.spammer.config().keys), Strings{"x"});
+        QCOMPARE(rig.notice(), std::string("A.json was changed on disk; loaded it again."));
+        QVERIFY(!rig.session->is_modified());
+
+        std::ofstream(rig.profiles_dir() / "A.json.new") << profile("A", {"y"}).to_dict().dump(2);
+        fs::rename(rig.profiles_dir() / "A.json.new", file);
+        QTRY_COMPARE_WITH_TIMEOUT(keys(), Strings{"y"}, PATIENCE_MS);
+
+        rig.add_key("z");
+        const std::string by_hand = profile("A", {"w"}).to_dict().dump(2);
+        std::ofstream(file, std::ios::trunc) << by_hand;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.notice().find("Save asks before replacing") != std::string::npos, PATIENCE_MS);
+        QCOMPARE(keys(), (Strings{"y", "z"}));
+        {
+            DialogAnswers no({"No"});
+            rig.click(rig.profiles().save_button());
+            QCOMPARE(no.questions().size(), 1);
+            QVERIFY2(no.questions()[0].startsWith("A.json was changed on disk"),
+                     qPrintable(no.questions()[0]));
+            QCOMPARE(read_file(file), by_hand);
+        }
+        {
+            DialogAnswers yes({"Yes"});
+            rig.click(rig.profiles().save_button());
+            QCOMPARE(yes.questions().size(), 1);
+            QCOMPARE(rig.store->load_profile("A")->keys, (Strings{"y", "z"}));
+            QVERIFY(!rig.session->is_modified());
+        }
+        settle(2 * ProfilesController::REFRESH_DELAY_MS);
+        QCOMPARE(keys(), (Strings{"y", "z"}));  // its own save is no change on disk
+
+        fs::remove(file);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.notice().find("\"A\" was deleted from the folder") != std::string::npos,
+            PATIENCE_MS);
+        DialogAnswers none({"Yes"});
+        rig.click(rig.profiles().delete_button());
+        QCOMPARE(none.questions(), QStringList{});
+        QCOMPARE(rig.shown(), std::string("B"));
+        QCOMPARE(rig.dropdown_names(), QStringList{"B"});
+        QCOMPARE(keys(), Strings{"b"});
+    }
+
+    // A profile asked for from the command line while the shown one has unsaved changes: the
+    // answer comes at once and says the window asks; the window shows it once answered. A quit
+    // from the command line asks nothing: the changes are dropped with a console line.
+    void command_line_requests_meet_unsaved_changes() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.write(profile("B", {"b"}));
+        rig.open();
+        QLocalServer server;
+        const QString name =
+            "dravolin-app-unsaved-" + QString::number(QCoreApplication::applicationPid());
+        QLocalServer::removeServer(name);
+        QVERIFY(server.listen(name));
+        RemoteControl remote(server, *rig.session);
+        auto files = snapshot(rig.profiles_dir());
+
+        rig.add_key("z");
+        DialogAnswers boxes({"Discard"});
+        QCOMPARE(ask(name, "profile B\n"),
+                 QByteArray("error \"A\" has unsaved changes; the window asks whether to save "
+                            "them before it shows \"B\"\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.shown(), std::string("B"), PATIENCE_MS);
+        QCOMPARE(boxes.questions().size(), 1);
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), Strings{"b"});
+
+        rig.add_key("y");
+        dravolin::test_support::CapturedOutput output;
+        QCOMPARE(ask(name, "quit\n"), QByteArray("ok Status: Stopped (program closed)\n"));
+        QVERIFY(rig.session->is_shut_down());
+        QCOMPARE(boxes.questions().size(), 1);
+        const std::string lines = output.take();
+        QVERIFY2(lines.find("[SpammerApp] Unsaved changes to \"B\" dropped") != std::string::npos,
+                 lines.c_str());
         QCOMPARE(snapshot(rig.profiles_dir()), files);
     }
 
@@ -1277,8 +1520,10 @@ class AppTest : public QObject {
         rig.add_key("z");
         auto files = snapshot(rig.profiles_dir());
 
-        answer_next_dialog(answer);
+        // The key added is asked about first: the new profile takes it, A's file stays.
+        DialogAnswers answers({"Discard", answer.value_or("<Escape>")});
         rig.click(rig.profiles().save_as_button());
+        QCOMPARE(answers.questions().size(), 1);
         QCOMPARE(rig.dropdown_names(), listed_after);
         QCOMPARE(QString::fromStdString(rig.profiles().get_current_profile()), shown_after);
         if (listed_after.size() == 1) {
@@ -1360,9 +1605,12 @@ class AppTest : public QObject {
         rig.add_key("z");
         auto files = snapshot(rig.profiles_dir());
 
-        DialogAnswers answers({name, answer});
+        // The key added is asked about first; the new profile takes it either way.
+        DialogAnswers answers({"Discard", name, answer});
         rig.click(rig.profiles().save_as_button());
-        QCOMPARE(answers.questions(), question.isEmpty() ? QStringList{} : QStringList{question});
+        QStringList questions = answers.questions();
+        QVERIFY(questions.takeFirst().startsWith("\"Default\" has unsaved changes."));
+        QCOMPARE(questions, question.isEmpty() ? QStringList{} : QStringList{question});
         if (answer == "No") {
             QCOMPARE(snapshot(rig.profiles_dir()), files);
             return;
@@ -1619,12 +1867,18 @@ class AppTest : public QObject {
         QWidget* entry = rig.key_list().key_entry();
         entry->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), entry);
+        TrashFolder trash;
+        // A second Yes for a trash that refuses the file (Wine's may).
+        DialogAnswers yes({"Yes", "Yes"});
         const std::vector<QWidget*> controls = {
             rig.card().enabled_check_box("hold"), rig.profiles().save_button(),
             rig.profiles().delete_button(), rig.controls().start_button()};
         for (QWidget* control : controls) {
             QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-            QCOMPARE(QApplication::focusWidget(), entry);
+            // Delete's question takes the focus while it is open; the window, active again
+            // once it is answered, has it where it was.
+            if (control == rig.profiles().delete_button()) app.activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), entry);
         }
         QVERIFY(QTest::qWaitFor([&] { return rig.shown_state() == "RUNNING"; }, PATIENCE_MS));
         rig.click(rig.controls().stop_button());
@@ -1685,6 +1939,28 @@ class AppTest : public QObject {
         });
 
         QCOMPARE(exec_main_window(app), 0);
+        QVERIFY(!rig.manager.is_running());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(snapshot(rig.profiles_dir()), files);
+    }
+    // A request to end the program while the close box's question waits: no answer is waited
+    // for, the changes are dropped with a console line, and the program ends with status 0.
+    void a_termination_signal_while_the_close_question_is_open_exits_0() {
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        SpammerApp& app = rig.open();
+        rig.add_key("z");
+        auto files = snapshot(rig.profiles_dir());
+        QTimer::singleShot(0, [&] { app.close(); });
+        QTimer::singleShot(200, [] {
+            if (QApplication::activeModalWidget() != nullptr) std::raise(SIGTERM);
+        });
+
+        dravolin::test_support::CapturedOutput output;
+        QCOMPARE(exec_main_window(app), 0);
+        const std::string lines = output.take();
+        QVERIFY2(lines.find("Unsaved changes to \"A\" dropped") != std::string::npos,
+                 lines.c_str());
         QVERIFY(!rig.manager.is_running());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(snapshot(rig.profiles_dir()), files);

@@ -128,6 +128,34 @@ class ProfilesPanelTest : public QObject {
         QCOMPARE(panel->profile_dropdown()->currentIndex(), 0);
     }
 
+    // The shown entry wears the mark of a change, wherever it is shown; the callbacks get the
+    // label without it.
+    void the_mark_of_a_change_stays_with_the_shown_entry() {
+        build({"Alpha", "Beta"});
+        panel->set_modified(true);
+        QCOMPARE(offered(), (QStringList{"Alpha \u2022", "Beta"}));
+        QCOMPARE(panel->profile_dropdown()->currentText(), QString("Alpha \u2022"));
+        QCOMPARE(panel->get_current_profile(), std::string("Alpha"));
+        save_and_delete();
+        QCOMPARE(saved, Names{"Alpha"});
+        QCOMPARE(deleted, Names{"Alpha"});
+
+        panel->show_profile("Beta");
+        QCOMPARE(offered(), (QStringList{"Alpha", "Beta \u2022"}));
+        pick(0);
+        QCOMPARE(selected, Names{"Alpha"});
+        panel->set_profiles({"Alpha", "Beta", "Gamma"});
+        panel->show_profile("Gone");  // its file was deleted
+        QCOMPARE(offered(), (QStringList{"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(panel->profile_dropdown()->placeholderText(), QString("Gone \u2022"));
+        QCOMPARE(panel->get_current_profile(), std::string("Gone"));
+
+        panel->set_modified(false);
+        QCOMPARE(panel->profile_dropdown()->placeholderText(), QString("Gone"));
+        panel->show_profile("Gamma");
+        QCOMPARE(offered(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    }
+
     void duplicates_are_offered_twice() {
         build({"Alpha", "Alpha", "Beta"});
         QCOMPARE(offered(), (QStringList{"Alpha", "Alpha", "Beta"}));

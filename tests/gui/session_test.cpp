@@ -250,6 +250,77 @@ class SessionTest : public QObject {
     };
 
     static SpammerState spammer_state(Fixture& fixture) { return fixture.spammer.state(); }
+
+    // Every kind of edit marks the shown profile as changed, once; undoing it by hand, a save or
+    // showing a profile again clears the mark.
+    void an_edit_marks_the_profile_until_saved_or_shown_again_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("undo");  // "by hand", "save", "show"
+        for (const char* undo : {"by hand", "save", "show"}) {
+            for (int edit = 0; edit < int(std::size(EDITS)); ++edit) {
+                QTest::addRow("%s, %s", EDITS[edit].name, undo) << edit << QString(undo);
+            }
+        }
+    }
+    void an_edit_marks_the_profile_until_saved_or_shown_again() {
+        QFETCH(int, edit);
+        QFETCH(QString, undo);
+        QTemporaryDir directory;
+        InputHandler input(nullptr, std::make_unique<FakeInjection>());
+        WindowFocusManager focus(std::make_unique<FakeWindowing>());
+        Spammer spammer(nullptr, &input, &focus);
+        FakeListeners listeners;
+        HotkeyCaptureManager manager(listeners.factory());
+        ProfileStore store(directory.filePath("profiles").toStdString());
+        Session session(&spammer, &manager, &store);
+        ProfileData profile;
+        profile.name = "A";
+        profile.keys = {"a"};
+        profile.target_windows = "Game";
+        session.apply_profile(profile);
+        QSignalSpy modified(&session, &Session::modified_changed);
+        QVERIFY(!session.is_modified());
+
+        EDITS[edit].apply(session, true);
+        EDITS[edit].apply(session, true);  // the same edit again changes nothing more
+        QVERIFY(session.is_modified());
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(modified.at(0).at(0).toBool(), true);
+
+        if (undo == "by hand") {
+            EDITS[edit].apply(session, false);
+        } else if (undo == "save") {
+            ProfileData written = session.profile();
+            written.name = "B";  // as Save as writes it
+            session.mark_saved(written);
+            QCOMPARE(session.profile().name, std::string("B"));
+        } else {
+            session.apply_profile(profile);
+        }
+        QVERIFY(!session.is_modified());
+        QCOMPARE(modified.count(), 2);
+        QCOMPARE(modified.at(1).at(0).toBool(), false);
+    }
+
+  private:
+    // An edit of each kind a view makes; `away` makes it, otherwise it puts the value back.
+    struct Edit {
+        const char* name;
+        void (*apply)(Session&, bool away);
+    };
+    static constexpr Edit EDITS[] = {
+        {"keys",
+         [](Session& s, bool away) {
+             s.set_keys(parse_listed_keys(away ? std::vector<std::string>{"a", "b"}
+                                               : std::vector<std::string>{"a"}));
+         }},
+        {"quick actions", [](Session& s, bool away) { s.set_quick_actions(away, false, false); }},
+        {"pause flag", [](Session& s, bool away) { s.set_focus_settings("Game", !away); }},
+        {"typed target",
+         [](Session& s, bool away) { s.set_typed_target_windows(away ? "Game, Chat" : "Game"); }},
+        {"hotkey switch",
+         [](Session& s, bool away) { s.set_hotkey_enabled(HotkeySlot::hold, away); }},
+    };
 };
 
 QTEST_MAIN(SessionTest)

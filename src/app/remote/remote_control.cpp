@@ -96,8 +96,9 @@ std::optional<RemoteAnswer> RemoteControl::_carry_out(const RemoteRequest& reque
         case Kind::status:
             return _status();
         case Kind::quit:
-            // The close box's path: stop, release everything, end the event loop.
-            _session.quit();
+            // The close box's path without its question: stop, release everything, end the
+            // event loop.
+            _session.end();
             return RemoteAnswer{true, CLOSED};
         case Kind::start:
             _session.start();

@@ -171,6 +171,7 @@ void ProfilesPanel::set_current_profile(const std::string& name) {
     if (_offers(name)) _show(name);
 }
 
+// The entry's label, not its text: the text may carry the mark of a change.
 std::string ProfilesPanel::get_current_profile() const {
     // A name no longer among the choices is shown as the placeholder of an empty selection.
     const int index = _profile_dropdown->currentIndex();
@@ -259,9 +260,28 @@ void ProfilesPanel::_show(const std::string& name) {
     const int index = _profile_dropdown->findData(to_qstring(name), NAME_ROLE,
                                                   Qt::MatchExactly | Qt::MatchCaseSensitive);
     _unlisted_shown = index < 0 ? name : std::string();
-    _profile_dropdown->setPlaceholderText(index < 0 ? to_qstring(display_profile_name(name))
-                                                    : QString());
     _profile_dropdown->setCurrentIndex(index);
+    _mark_shown();
+}
+
+void ProfilesPanel::set_modified(bool modified) {
+    _modified = modified;
+    _mark_shown();
+}
+
+QString ProfilesPanel::entry_text(const std::string& label, bool modified) {
+    return to_qstring(display_profile_name(label)) +
+           (modified ? QStringLiteral(" \u2022") : QString());
+}
+
+// Only the shown entry carries the mark; the others read as their labels.
+void ProfilesPanel::_mark_shown() {
+    const int shown = _profile_dropdown->currentIndex();
+    for (int i = 0; i < _profile_dropdown->count(); ++i) {
+        _profile_dropdown->setItemText(i, entry_text(_profiles[i], _modified && i == shown));
+    }
+    _profile_dropdown->setPlaceholderText(shown < 0 ? entry_text(_unlisted_shown, _modified)
+                                                    : QString());
 }
 
 }  // namespace dravolin::gui

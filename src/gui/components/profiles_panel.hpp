@@ -73,6 +73,11 @@ class ProfilesPanel : public QFrame {
     // Shows `name`, also when it is not among the choices (as the profile the window shows
     // although its file is gone, or the built-in default).
     void show_profile(const std::string& name);
+    // Marks the entry shown as changed since it was loaded or saved; the mark stays with the
+    // shown entry.
+    void set_modified(bool modified);
+    // What the drop-down shows for an entry: its label, marked as editors mark a changed file.
+    static QString entry_text(const std::string& label, bool modified);
 
     // A line under the buttons on what went wrong with the profiles, cut to the panel's width
     // and whole in its tool tip; empty hides it.
@@ -88,6 +93,7 @@ class ProfilesPanel : public QFrame {
     bool _offers(const std::string& name) const;
     void _refresh_choices(const std::string& shown);
     void _show(const std::string& name);
+    void _mark_shown();
     void _build_buttons();
 
     std::vector<std::string> _profiles;
@@ -95,6 +101,7 @@ class ProfilesPanel : public QFrame {
     // The shown name when it is not among the choices (the drop-down then shows it escaped, as
     // its placeholder).
     std::string _unlisted_shown;
+    bool _modified = false;
     QComboBox* _profile_dropdown;
     QPushButton* _save_button;
     QPushButton* _delete_button;
