@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -277,13 +278,29 @@ class AppWindowTest : public QObject {
 
         QPushButton* save_as = window.right().profiles_panel()->save_as_button();
         while (QApplication::focusWidget() != save_as) QVERIFY(press_tab() != nullptr);
+        // The added key is an unsaved change: Return answers its question with the default
+        // (Save); the name is typed once that box's own loop has ended and the prompt's begun.
         QTimer::singleShot(0, [] {
-            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
-                                 PATIENCE_MS))
+            if (!QTest::qWaitFor(
+                    [] {
+                        return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) !=
+                               nullptr;
+                    },
+                    PATIENCE_MS))
                 return;
-            auto* entry = QApplication::activeModalWidget()->findChild<QLineEdit*>();
-            QTest::keyClicks(entry, "Beta");
-            QTest::keyClick(entry, Qt::Key_Return);
+            QTimer::singleShot(0, [] {
+                if (!QTest::qWaitFor(
+                        [] {
+                            QWidget* modal = QApplication::activeModalWidget();
+                            return modal != nullptr && modal->findChild<QLineEdit*>() != nullptr;
+                        },
+                        PATIENCE_MS))
+                    return;
+                auto* entry = QApplication::activeModalWidget()->findChild<QLineEdit*>();
+                QTest::keyClicks(entry, "Beta");
+                QTest::keyClick(entry, Qt::Key_Return);
+            });
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
         });
         QTest::keyClick(save_as, Qt::Key_Return);
         QVERIFY(window.store.profile_exists("Beta"));
