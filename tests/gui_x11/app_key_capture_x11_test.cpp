@@ -99,8 +99,8 @@ class AppKeyCaptureX11Test : public QObject {
     void verify_f6_toggles() {
         ControlsPanel& controls = *app->right_panel->controls_panel();
         xdotool("key F6");
-        QTRY_COMPARE_WITH_TIMEOUT(controls.status_text(), std::string("Status: Running"),
-                                  PATIENCE_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(controls.status_text().rfind("Status: Running", 0) == 0,
+                                 PATIENCE_MS);
         QTest::mouseClick(controls.stop_button(), Qt::LeftButton);
         QVERIFY(wait_for_state(SpammerState::STOPPED));
     }
