@@ -56,6 +56,9 @@ class ExitSignalsTest : public QObject {
                    "held and ending now\nreleased\n");
     }
     void a_signal_ends_the_program_within_a_second() {
+#ifdef _WIN32
+        QSKIP("POSIX signals only: nothing here sends a Windows console its close event");
+#else
         QFETCH(int, close_ms);
         QFETCH(QByteArray, ending);
         QProcess child;
@@ -78,6 +81,7 @@ class ExitSignalsTest : public QObject {
         QCOMPARE(child.exitCode(), 0);
         output += child.readAll();
         QVERIFY2(output.endsWith(ending), output.constData());
+#endif
     }
 };
 
