@@ -217,28 +217,11 @@ class OwnWindowGateTest : public QObject {
     // A point inside the first button filled with the theme colour, found in the window's
     // picture as a user finds it by its look, in screen coordinates.
     std::optional<QPoint> _button_point(Window window, const char* fill, int width) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(_display, window, &attributes)) return std::nullopt;
-        XImage* image = XGetImage(_display, window, 0, 0, attributes.width, attributes.height,
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr) return std::nullopt;
         const QColor colour(QString::fromStdString(dravolin::gui::color(fill)));
-        const unsigned long wanted = (colour.red() << 16) | (colour.green() << 8) | colour.blue();
-        std::optional<QPoint> centre;
-        for (int y = 0; y < attributes.height && !centre; ++y) {
-            int run = 0;
-            for (int x = 0; x < attributes.width; ++x) {
-                run = (XGetPixel(image, x, y) & 0xffffff) == wanted ? run + 1 : 0;
-                if (run == width) centre = QPoint(x - width / 2 + 20, y + 12);  // inside it
-            }
-        }
-        XDestroyImage(image);
-        if (!centre) return std::nullopt;
-        Window child = None;
-        int x = 0, y = 0;
-        XTranslateCoordinates(_display, window, DefaultRootWindow(_display), centre->x(),
-                              centre->y(), &x, &y, &child);
-        return QPoint(x, y);
+        const auto point = dravolin::test_support::coloured_run_point(
+            _display, window, colour.rgb() & 0xffffff, width, 20);
+        if (!point) return std::nullopt;
+        return QPoint(point->x, point->y);
     }
 
     // The Start button, found by its green fill in the window's picture, clicked as a user does.

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -73,6 +74,38 @@ inline void send_delete_window(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+// A point inside a run of `width` pixels of colour `rgb` (0xRRGGBB) in the window's picture,
+// the last such run in the topmost row that has one: `dx` right of its middle, a little below
+// its top edge, in screen coordinates. A button found by its look, as a user finds it; nothing
+// when no such run is shown.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+inline std::optional<ScreenPoint> coloured_run_point(Display* display, Window window,
+                                                     unsigned long rgb, int width, int dx = 0) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+    XImage* image =
+        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    std::optional<ScreenPoint> inside;
+    for (int y = 0; y < attributes.height && !inside; ++y) {
+        int run = 0;
+        for (int x = 0; x < attributes.width; ++x) {
+            run = (XGetPixel(image, x, y) & 0xffffff) == rgb ? run + 1 : 0;
+            if (run == width) inside = ScreenPoint{x - width / 2 + dx, y + 12};
+        }
+    }
+    XDestroyImage(image);
+    if (!inside) return std::nullopt;
+    Window child = None;
+    ScreenPoint on_screen;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), inside->x, inside->y,
+                          &on_screen.x, &on_screen.y, &child);
+    return on_screen;
 }
 
 }  // namespace dravolin::test_support

@@ -75,28 +75,11 @@ class UnsavedChangesX11Test : public QObject {
     // A point inside the first button filled with the theme colour, found in the window's
     // picture as a user finds it by its look, in screen coordinates.
     std::optional<QPoint> _button_point(Window window, const char* fill, int width) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(_display, window, &attributes)) return std::nullopt;
-        XImage* image = XGetImage(_display, window, 0, 0, attributes.width, attributes.height,
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr) return std::nullopt;
         const QColor colour(QString::fromStdString(dravolin::gui::color(fill)));
-        const unsigned long wanted = (colour.red() << 16) | (colour.green() << 8) | colour.blue();
-        std::optional<QPoint> point;
-        for (int y = 0; y < attributes.height && !point; ++y) {
-            int run = 0;
-            for (int x = 0; x < attributes.width; ++x) {
-                run = (XGetPixel(image, x, y) & 0xffffff) == wanted ? run + 1 : 0;
-                if (run == width) point = QPoint(x - width / 2, y + 12);  // inside it
-            }
-        }
-        XDestroyImage(image);
+        const auto point = dravolin::test_support::coloured_run_point(
+            _display, window, colour.rgb() & 0xffffff, width);
         if (!point) return std::nullopt;
-        Window child = None;
-        int x = 0, y = 0;
-        XTranslateCoordinates(_display, window, DefaultRootWindow(_display), point->x(), point->y(),
-                              &x, &y, &child);
-        return QPoint(x, y);
+        return QPoint(point->x, point->y);
     }
 
     static void _click(const QPoint& point) {
