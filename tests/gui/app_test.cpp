@@ -813,6 +813,10 @@ class AppTest : public QObject {
     void a_failed_save_or_delete_is_shown() {
         QFETCH(QString, action);
         QFETCH(QString, reason);
+#ifdef _WIN32
+        // The desktop without a trash is a Linux one: Windows always has its recycle bin.
+        if (action == "delete a folder") QSKIP("no desktop without a trash on Windows");
+#endif
         Rig rig;
         rig.write(profile("A", {"a"}));
         rig.write(profile("B", {"b"}));
