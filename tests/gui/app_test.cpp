@@ -1139,7 +1139,8 @@ class AppTest : public QObject {
 
         rig.add_key("z");
         const std::string by_hand = profile("A", {"w"}).to_dict().dump(2);
-        std::ofstream(file, std::ios::trunc) << by_hand;
+        // Binary: the bytes compared below are the bytes written, also where text mode adds CRs.
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << by_hand;
         QTRY_VERIFY_WITH_TIMEOUT(
             rig.notice().find("Save asks before replacing") != std::string::npos, PATIENCE_MS);
         QCOMPARE(keys(), (Strings{"y", "z"}));
