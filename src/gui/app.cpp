@@ -1,7 +1,5 @@
 #include "gui/app.hpp"
 
-#include "profiles/profile_name_display.hpp"
-
 #include <string_view>
 #include <utility>
 
@@ -29,6 +27,7 @@
 #include "gui/theme/style_sheets.hpp"
 #include "gui/theme/theme.hpp"
 #include "gui/tray_icon.hpp"
+#include "profiles/profile_name_display.hpp"
 
 namespace dravolin::gui {
 
@@ -268,7 +267,7 @@ void SpammerApp::end_without_asking() {
     _ending = true;
     if (_session.is_modified()) {
         log_line("[SpammerApp] Unsaved changes to \"" +
-                 right_panel->profiles_panel()->get_current_profile() +
+                 display_profile_name(right_panel->profiles_panel()->get_current_profile()) +
                  "\" dropped: the program was asked to end");
     }
     _close_sequence();

@@ -448,7 +448,6 @@ bool ProfilesController::_write(ProfileData profile, const std::filesystem::path
     }
     if (auto entry = _entry_in(file)) {
         _shown = std::move(entry);
-        _seen_bytes = file_bytes(file);
         _loaded_bytes = _seen_bytes.value_or(std::string());
         _show_current();
     }
@@ -501,7 +500,8 @@ std::optional<std::string> ProfilesController::_remove_file(const ProfileEntry& 
                                                             bool to_trash) {
     if (to_trash) {
         if (move_to_trash(entry.file)) {
-            log_line("[ConfigManager] Deleted profile: " + entry.label + " (moved to the trash)");
+            log_line("[ConfigManager] Deleted profile: " + display_profile_name(entry.label) +
+                     " (moved to the trash)");
             return std::nullopt;
         }
         if (!_ask("Delete profile",

@@ -26,7 +26,7 @@ std::optional<std::string> name_of(const std::optional<Key>& key) {
 }
 
 std::string caption(HotkeySlot slot) {
-    return std::string(CompactHotkeysCard::caption(slot));
+    return std::string(hotkey_slot_caption(slot));
 }
 
 // "Toggle keeps F6." or "Hold stays empty."

@@ -18,6 +18,8 @@ inline constexpr std::array<HotkeySlot, 3> HOLD_SLOTS = {HotkeySlot::hold, Hotke
 
 // "toggle", "hold", "focus_hold", "right_click_hold".
 std::string_view hotkey_slot_name(HotkeySlot slot);
+// "Toggle", "Hold", "Focus", "R-Hold": what the window and its messages call the slot.
+std::string_view hotkey_slot_caption(HotkeySlot slot);
 // The slot of that exact name; nothing for any other.
 std::optional<HotkeySlot> hotkey_slot_named(std::string_view name);
 

@@ -38,7 +38,6 @@ constexpr const char* KEY_NAME = "dravolin_key_name";
 constexpr const char* HINT = "dravolin_hint";
 // The button's tool tip while its capture waits.
 constexpr const char* WAITING_HINT = "dravolin_waiting_hint";
-constexpr std::string_view CAPTIONS[] = {"Toggle", "Hold", "Focus", "R-Hold"};
 // The hold slots' hints end so: a player who holds the left button to spam may bind it.
 const QString LEFT_BUTTON_HOLD_NOTE =
     QStringLiteral(" It may be the left mouse button: held anywhere, it acts.");
@@ -84,16 +83,17 @@ void show_name(QPushButton& button, const QString& name) {
 CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
     : QFrame(parent),
       _slots{{
-          {HotkeySlot::toggle, to_qstring(caption(HotkeySlot::toggle)),
+          {HotkeySlot::toggle, to_qstring(hotkey_slot_caption(HotkeySlot::toggle)),
            QStringLiteral("Toggle: press this key in any window to start or stop spamming. "
                           "The left mouse button cannot be the toggle: every click would.")},
-          {HotkeySlot::hold, to_qstring(caption(HotkeySlot::hold)),
+          {HotkeySlot::hold, to_qstring(hotkey_slot_caption(HotkeySlot::hold)),
            QStringLiteral("Hold: spamming runs only while you hold this key down.") +
                LEFT_BUTTON_HOLD_NOTE},
-          {HotkeySlot::focus_hold, to_qstring(caption(HotkeySlot::focus_hold)),
+          {HotkeySlot::focus_hold, to_qstring(hotkey_slot_caption(HotkeySlot::focus_hold)),
            QStringLiteral("Focus: while you hold this key, that same key is spammed alone.") +
                LEFT_BUTTON_HOLD_NOTE},
-          {HotkeySlot::right_click_hold, to_qstring(caption(HotkeySlot::right_click_hold)),
+          {HotkeySlot::right_click_hold,
+           to_qstring(hotkey_slot_caption(HotkeySlot::right_click_hold)),
            QStringLiteral("R-Hold: while you hold this key, only right clicks are spammed.") +
                LEFT_BUTTON_HOLD_NOTE},
       }},
@@ -115,10 +115,6 @@ CompactHotkeysCard::CompactHotkeysCard(QWidget* parent, Callbacks callbacks)
     _message_row->setLayout(padded(_message_label, Padding{15, 0, 15, 12}));
     _message_row->hide();
     grid->addWidget(_message_row, 2, 0, 1, columns);
-}
-
-std::string_view CompactHotkeysCard::caption(HotkeySlot slot) {
-    return CAPTIONS[index_of(slot)];
 }
 
 QWidget* CompactHotkeysCard::_build_slot(Slot& slot) {

@@ -34,9 +34,6 @@ class CompactHotkeysCard : public QFrame {
     // Under the slots while one waits, after its caption.
     static constexpr std::string_view WAITING_TEXT = "press a key or button, Esc to cancel";
 
-    // "Toggle", "Hold", "Focus", "R-Hold": what the card and its messages call the slot.
-    static std::string_view caption(HotkeySlot slot);
-
     using Callback = std::function<void()>;
     using SlotCallback = std::function<void(HotkeySlot)>;
     using FlagCallback = std::function<void(HotkeySlot, bool)>;
