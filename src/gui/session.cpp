@@ -186,7 +186,23 @@ void Session::_update_spammer() {
     config.right_click_enabled = _profile.right_click_enabled;
     config.target_windows = _profile.target_windows;
     config.pause_on_unfocus = _profile.pause_on_unfocus;
+    config.timing = _profile.timing;
+    config.stop_after = _profile.stop_after;
     _spammer.set_config(std::move(config));
+}
+
+void Session::set_timing(const RunTiming& timing) {
+    if (timing.refusal()) return;
+    _profile.timing = timing;
+    _update_spammer();
+    _note_modified();
+}
+
+void Session::set_stop_after(const std::optional<StopAfter>& stop_after) {
+    if (stop_after && stop_after->refusal()) return;
+    _profile.stop_after = stop_after;
+    _update_spammer();
+    _note_modified();
 }
 
 // The status line follows: a run that had nothing to press may have something now.
@@ -378,7 +394,7 @@ std::optional<SpammerConfig> Session::_hold_config(const HotkeyEvent& event) con
             const bool left = key == Key::button(MouseButton::left);
             const bool right = key == Key::button(MouseButton::right);
             std::vector<ListedKey> keys;
-            if (!left && !right) keys.push_back({key.name(), key});
+            if (!left && !right) keys.push_back({key.name(), key, std::nullopt, false});
             return _single_action_config(std::move(keys), left, right);
         }
         case HotkeySlot::right_click_hold:

@@ -64,6 +64,10 @@ class Session : public QObject {
     // hotkey and Save take the text the entry shows.
     void set_typed_target_windows(const std::string& target_windows);
     void set_hotkey_enabled(HotkeySlot slot, bool enabled);
+    // The profile's pace, and its run limit (nothing: none). A value the engine cannot honour
+    // is the caller's to refuse; it is not taken.
+    void set_timing(const RunTiming& timing);
+    void set_stop_after(const std::optional<StopAfter>& stop_after);
 
     // ---- the run ----
     const RunStatus& status() const { return _status; }

@@ -182,11 +182,16 @@ ordered_json ProfileData::to_dict() const {
 
 ProfileData ProfileData::from_dict(const ordered_json& data) {
     require_object(data);
-    return ProfileData{
-        read_string(data, "name", "Default"),          read_key_list(data),
-        read_bool(data, "spacebar_enabled", false),    read_bool(data, "left_click_enabled", false),
-        read_bool(data, "right_click_enabled", false), read_string(data, "target_windows", ""),
-        read_bool(data, "pause_on_unfocus", true),     read_hotkeys(data)};
+    ProfileData profile;
+    profile.name = read_string(data, "name", "Default");
+    profile.keys = read_key_list(data);
+    profile.spacebar_enabled = read_bool(data, "spacebar_enabled", false);
+    profile.left_click_enabled = read_bool(data, "left_click_enabled", false);
+    profile.right_click_enabled = read_bool(data, "right_click_enabled", false);
+    profile.target_windows = read_string(data, "target_windows", "");
+    profile.pause_on_unfocus = read_bool(data, "pause_on_unfocus", true);
+    profile.hotkeys = read_hotkeys(data);
+    return profile;
 }
 
 }  // namespace dravolin

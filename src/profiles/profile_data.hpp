@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/engine/run_timing.hpp"
 #include "core/input/hotkey_slot.hpp"
 
 namespace dravolin {
@@ -82,6 +84,12 @@ struct ProfileData {
     std::string target_windows;
     bool pause_on_unfocus = true;
     HotkeysConfig hotkeys;
+    // Written after the members above, each only when it differs from its default, so that a
+    // profile that sets none of them is written as before.
+    RunTiming timing;                                       // "timing"
+    std::vector<std::pair<std::string, double>> intervals;  // "intervals": key text, seconds
+    std::vector<std::string> held_keys;                     // "held_keys": key texts
+    std::optional<StopAfter> stop_after;                    // "stop_after"
 
     // The whole profile file object, members in file order.
     nlohmann::ordered_json to_dict() const;

@@ -295,7 +295,7 @@ TEST(SpammerClicks, ThePointerOnThisProgramsWindowHoldsBackItsClicksOnly) {
     engine.windowing->set_foreground_title("GameWin");
     engine.windowing->set_pointer_own(true);
     engine.spammer.set_config({dravolin::parse_listed_keys({"a", "mouse_4", "Mouse_Middle"}), false,
-                               true, true, "", true});
+                               true, true, "", true, {}, std::nullopt});
     CapturedOutput output;
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_downs("a", 4));

@@ -308,6 +308,14 @@ long long Spammer::action_count() const {
     return _action_count;
 }
 
+double Spammer::presses_per_second() const {
+    return 0.0;
+}
+
+std::optional<RunRemaining> Spammer::remaining() const {
+    return std::nullopt;
+}
+
 std::vector<std::string> Spammer::enabled_actions() const {
     std::lock_guard lock(_mutex);
     return _get_enabled_actions();

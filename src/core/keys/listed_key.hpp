@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace dravolin {
 struct ListedKey {
     std::string text;
     Key key;
+    // Pressed only in the first pass after this many seconds have run since its last press;
+    // nothing: in every pass.
+    std::optional<double> interval;
+    // Down from the run's start to its end instead of pressed in passes.
+    bool held = false;
 
     // An engine action name as written: any case, blanks around it, the mouse action names.
     static ListedKey parse(std::string text);
@@ -29,6 +35,12 @@ struct ListedKey {
 constexpr std::size_t PRESSED_KEYS_LIMIT = 1000;
 // How many keys of `keys` are pressed and shown: the first ones, up to the limit.
 std::size_t pressed_count(const std::vector<ListedKey>& keys);
+
+// The shortest and longest interval a key can be given, in seconds.
+constexpr double MIN_KEY_INTERVAL_SECONDS = 0.1;
+constexpr double MAX_KEY_INTERVAL_SECONDS = 24.0 * 60.0 * 60.0;
+// Why a key cannot be given that interval; nothing when it can.
+std::optional<std::string> key_interval_refusal(double seconds);
 
 std::vector<ListedKey> parse_listed_keys(const std::vector<std::string>& texts);
 std::vector<std::string> listed_texts(const std::vector<ListedKey>& keys);
