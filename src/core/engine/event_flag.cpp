@@ -32,4 +32,9 @@ bool EventFlag::wait_for(double seconds) const {
     return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return _set; });
 }
 
+bool EventFlag::wait_until(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_until(lock, deadline, [this] { return _set; });
+}
+
 }  // namespace dravolin

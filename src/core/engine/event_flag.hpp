@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +15,7 @@ class EventFlag {
     void wait() const;
     // false when the time ran out with the flag still clear.
     bool wait_for(double seconds) const;
+    bool wait_until(std::chrono::steady_clock::time_point deadline) const;
 
   private:
     mutable std::mutex _mutex;

@@ -1,5 +1,6 @@
 #include "core/engine/input_handler.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -92,9 +93,33 @@ void InputHandler::key_up(const std::string& key) {
     });
 }
 
+bool InputHandler::hold_down(const Key& key) {
+    bool down = false;
+    guarded("hold_down", [&] {
+        std::lock_guard lock(_press_mutex);
+        down = std::find(_held_down.begin(), _held_down.end(), key) != _held_down.end();
+        if (down || !_send(key, true)) return;
+        _held_down.push_back(key);
+        down = true;
+    });
+    return down;
+}
+
+void InputHandler::let_up(const Key& key) {
+    guarded("let_up", [&] {
+        std::lock_guard lock(_press_mutex);
+        auto found = std::find(_held_down.begin(), _held_down.end(), key);
+        if (found == _held_down.end()) return;
+        _held_down.erase(found);
+        _send(key, false);
+    });
+}
+
 void InputHandler::close_for_exit() {
     std::lock_guard lock(_press_mutex);
     _closed = true;
+    for (const Key& key : _held_down) guarded("release", [&] { _send(key, false); });
+    _held_down.clear();
 }
 
 void InputHandler::click(MouseButton button, std::optional<double> duration) {

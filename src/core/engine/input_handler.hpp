@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,13 @@ class InputHandler {
     // Whether a backend could be opened; without one every action does nothing.
     bool is_available() const { return _injector != nullptr; }
 
+    // A key held down for a whole run (a key marked held): down now, up at let_up. Each goes
+    // through the held-input record like a press, so a killed run's next start releases it, and
+    // close_for_exit lets it up. hold_down is false when the down event was not sent; a key
+    // already held down stays as it is.
+    bool hold_down(const Key& key);
+    void let_up(const Key& key);
+
     // For the one run that holds the single-instance lock in `folder`, the per-user runtime
     // folder: releases what a run before it left held (one line names it) and from then on
     // keeps the record of what this run holds, so that the next start can do the same. Call
@@ -63,8 +71,8 @@ class InputHandler {
     void take_over_held_input(std::unique_ptr<HeldInputRecord> record);
 
     // For a process about to end without its close sequence (an exit request the GUI thread did
-    // not answer in time): waits for a press in progress to end with its up event and sends no
-    // down event after. Any thread may call it.
+    // not answer in time): waits for a press in progress to end with its up event, lets up every
+    // key held down for a run, and sends no down event after. Any thread may call it.
     void close_for_exit();
 
     Humanizer& humanizer;
@@ -84,8 +92,9 @@ class InputHandler {
     std::string _backend;  // "scancode", "portable", or "none" when no backend could be made
     std::unique_ptr<InjectionBackend> _injector;
     std::unique_ptr<HeldInputRecord> _held_record;  // set once, before the engine runs
-    // Held from a down event to its up event: close_for_exit waits on it.
+    // Held from a down event to its up event: close_for_exit waits on it. Guards _held_down.
     std::mutex _press_mutex;
+    std::vector<Key> _held_down;  // by hold_down, until let_up
     std::atomic<bool> _closed{false};
     std::mutex _reported_mutex;
     std::set<std::string> _reported_unknown;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "core/engine/event_flag.hpp"
+
 namespace dravolin {
 
 using Clock = std::chrono::steady_clock;
@@ -11,6 +13,10 @@ using Clock = std::chrono::steady_clock;
 // 10-40 ms holds and ~50 ms delays into multiples of the tick.
 void precise_sleep(double seconds);
 void precise_sleep_until(Clock::time_point deadline);
+// The same, cut short when `interrupt` is set: true when it was set before the deadline. A long
+// wait sleeps on the flag and only its last stretch on the precise timer, so the precision stays
+// that of a short sleep.
+bool precise_sleep_until(Clock::time_point deadline, const EventFlag& interrupt);
 
 // Seconds as a duration of the sleep's clock.
 inline Clock::duration to_clock_duration(double seconds) {

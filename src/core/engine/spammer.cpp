@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -22,6 +23,14 @@ namespace {
 // Between looks at the foreground window, and while there is nothing to press.
 constexpr double POLL_SECONDS = 0.1;
 constexpr double STOP_WAIT_SECONDS = 1.0;
+// Beyond the longest hold, for release_all's wait.
+constexpr double RELEASE_MARGIN_SECONDS = 0.5;
+
+std::string amount_text(double amount, const char* one, const char* many) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", amount);
+    return std::string(number) + " " + (amount == 1.0 ? one : many);
+}
 
 // The engine whose worker runs on this thread: a listener that stops the engine from the worker
 // must not wait for its own thread.
@@ -35,6 +44,7 @@ Spammer::Spammer(Humanizer* humanizer, InputHandler* input_handler,
       input_handler(input_handler != nullptr ? *input_handler : get_input_handler()),
       window_focus(window_focus != nullptr ? *window_focus : get_window_focus_manager()),
       _timing(std::move(timing)),
+      _own_pace(this->humanizer.config),
       _gate(this->window_focus) {}
 
 Spammer::~Spammer() {
@@ -44,6 +54,7 @@ Spammer::~Spammer() {
         if (_run) {
             _run->stop.set();
             _run->may_go_on.set();
+            _run->wake.set();
         }
         worker = std::move(_thread);
     }
@@ -65,14 +76,18 @@ void Spammer::set_config(SpammerConfig config) {
         std::lock_guard lock(_mutex);
         _config = std::move(config);
         _gather_actions();
+        // The next draw follows a pace changed mid-run; draws are made under this lock.
+        if (_state != SpammerState::STOPPED) humanizer.config = _pace();
     }
     _gate.configure(targets, pause_on_unfocus);
+    _wake_worker();
 }
 
 void Spammer::set_keys(std::vector<ListedKey> keys) {
     std::lock_guard lock(_mutex);
     _config.keys = std::move(keys);
     _gather_actions();
+    if (_run) _run->wake.set();
 }
 
 void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click) {
@@ -81,6 +96,7 @@ void Spammer::set_quick_actions(bool spacebar, bool left_click, bool right_click
     _config.left_click_enabled = left_click;
     _config.right_click_enabled = right_click;
     _gather_actions();
+    if (_run) _run->wake.set();
 }
 
 void Spammer::set_window_settings(const std::string& target_windows, bool pause_on_unfocus) {
@@ -90,6 +106,12 @@ void Spammer::set_window_settings(const std::string& target_windows, bool pause_
         _config.pause_on_unfocus = pause_on_unfocus;
     }
     _gate.configure(target_windows, pause_on_unfocus);
+    _wake_worker();
+}
+
+void Spammer::_wake_worker() {
+    std::lock_guard lock(_mutex);
+    if (_run) _run->wake.set();
 }
 
 void Spammer::on_state_change(StateCallback callback) {
@@ -119,6 +141,44 @@ void Spammer::_gather_actions() {
     if (_config.spacebar_enabled) _actions.push_back(SPACE);
     if (_config.left_click_enabled) _actions.push_back(LEFT_CLICK);
     if (_config.right_click_enabled) _actions.push_back(RIGHT_CLICK);
+    _pass_actions.clear();
+    _held_keys.clear();
+    for (const Action& action : _actions) {
+        if (action.held) {
+            _held_keys.push_back(action.key);
+        } else {
+            _pass_actions.push_back(action);
+        }
+    }
+}
+
+// The profile's pace; the default one is the humanizer's own constants, so that a humanizer
+// handed in with constants of its own keeps them.
+HumanizerConfig Spammer::_pace() const {
+    return _config.timing.is_default() ? _own_pace : _config.timing.humanizer_config();
+}
+
+// A limit in minutes counts the whole run from its start, the time it spent paused included: a
+// player who sets "30 minutes" reads it on the clock.
+std::optional<Clock::time_point> Spammer::_limit_end() const {
+    std::lock_guard lock(_mutex);
+    if (!_run_started || !_config.stop_after) return std::nullopt;
+    if (_config.stop_after->unit != StopAfter::Unit::minutes) return std::nullopt;
+    return *_run_started + to_clock_duration(_config.stop_after->amount * 60.0);
+}
+
+// What the run's limit reached reads as ("30 presses", "0.5 minutes"); nothing before it.
+std::optional<std::string> Spammer::_limit_reached() const {
+    std::optional<Clock::time_point> end = _limit_end();
+    std::lock_guard lock(_mutex);
+    if (!_config.stop_after) return std::nullopt;
+    const double amount = _config.stop_after->amount;
+    if (_config.stop_after->unit == StopAfter::Unit::presses) {
+        if (static_cast<double>(_action_count) < amount) return std::nullopt;
+        return amount_text(amount, "press", "presses");
+    }
+    if (!end || Clock::now() < *end) return std::nullopt;
+    return amount_text(amount, "minute", "minutes");
 }
 
 // ---- state and control ---------------------------------------------------------------------
@@ -144,7 +204,7 @@ void Spammer::_call_state_listener(SpammerState state) {
 }
 
 void Spammer::_start_worker() {
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<Run>(input_handler);
     run->may_go_on.set();
     run->predecessor = std::move(_thread);
     try {
@@ -172,8 +232,8 @@ Spammer::Announcement Spammer::_start() {
             return std::nullopt;
         }
     } else {
-        // PAUSED: the run's worker is still there and goes on, as after resume.
-        _run->stop.clear();
+        // PAUSED: the run's worker is still there and goes on, as after resume. Its stop flag
+        // is clear unless it is ending by itself (at its limit), which it then does.
         _run->may_go_on.set();
     }
     return _set_state(SpammerState::RUNNING);
@@ -186,7 +246,8 @@ Spammer::Announcement Spammer::_stop() {
         if (_state == SpammerState::STOPPED) return std::nullopt;
         run = _run;
         run->stop.set();
-        run->may_go_on.set();  // a worker waiting at the top of a pass wakes and sees the stop
+        run->may_go_on.set();  // a worker waiting for a resume wakes and sees the stop
+        run->wake.set();
     }
     if (t_worker_of != this) _wait_for_worker(run, STOP_WAIT_SECONDS);
     std::lock_guard lock(_mutex);
@@ -242,6 +303,7 @@ void Spammer::pause() {
         // A stopped run's flag stays set, so that a worker still ending is never held back.
         if (_state == SpammerState::STOPPED) return;
         _run->may_go_on.clear();
+        _run->wake.set();  // a sleeping worker lets its held keys up now
         if (_state == SpammerState::RUNNING) {
             _pause_reason = PauseReason::REQUESTED;
             announcement = _set_state(SpammerState::PAUSED);
@@ -267,6 +329,8 @@ bool Spammer::release_all(double timeout) {
     {
         std::lock_guard lock(_mutex);
         run = _run;
+        // A hold is never cut short: a press in progress ends with its release.
+        timeout = std::max(timeout, _pace().max_press_duration + RELEASE_MARGIN_SECONDS);
     }
     // On the worker itself (a listener) no action is in progress.
     if (!run || t_worker_of == this) return true;
@@ -309,11 +373,25 @@ long long Spammer::action_count() const {
 }
 
 double Spammer::presses_per_second() const {
-    return 0.0;
+    std::lock_guard lock(_mutex);
+    if (_state == SpammerState::STOPPED || !_run_started) return 0.0;
+    return _rate.per_second(Clock::now());
 }
 
 std::optional<RunRemaining> Spammer::remaining() const {
-    return std::nullopt;
+    std::optional<Clock::time_point> end = _limit_end();
+    std::lock_guard lock(_mutex);
+    if (_state == SpammerState::STOPPED || !_run_started || !_config.stop_after) {
+        return std::nullopt;
+    }
+    RunRemaining left;
+    if (end) {
+        left.seconds = std::max(0.0, std::chrono::duration<double>(*end - Clock::now()).count());
+    } else {
+        auto limit = static_cast<long long>(_config.stop_after->amount);
+        left.presses = std::max(0LL, limit - _action_count);
+    }
+    return left;
 }
 
 std::vector<std::string> Spammer::enabled_actions() const {
@@ -357,35 +435,88 @@ void Spammer::_run_loop(const std::shared_ptr<Run>& run) {
     t_worker_of = this;
     // A worker that outlived stop's wait finishes before this run draws or presses anything.
     if (run->predecessor.joinable()) run->predecessor.join();
-    {
-        std::lock_guard lock(_mutex);
-        _action_count = 0;
-        _clicks_held_back = false;
-        _session_start = wall_clock_seconds();
-        humanizer.reset();
-    }
+    _begin_run();
     log_line("[Spammer] Started spamming");
     const bool failed = !log_failure("[Spammer] Error: ", [&] { _run_passes(*run); });
+    _end_run(*run, failed);
+}
+
+void Spammer::_begin_run() {
+    std::lock_guard lock(_mutex);
+    _action_count = 0;
+    _clicks_held_back = false;
+    _session_start = wall_clock_seconds();
+    _run_started = Clock::now();
+    _rate.restart(*_run_started);
+    humanizer.config = _pace();
+    humanizer.reset();
+}
+
+// Every way out of a run comes here: the held keys go up before the run is told ended. A run
+// that failed or reached its limit ends like a stopped one (the input handler has released its
+// press).
+void Spammer::_end_run(Run& run, bool failed) {
+    log_failure("[Spammer] Error: ", [&] { run.held.let_all_up(); });
+    if (run.limit_reached) log_line("[Spammer] Run limit reached: " + *run.limit_reached);
     log_line("[Spammer] Stopped. Total actions: " + std::to_string(action_count()));
-    // A failed run ends like a stopped one (the input handler has released its press).
     Announcement announcement;
-    if (failed) {
+    if (failed || run.limit_reached) {
         std::lock_guard lock(_mutex);
-        if (!run->stop.is_set()) {
-            run->stop.set();
-            announcement = _set_state(SpammerState::STOPPED);
-        }
+        run.stop.set();
+        if (_run.get() == &run) announcement = _set_state(SpammerState::STOPPED);
     }
-    run->finished.set();
+    run.finished.set();
     _announce(announcement);
 }
 
-void Spammer::_run_passes(const Run& run) {
-    while (!run.stop.is_set()) {
-        run.may_go_on.wait();
-        if (run.stop.is_set()) break;
-        if (!_run_pass(run)) break;
+void Spammer::_run_passes(Run& run) {
+    while (_wait_while_paused(run) && _run_pass(run)) {
     }
+}
+
+bool Spammer::_ends(Run& run) {
+    if (run.stop.is_set()) return true;
+    run.limit_reached = _limit_reached();
+    if (!run.limit_reached) return false;
+    run.stop.set();
+    return true;
+}
+
+bool Spammer::_wait_while_paused(Run& run) {
+    if (!run.may_go_on.is_set()) run.held.let_all_up();
+    // The run's minutes go on while it is paused: it ends there at its limit.
+    while (!run.may_go_on.is_set()) {
+        std::optional<Clock::time_point> end = _limit_end();
+        if (!end) {
+            run.may_go_on.wait();
+        } else if (!run.may_go_on.wait_until(*end) && _ends(run)) {
+            return false;
+        }
+    }
+    return !_ends(run);
+}
+
+bool Spammer::_sleep_until(Run& run, Clock::time_point deadline, bool until_woken) {
+    for (;;) {
+        run.wake.clear();
+        if (!_wait_while_paused(run)) return false;
+        bool watch_gate;
+        {
+            std::lock_guard lock(_mutex);
+            watch_gate = !_held_keys.empty();
+        }
+        // A held W must go up when the player switches to a chat window in the middle of a wait.
+        if (watch_gate) _look_at_gate(run);
+        Clock::time_point now = Clock::now();
+        if (now >= deadline) return true;
+        Clock::time_point until = std::min(deadline, _limit_end().value_or(deadline));
+        if (watch_gate) until = std::min(until, now + to_clock_duration(POLL_SECONDS));
+        if (precise_sleep_until(until, run.wake) && until_woken) return !_ends(run);
+    }
+}
+
+bool Spammer::_sleep_for(Run& run, double seconds) {
+    return _sleep_until(run, Clock::now() + to_clock_duration(seconds), true);
 }
 
 // The foreground gate's state changes, made only for a run that has not been stopped. A pause
@@ -419,21 +550,33 @@ void Spammer::_on_gate(const Run& run, std::optional<PauseReason> blocked) {
 
 // Looked at before every press, not once a pass: a player who switches to a chat window in the
 // middle of a pass must not get the rest of the pass typed into it. A pass cut here goes on
-// where it was once the window in front may have its input again; a pause requested while it
-// waited holds it until resumed.
-bool Spammer::_wait_for_gate(const Run& run) {
-    bool waited = false;
+// where it was once the window in front may have its input again; a pause requested meanwhile
+// holds it until resumed.
+bool Spammer::_wait_for_gate(Run& run) {
     for (;;) {
-        std::optional<PauseReason> blocked = _gate.blocks_input();
-        if (!blocked && (!waited || run.may_go_on.is_set())) {
-            if (waited) _on_gate(run, blocked);
-            return !run.stop.is_set();
-        }
-        if (blocked) _on_gate(run, blocked);
-        waited = true;
-        if (!run.may_go_on.is_set()) run.may_go_on.wait();
-        if (run.stop.wait_for(blocked ? POLL_SECONDS : 0.0)) return false;
+        if (!_wait_while_paused(run)) return false;
+        if (!_look_at_gate(run)) return !_ends(run);
+        if (!_sleep_for(run, POLL_SECONDS)) return false;
     }
+}
+
+std::optional<PauseReason> Spammer::_look_at_gate(Run& run) {
+    std::optional<PauseReason> blocked = _gate.blocks_input();
+    _on_gate(run, blocked);
+    _follow_held(run, !blocked);
+    return blocked;
+}
+
+// A held mouse button follows the rule of clicks: up while the pointer rests on this program's
+// window.
+void Spammer::_follow_held(Run& run, bool may_send) {
+    std::vector<Key> wanted;
+    if (may_send && run.may_go_on.is_set() && !run.stop.is_set()) {
+        std::lock_guard lock(_mutex);
+        wanted = _held_keys;
+    }
+    std::erase_if(wanted, [&](const Key& key) { return key.is_click() && _gate.holds_back(key); });
+    run.held.follow(wanted);
 }
 
 // A click lands under the pointer, whichever window is in front: with the pointer on this
@@ -461,33 +604,33 @@ void Spammer::_set_clicks_held_back(const Run& run, bool held_back) {
     _announce(announcement);
 }
 
-// One pass; false when the stop flag was found set before an action.
-bool Spammer::_run_pass(const Run& run) {
-    std::optional<PauseReason> blocked = _gate.blocks_input();
+// One pass; false when the run ended in it.
+bool Spammer::_run_pass(Run& run) {
     // Also with the flag off: a run paused before the flag was switched off goes on.
-    _on_gate(run, blocked);
-    if (blocked) {
-        run.stop.wait_for(POLL_SECONDS);
-        return true;
-    }
+    if (_look_at_gate(run)) return _sleep_for(run, POLL_SECONDS);
     std::vector<Action> actions;
+    KeyIntervals::Pass pass;
     {
         std::lock_guard lock(_mutex);
-        actions = _actions;
+        actions = _pass_actions;
+        pass = _intervals.plan(actions, Clock::now());
     }
     // Clicks switched off while they were held back: nothing is held back any more.
     if (std::none_of(actions.begin(), actions.end(),
                      [](const Action& action) { return action.key.is_click(); })) {
         _set_clicks_held_back(run, false);
     }
-    if (actions.empty()) {
-        run.stop.wait_for(POLL_SECONDS);
-        return true;
-    }
-    get_random().shuffle(actions);
+    // Every key waits for its interval: sleep until the first is due, or a change comes.
+    if (pass.due.empty() && pass.next_due) return _sleep_until(run, *pass.next_due, true);
+    if (pass.due.empty()) return _sleep_for(run, POLL_SECONDS);
+    get_random().shuffle(pass.due);
+    return _press_all(run, std::move(pass.due));
+}
+
+bool Spammer::_press_all(Run& run, std::vector<Action> actions) {
     bool any_sent = false;
     for (const Action& action : actions) {
-        if (run.stop.is_set()) return false;
+        if (_ends(run)) return false;
         // The first press follows the look above at once.
         if (&action != &actions.front() && !_wait_for_gate(run)) return false;
         if (_click_held_back(run, action.key)) continue;
@@ -495,12 +638,13 @@ bool Spammer::_run_pass(const Run& run) {
         auto released = _perform_action(action);
         if (!released) continue;
         any_sent = true;
+        // A limit of presses ends the run at its last press, without the delay after it.
+        if (_ends(run)) return false;
         // Measured from the release, so the receiver sees the drawn gap, not gap + overhead.
-        precise_sleep_until(*released + to_clock_duration(_draw_delay()));
+        if (!_sleep_until(run, *released + to_clock_duration(_draw_delay()), false)) return false;
     }
     // Nothing could be pressed: wait as with an empty list instead of spinning.
-    if (!any_sent) run.stop.wait_for(POLL_SECONDS);
-    return true;
+    return any_sent || _sleep_for(run, POLL_SECONDS);
 }
 
 // The moment the release was sent; nothing when the action sent nothing, which is neither
@@ -512,6 +656,8 @@ std::optional<Clock::time_point> Spammer::_perform_action(const Action& action) 
     {
         std::lock_guard lock(_mutex);
         _action_count += 1;
+        _intervals.pressed(action.text, released);
+        _rate.pressed(released);
         listener = _on_action;
     }
     // A failing action listener is ignored; the run goes on.
