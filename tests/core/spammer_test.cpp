@@ -17,6 +17,7 @@
 #include "core/platform/fake/fake_windowing.hpp"
 #include "test_support.hpp"
 
+using dravolin::Clock;
 using dravolin::FakeInjection;
 using dravolin::FakeWindowing;
 using dravolin::Humanizer;
@@ -294,8 +295,14 @@ TEST(SpammerClicks, ThePointerOnThisProgramsWindowHoldsBackItsClicksOnly) {
     Engine engine(fixed_hold(0.002));
     engine.windowing->set_foreground_title("GameWin");
     engine.windowing->set_pointer_own(true);
-    engine.spammer.set_config({dravolin::parse_listed_keys({"a", "mouse_4", "Mouse_Middle"}), false,
-                               true, true, "", true, {}, std::nullopt});
+    engine.spammer.set_config({dravolin::parse_listed_keys({"a", "mouse_4", "Mouse_Middle"}),
+                               false,
+                               true,
+                               true,
+                               "",
+                               true,
+                               {},
+                               std::nullopt});
     CapturedOutput output;
     engine.spammer.start();
     ASSERT_TRUE(engine.wait_for_downs("a", 4));
@@ -697,4 +704,277 @@ TEST(SpammerStats, BeforeAnyRun) {
     EXPECT_EQ(stats["session_duration"], 0.0);
     EXPECT_EQ(stats["enabled_actions"], (Strings{"q", "w"}));
     EXPECT_EQ(stats["humanizer_stats"]["action_count"], 0);
+}
+
+// ---- pace, intervals, run limit, held keys ---------------------------------------------------
+
+namespace {
+
+using dravolin::ListedKey;
+using dravolin::RunTiming;
+using dravolin::SpammerConfig;
+using dravolin::StopAfter;
+
+ListedKey every(const std::string& text, double seconds) {
+    ListedKey key = ListedKey::parse(text);
+    key.interval = seconds;
+    return key;
+}
+
+ListedKey held(const std::string& text) {
+    ListedKey key = ListedKey::parse(text);
+    key.held = true;
+    return key;
+}
+
+SpammerConfig ungated(std::vector<ListedKey> keys, RunTiming timing = {}) {
+    SpammerConfig config;
+    config.keys = std::move(keys);
+    config.pause_on_unfocus = false;
+    config.timing = timing;
+    return config;
+}
+
+std::vector<double> hold_seconds(const Calls& calls, const std::string& name) {
+    std::vector<double> holds;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        if (calls[i].is_down() && calls[i].name == name && !calls[i + 1].is_down()) {
+            holds.push_back(
+                std::chrono::duration<double>(calls[i + 1].when - calls[i].when).count());
+        }
+    }
+    return holds;
+}
+
+std::vector<Clock::time_point> down_times(const Calls& calls, const std::string& name) {
+    std::vector<Clock::time_point> times;
+    for (const auto& call : calls) {
+        if (call.is_down() && call.name == name) times.push_back(call.when);
+    }
+    return times;
+}
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Whether the last event sent for `name` was its down.
+bool is_down(const Calls& calls, const std::string& name) {
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        if (call->name == name) return call->is_down();
+    }
+    return false;
+}
+
+}  // namespace
+
+// The profile's holds reach the presses, a pace changed mid-run reaches the next ones, and the
+// rate reads what the run reaches (0 once stopped).
+TEST(SpammerPace, HoldsFollowTheProfilesPaceAlsoWhenChangedWhileRunning) {
+    Engine engine;
+    SpammerConfig config = ungated({ListedKey::parse("a")}, RunTiming{10.0, 60.0, 60.0});
+    engine.spammer.set_config(config);
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("a", 4));
+    for (double hold : hold_seconds(engine.injection->calls(), "a")) EXPECT_GE(hold, 0.055);
+    EXPECT_GT(engine.spammer.presses_per_second(), 0.0);
+
+    config.timing = RunTiming{10.0, 2.0, 2.0};
+    engine.spammer.set_config(config);
+    std::size_t at_change = Engine::downs(engine.injection->calls(), "a");
+    ASSERT_TRUE(engine.wait_for_downs("a", at_change + 4));
+    engine.spammer.stop();
+    auto holds = hold_seconds(engine.injection->calls(), "a");
+    EXPECT_LT(holds.back(), 0.04) << "the new pace did not reach the presses";
+    EXPECT_EQ(engine.spammer.presses_per_second(), 0.0);
+}
+
+// A key with an interval is pressed at once, then only after its interval, also across a stop
+// and a new start; the others go on at the pace meanwhile.
+TEST(SpammerIntervals, AKeyWithAnIntervalIsSkippedUntilItIsDue) {
+    Engine engine;
+    engine.spammer.set_config(
+        ungated({ListedKey::parse("a"), every("b", 0.4)}, RunTiming{10.0, 2.0, 2.0}));
+    auto start = Clock::now();
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("b", 1));
+    EXPECT_LT(seconds_since(start), 0.3) << "a key never pressed is due at once";
+    ASSERT_TRUE(engine.wait_for_downs("a", 10));
+    engine.spammer.stop();
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("b", 3));
+    engine.spammer.stop();
+
+    Calls calls = engine.injection->calls();
+    auto b_downs = down_times(calls, "b");
+    for (std::size_t i = 1; i < b_downs.size(); ++i) {
+        EXPECT_GE(std::chrono::duration<double>(b_downs[i] - b_downs[i - 1]).count(), 0.39)
+            << "press " << i << " came before its interval";
+    }
+    EXPECT_GT(Engine::downs(calls, "a"), 4 * b_downs.size()) << "the others did not go on";
+    expect_presses_released_in_turn(calls);
+}
+
+// With every key waiting for its interval the worker sleeps until one is due, and a stop or a
+// key added wakes it: neither waits for the 20 s.
+TEST(SpammerIntervals, AWaitingRunWakesForAStopAndForAKeyAdded) {
+    const std::map<std::string, std::function<void(Engine&)>> wakers = {
+        {"stop",
+         [](Engine& engine) {
+             auto start = Clock::now();
+             engine.spammer.stop();
+             EXPECT_TRUE(engine.spammer.release_all(0.1));
+             EXPECT_LT(seconds_since(start), 0.9) << "the stop waited for the sleep";
+         }},
+        {"key added",
+         [](Engine& engine) {
+             engine.spammer.set_keys({every("b", 20.0), ListedKey::parse("c")});
+             EXPECT_TRUE(engine.wait_until_calls(3));
+             EXPECT_EQ(engine.injection->calls().at(2).name, "c");
+             engine.spammer.stop();
+         }},
+    };
+    for (const auto& [name, wake] : wakers) {
+        SCOPED_TRACE(name);
+        Engine engine;
+        engine.spammer.set_config(ungated({every("b", 20.0)}));
+        engine.spammer.start();
+        ASSERT_TRUE(engine.wait_until_calls(2));
+        dravolin::precise_sleep(0.3);
+        EXPECT_EQ(engine.injection->calls().size(), 2u) << "pressed before its interval";
+        wake(engine);
+    }
+}
+
+// At its limit the run ends as a stop does: STOPPED announced, nothing held, one line; a new
+// start counts anew.
+TEST(SpammerLimit, TheRunEndsByItselfAtItsLimit) {
+    struct Case {
+        const char* name;
+        StopAfter limit;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"presses", {StopAfter::Unit::presses, 7.0}, "[Spammer] Run limit reached: 7 presses\n"},
+        {"minutes",
+         {StopAfter::Unit::minutes, 0.02},
+         "[Spammer] Run limit reached: 0.02 minutes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedOutput captured;
+        Engine engine;
+        SpammerConfig config =
+            ungated({ListedKey::parse("a"), held("w")}, RunTiming{20.0, 2.0, 2.0});
+        config.stop_after = c.limit;
+        engine.spammer.set_config(config);
+        for (int run = 0; run < 2; ++run) {
+            auto start = Clock::now();
+            engine.spammer.start();
+            ASSERT_TRUE(engine.wait_for_downs("a", 1));
+            EXPECT_TRUE(engine.spammer.remaining().has_value());
+            ASSERT_TRUE(
+                wait_until([&] { return engine.spammer.state() == SpammerState::STOPPED; }, 10.0));
+            if (c.limit.unit == StopAfter::Unit::minutes) {
+                EXPECT_GE(seconds_since(start), 1.15);
+                EXPECT_LT(seconds_since(start), 3.0);
+            }
+        }
+        Calls calls = engine.injection->calls();
+        if (c.limit.unit == StopAfter::Unit::presses) {
+            EXPECT_EQ(Engine::downs(calls, "a"), 14u);
+        }
+        EXPECT_EQ(Engine::downs(calls, "w"), 2u);
+        EXPECT_FALSE(is_down(calls, "w")) << "the held key was left down";
+        EXPECT_FALSE(is_down(calls, "a"));
+        EXPECT_EQ(engine.spammer.remaining(), std::nullopt);
+        using S = SpammerState;
+        EXPECT_EQ(engine.states(), (States{S::RUNNING, S::STOPPED, S::RUNNING, S::STOPPED}));
+        std::string output = captured.take();
+        EXPECT_EQ(occurrences(output, c.line), 2u) << output;
+    }
+}
+
+TEST(SpammerLimit, RemainingCountsDownThePresses) {
+    Engine engine;
+    SpammerConfig config = ungated({ListedKey::parse("a")}, RunTiming{200.0, 2.0, 2.0});
+    config.stop_after = StopAfter{StopAfter::Unit::presses, 50.0};
+    EXPECT_EQ(engine.spammer.remaining(), std::nullopt);
+    engine.spammer.set_config(config);
+    engine.spammer.start();
+    ASSERT_TRUE(engine.wait_for_downs("a", 2));
+    auto left = engine.spammer.remaining();
+    ASSERT_TRUE(left && left->presses);
+    EXPECT_LE(*left->presses, 49);
+    EXPECT_GE(*left->presses, 40);
+    EXPECT_FALSE(left->seconds);
+    engine.spammer.stop();
+    EXPECT_EQ(engine.spammer.remaining(), std::nullopt);
+}
+
+// A held key is down while the run may send input and up whenever it may not: the gate
+// blocking, a pause, the key gone from the list, and every end of the run.
+TEST(SpammerHeld, AHeldKeyFollowsTheGateThePauseTheConfigAndTheEnd) {
+    const std::map<std::string, std::function<void(Spammer&)>> endings = {
+        {"stop", [](Spammer& s) { s.stop(); }},
+        {"release_all", [](Spammer& s) { EXPECT_TRUE(s.release_all()); }},
+    };
+    for (const auto& [ending, end] : endings) {
+        SCOPED_TRACE(ending);
+        Engine engine;
+        engine.windowing->set_foreground_title("Game");
+        SpammerConfig config;
+        config.keys = {held("w"), ListedKey::parse("a")};
+        config.target_windows = "Game";
+        config.timing = RunTiming{20.0, 2.0, 2.0};
+        engine.spammer.set_config(config);
+        engine.spammer.start();
+        auto w_is = [&](bool down) {
+            return wait_until([&] { return is_down(engine.injection->calls(), "w") == down; });
+        };
+        ASSERT_TRUE(w_is(true));
+        EXPECT_EQ(engine.injection->calls().front().name, "w") << "down before the first pass";
+
+        engine.windowing->set_foreground_title("Chat");
+        EXPECT_TRUE(w_is(false)) << "a chat window in front";
+        engine.windowing->set_foreground_title("Game");
+        EXPECT_TRUE(w_is(true)) << "the game back in front";
+
+        engine.spammer.pause();
+        EXPECT_TRUE(w_is(false)) << "paused";
+        engine.spammer.resume();
+        EXPECT_TRUE(w_is(true)) << "resumed";
+
+        SpammerConfig without = config;
+        without.keys.erase(without.keys.begin());
+        engine.spammer.set_config(without);
+        EXPECT_TRUE(w_is(false)) << "the key removed";
+        engine.spammer.set_config(config);
+        EXPECT_TRUE(w_is(true)) << "the key listed again";
+
+        end(engine.spammer);
+        Calls calls = engine.injection->calls();
+        EXPECT_FALSE(is_down(calls, "w")) << "left down at the end";
+        EXPECT_EQ(Engine::downs(calls, "w"), 4u);
+        dravolin::precise_sleep(0.1);
+        EXPECT_EQ(engine.injection->calls().size(), calls.size()) << "input after the end";
+    }
+}
+
+// A held mouse button follows the rule of clicks: up while the pointer rests on this program's
+// window, down again when it leaves.
+TEST(SpammerHeld, AHeldButtonIsLetUpWhileThePointerRestsOnThisWindow) {
+    Engine engine;
+    engine.spammer.set_config(ungated({held("left_click"), ListedKey::parse("a")}));
+    engine.spammer.start();
+    auto left_is = [&](bool down) {
+        return wait_until([&] { return is_down(engine.injection->calls(), "left") == down; });
+    };
+    ASSERT_TRUE(left_is(true));
+    engine.windowing->set_pointer_own(true);
+    EXPECT_TRUE(left_is(false));
+    engine.windowing->set_pointer_own(false);
+    EXPECT_TRUE(left_is(true));
+    engine.spammer.stop();
+    EXPECT_FALSE(is_down(engine.injection->calls(), "left"));
 }
