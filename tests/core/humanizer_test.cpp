@@ -1,4 +1,5 @@
 #include "core/engine/humanizer.hpp"
+#include "core/engine/run_timing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +163,24 @@ TEST(HumanizerAccessors, ProcessWideInstance) {
     EXPECT_EQ(dravolin::get_humanizer().action_count, before + 1);
     double hold = dravolin::get_press_duration();
     EXPECT_TRUE(hold >= 0.01 && hold <= 0.04);
+}
+
+// A profile's pace scales the whole human shape with its mean; holds stay triangular inside the
+// range (a triangle puts three quarters of its draws in the middle half, a uniform one half).
+TEST(HumanizerDistribution, APaceScalesTheShapeAndKeepsTheHoldsTriangular) {
+    dravolin::RunTiming timing{200.0, 50.0, 150.0};
+    Humanizer humanizer(timing.humanizer_config());
+    Summary delays = summarize(draw_many(10000, [&] { return humanizer.get_delay(); }));
+    // Four times the default: mean 0.2 + 0.01 * 0.4 (micro-pauses); spread about 4 * 0.0186.
+    EXPECT_NEAR(delays.mean, 0.204, 0.004);
+    EXPECT_NEAR(delays.stddev, 0.0744, 0.008);
+
+    auto holds = draw_many(10000, [&] { return humanizer.get_press_duration(); });
+    Summary h = summarize(holds);
+    EXPECT_GE(h.min, 0.05);
+    EXPECT_LE(h.max, 0.15);
+    EXPECT_NEAR(h.mean, 0.1, 0.002);
+    auto middle = std::count_if(holds.begin(), holds.end(),
+                                [](double hold) { return hold > 0.075 && hold < 0.125; });
+    EXPECT_NEAR(static_cast<double>(middle) / 10000.0, 0.75, 0.03);
 }

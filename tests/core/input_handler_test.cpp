@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -332,4 +333,32 @@ TEST(InputHandlerClose, ClosingWaitsForThePressInProgressAndSendsNoDownAfter) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2].kind, Kind::KEY_UP);
     EXPECT_EQ(calls[2].name, "c");
+}
+
+// A key held for a run is named in the record before its down and forgotten after its up, on
+// both ways up: let_up, and close_for_exit, which also refuses any later down.
+TEST(InputHandlerHeldInput, AKeyHeldForARunIsRecordedAndLetUpOnEveryWay) {
+    const std::vector<std::pair<std::string, std::function<void(InputHandler&)>>> ways = {
+        {"let_up", [](InputHandler& h) { h.let_up(dravolin::Key::parse_action("w")); }},
+        {"close_for_exit", [](InputHandler& h) { h.close_for_exit(); }},
+    };
+    for (const auto& [name, up] : ways) {
+        SCOPED_TRACE(name);
+        HandlerOnFake h;
+        auto record = std::make_unique<FakeHeldInput>(h.fake);
+        FakeHeldInput* notes = record.get();
+        h.handler->take_over_held_input(std::move(record));
+        const dravolin::Key w = dravolin::Key::parse_action("w");
+        EXPECT_TRUE(h.handler->hold_down(w));
+        EXPECT_TRUE(h.handler->hold_down(w));  // already down: nothing more is sent
+        up(*h.handler);
+        h.handler->let_up(w);  // already up: nothing more is sent
+        expect_press(h.fake->calls(), false, "w");
+        auto noted = notes->notes();
+        ASSERT_EQ(noted.size(), 2u);
+        EXPECT_TRUE(noted[0].down);
+        EXPECT_EQ(noted[0].injected_before, 0u) << "noted after its down";
+        EXPECT_FALSE(noted[1].down);
+        EXPECT_EQ(noted[1].injected_before, 2u) << "forgotten before its up";
+    }
 }
