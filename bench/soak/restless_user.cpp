@@ -882,6 +882,13 @@ bool RestlessUser::_switch_quick_action() {
     const int index = _draw(3);
     _stop_spamming();
     _to_program();
+    _flip_quick_action(index);
+    _to_target();
+    return true;
+}
+
+// With the program's window in front.
+void RestlessUser::_flip_quick_action(int index) {
     const Point box = _layout.quick_action(index);
     _click(box);
     ProfileData& shown = _parts.model.shown();
@@ -891,8 +898,6 @@ bool RestlessUser::_switch_quick_action() {
     const char* names[] = {"Spacebar", "Left Click", "Right Click"};
     _parts.log.note(std::string(names[index]) + (*flags[index] ? " on" : " off") + ", clicked at " +
                     std::to_string(box.x) + "," + std::to_string(box.y));
-    _to_target();
-    return true;
 }
 
 bool RestlessUser::_switch_pause() {
@@ -1079,12 +1084,14 @@ bool RestlessUser::_settle_unsaved(const std::string& after) {
                   "Save of \"" + write.name + "\" into " + write.file + " before " + after);
 }
 
-// The close box with unsaved changes, answered each way: Cancel keeps the window; Discard, and
+// The close box with unsaved changes (a quick action switched first when there are none),
+// answered each way: Cancel keeps the window; Discard, and
 // Save when it goes ahead, end the program, which the user starts again.
 bool RestlessUser::_close_box() {
-    if (!_parts.model.modified()) return false;
+    const int index = _draw(3);
     _stop_spamming();
     _to_program();
+    if (!_parts.model.modified()) _flip_quick_action(index);
     _parts.program.ask_to_close();
     if (_settle_unsaved("the close box")) {
         _start_again();

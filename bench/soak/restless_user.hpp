@@ -132,6 +132,7 @@ class RestlessUser {
     bool _abandon_hotkey_capture();
     bool _switch_slot_enabled();
     bool _switch_quick_action();
+    void _flip_quick_action(int index);
     bool _switch_pause();
     bool _type_target_windows();
     bool _select_profile();
