@@ -520,21 +520,36 @@ void RestlessUser::_command(const std::vector<std::string>& arguments, const std
 
 // ---- the tray icon --------------------------------------------------------------------------
 
+std::optional<SoakDesktop::Area> RestlessUser::_wait_for_popup(const std::vector<Window>& before) {
+    std::optional<SoakDesktop::Area> popup;
+    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
+    while (!(popup = _parts.desktop.new_popup(before)) &&
+           std::chrono::steady_clock::now() < deadline)
+        sleep_ms(20);
+    return popup;
+}
+
+// A right click on the icon. Pressed while the program holds a button of the one pointer, it
+// goes to the window that button's grab belongs to: a person clicks again.
+std::optional<SoakDesktop::Area> RestlessUser::_open_tray_menu(const std::vector<Window>& before) {
+    const auto [x, y] = _parts.desktop.tray_icon_spot();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        _parts.watch.wait_until_released(RELEASE_PATIENCE);
+        _parts.hands.move_to(x - 3, y);
+        _parts.hands.move_to(x, y);
+        _parts.hands.button(3, true);
+        _parts.hands.button(3, false);
+        if (auto menu = _wait_for_popup(before)) return menu;
+        _parts.log.note("the tray icon's menu did not open: a second right click");
+    }
+    return std::nullopt;
+}
+
 // Start or Stop from the icon's menu, its first entry, as the toggle key; the hand goes back to
 // the game at once, as a player's does.
 bool RestlessUser::_tray_start_stop() {
     const int spam_ms = _between(200, 2500);
-    const auto before = _parts.desktop.popups();
-    const auto [x, y] = _parts.desktop.tray_icon_spot();
-    _parts.hands.move_to(x - 3, y);
-    _parts.hands.move_to(x, y);
-    _parts.hands.button(3, true);
-    _parts.hands.button(3, false);
-    std::optional<SoakDesktop::Area> menu;
-    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
-    while (!(menu = _parts.desktop.new_popup(before)) &&
-           std::chrono::steady_clock::now() < deadline)
-        sleep_ms(20);
+    const auto menu = _open_tray_menu(_parts.desktop.popups());
     if (!menu) {
         _parts.log.fault("the tray icon's menu did not open");
         return true;
@@ -571,25 +586,18 @@ bool RestlessUser::_menu_open() {
     const std::string what = tray ? "the tray icon's menu" : "the profiles' drop-down";
     std::vector<Window> before;
     unsigned long from = 0;
+    std::optional<SoakDesktop::Area> menu;
     if (tray) {
         before = _parts.desktop.popups();
-        const auto [x, y] = _parts.desktop.tray_icon_spot();
-        _parts.hands.move_to(x - 3, y);
-        _parts.hands.move_to(x, y);
-        _parts.hands.button(3, true);
-        _parts.hands.button(3, false);
+        menu = _open_tray_menu(before);
     } else {
         _to_program();
         from = _parts.desktop.activated_at();
         _scroll_right_column(true);
         before = _parts.desktop.popups();
         _click(_layout.profiles_dropdown());
+        menu = _wait_for_popup(before);
     }
-    std::optional<SoakDesktop::Area> menu;
-    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
-    while (!(menu = _parts.desktop.new_popup(before)) &&
-           std::chrono::steady_clock::now() < deadline)
-        sleep_ms(20);
     if (!menu) {
         _parts.log.fault(what + " did not open");
         _to_target();
@@ -958,11 +966,7 @@ void RestlessUser::_select(const std::string& label) {
     _scroll_right_column(true);
     const auto before = _parts.desktop.popups();
     _click(_layout.profiles_dropdown());
-    std::optional<SoakDesktop::Area> list;
-    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
-    while (!(list = _parts.desktop.new_popup(before)) &&
-           std::chrono::steady_clock::now() < deadline)
-        sleep_ms(20);
+    const auto list = _wait_for_popup(before);
     if (!list) {
         _parts.log.fault("the profiles list did not open");
         return;

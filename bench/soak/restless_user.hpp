@@ -102,6 +102,9 @@ class RestlessUser {
     bool _spamming_by_key();
     bool _tray_start_stop();
     bool _menu_open();
+    // The program's popup that opened after `before`, once it has; nothing after a while.
+    std::optional<SoakDesktop::Area> _wait_for_popup(const std::vector<Window>& before);
+    std::optional<SoakDesktop::Area> _open_tray_menu(const std::vector<Window>& before);
     void _expect_menu_status(const std::string& what, int open_ms);
     void _hotkey(const std::string& name, bool press);
     void _tap_hotkey(const std::string& name);
