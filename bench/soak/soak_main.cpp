@@ -104,10 +104,16 @@ void write_profiles(ProfileModel& model) {
     model.write_initial(gamma);
 }
 
+// A busy window manager maps the window before it has its size.
 bool window_has_layout_size(Display* display, Window window) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.width == ProgramLayout::WIDTH && attributes.height == ProgramLayout::HEIGHT;
+    while (!XGetWindowAttributes(display, window, &attributes) ||
+           attributes.width != ProgramLayout::WIDTH || attributes.height != ProgramLayout::HEIGHT) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 // The window is mapped before it is painted.
