@@ -1,6 +1,7 @@
 #include "file_manager_hand.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -42,6 +43,22 @@ std::optional<std::string> FileManagerHand::_pick(Wanted wanted) {
     return files[static_cast<std::size_t>(_draw(static_cast<int>(files.size())))];
 }
 
+template <typename Wanted>
+std::optional<std::string> FileManagerHand::_pick_or_shown(Wanted wanted) {
+    const auto shown = _model.shown_file();
+    const bool there = shown && fs::exists(_model.path_of(*shown)) && wanted(*shown);
+    if (there && _draw(3) == 0) return shown;
+    return _pick(wanted);
+}
+
+// "alpha copy.json", "alpha copy 2.json", ...
+std::string FileManagerHand::_free_name(const std::string& stem, const std::string& suffix) const {
+    std::string name = stem + " " + suffix + ".json";
+    for (int n = 2; fs::exists(fs::symlink_status(_model.path_of(name))); ++n)
+        name = stem + " " + suffix + " " + std::to_string(n) + ".json";
+    return name;
+}
+
 bool FileManagerHand::_room_for_one_more() const {
     return _model.entries().size() < ENTRIES_AT_MOST && _model.files().size() < FILES_AT_MOST;
 }
@@ -57,6 +74,7 @@ void FileManagerHand::_write(const std::string& file, const std::string& bytes, 
         beside += "~";
         std::ofstream(beside, std::ios::binary | std::ios::trunc) << bytes;
         fs::rename(beside, path);
+        _model.hand_replaced(file);
     }
     _model.hand_wrote(file, bytes);
 }
@@ -72,17 +90,16 @@ bool FileManagerHand::copy_file() {
     const auto file =
         _pick([&](const std::string& f) { return _model.bytes_of(f).size() <= SMALL_FILE; });
     if (!file) return false;
-    const std::string stem = file->substr(0, file->size() - 5);
-    std::string copy = stem + " copy.json";
-    for (int n = 2; fs::exists(_model.path_of(copy)); ++n)
-        copy = stem + " copy " + std::to_string(n) + ".json";
+    const std::string copy = _free_name(file->substr(0, file->size() - 5), "copy");
     _write(copy, _model.bytes_of(*file), true);
     _done("copied " + *file + " to " + copy);
     return true;
 }
 
 bool FileManagerHand::edit_file(bool in_place) {
-    const auto file = _pick([&](const std::string& f) { return _model.profile_in(f).has_value(); });
+    const auto file = _pick_or_shown([&](const std::string& f) {
+        return _model.profile_in(f).has_value() && !(in_place && _model.read_only(f));
+    });
     if (!file) return false;
     auto tree = parse_profile_json(_model.bytes_of(*file));
     std::string letters(KEY_LETTERS);
@@ -121,7 +138,7 @@ bool FileManagerHand::break_file() {
 bool FileManagerHand::cut_file() {
     const auto file = _pick([&](const std::string& f) {
         const auto size = _model.bytes_of(f).size();
-        return size >= 2 && size <= SMALL_FILE;
+        return size >= 2 && size <= SMALL_FILE && !_model.read_only(f);
     });
     if (!file) return false;
     const std::string bytes = _model.bytes_of(*file);
@@ -171,6 +188,39 @@ bool FileManagerHand::drop_non_profile() {
     }
     _write(file, bytes, true);
     _done("dropped " + what + " as " + file);
+    return true;
+}
+
+bool FileManagerHand::change_mode() {
+    const auto file = _pick_or_shown([&](const std::string& f) { return !_model.is_link(f); });
+    if (!file) return false;
+    const fs::perms modes[] = {fs::perms(0444), fs::perms(0600), fs::perms(0644)};
+    const fs::perms mode = modes[_draw(3)];
+    fs::permissions(_model.path_of(*file), mode, fs::perm_options::replace);
+    _model.hand_set_mode(*file, mode);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+    _done("mode of " + *file + " set to " + octal);
+    return true;
+}
+
+// A copy of a profile beside the folder, and a link to it in the folder.
+bool FileManagerHand::link_profile() {
+    if (!_room_for_one_more()) return false;
+    const auto file = _pick([&](const std::string& f) { return _model.profile_in(f).has_value(); });
+    if (!file) return false;
+    const std::string stem = file->substr(0, file->size() - 5);
+    const std::string link = _free_name(stem, "link");
+    // Beside the profile folder; each link a target of its own, which a trashed link still
+    // points to.
+    const fs::path shared = _model.path_of(*file).parent_path().parent_path() / "shared";
+    fs::create_directories(shared);
+    const fs::path target = shared / (std::to_string(++_links_made) + " " + link);
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << _model.bytes_of(*file);
+    fs::create_symlink(target, _model.path_of(link));
+    _model.hand_linked(link, target);
+    _model.hand_wrote(link, _model.bytes_of(*file));
+    _done("linked " + link + " to " + target.string() + ", a copy of " + *file);
     return true;
 }
 

@@ -5,7 +5,10 @@
 // keys and now and then their name, breaks them (invalid JSON, or cut off mid-file), deletes
 // them (the shown one too) and drops in files that hold no profile (an array, an empty file, one
 // past 1 MiB). An edit is written the way most editors save, beside the file and renamed over
-// it, or into the file itself, as some do. The model learns each change as the user's own.
+// it, or into the file itself, as some do (not into a read-only file). It also changes a file's
+// mode (read-only among them) and puts in a profile kept elsewhere, shared with others, as a
+// symbolic link. The shown entry's file is its choice more often than the others. The model
+// learns each change as the user's own.
 
 #include <functional>
 #include <optional>
@@ -34,11 +37,18 @@ class FileManagerHand {
     bool cut_file();
     bool delete_file();
     bool drop_non_profile();
+    // 0444, 0600 or 0644.
+    bool change_mode();
+    bool link_profile();
     long changes() const { return _changes; }
 
   private:
     template <typename Wanted>
     std::optional<std::string> _pick(Wanted wanted);
+    // The shown entry's file one time in three when it is wanted, else any wanted file.
+    template <typename Wanted>
+    std::optional<std::string> _pick_or_shown(Wanted wanted);
+    std::string _free_name(const std::string& stem, const std::string& suffix) const;
     bool _room_for_one_more() const;
     void _write(const std::string& file, const std::string& bytes, bool in_place);
     void _done(const std::string& what);
@@ -47,6 +57,7 @@ class FileManagerHand {
     SoakLog& _log;
     std::function<int(int)> _draw;
     long _changes = 0;
+    long _links_made = 0;
 };
 
 }  // namespace dravolin::soak

@@ -1,6 +1,8 @@
 #include "injection_tally.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 
 namespace dravolin::soak {
 
@@ -36,6 +38,8 @@ void InjectionTally::_release(const Key& key, unsigned long time) {
     const long held = elapsed_ms(down->second, time);
     _down_since.erase(down);
     _last_hold_ms = held;
+    ++_hold_counts[static_cast<std::size_t>(std::clamp(held, 0L, UNMATCHED_MS))];
+    if (held > LATE_MS) ++_late_holds;
     if (held > STUCK_MS) ++_stuck_holds;
     if (held > _longest_hold_ms) {
         _longest_hold_ms = held;
@@ -53,6 +57,16 @@ long InjectionTally::oldest_down_ms(unsigned long now) const {
     long oldest = 0;
     for (const auto& [key, since] : _down_since) oldest = std::max(oldest, elapsed_ms(since, now));
     return oldest;
+}
+
+long InjectionTally::hold_percentile_ms(double percent) const {
+    const long total = std::accumulate(_hold_counts.begin(), _hold_counts.end(), 0L);
+    long below = 0;
+    for (std::size_t ms = 0; ms < _hold_counts.size(); ++ms) {
+        below += _hold_counts[ms];
+        if (total > 0 && below * 100.0 >= total * percent) return static_cast<long>(ms);
+    }
+    return 0;
 }
 
 }  // namespace dravolin::soak

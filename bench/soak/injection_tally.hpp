@@ -4,6 +4,7 @@
 // every press with its release, the longest time a key or button stayed down, and what is
 // still down.
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,10 +33,16 @@ class InjectionTally {
     const std::string& longest_hold_what() const { return _longest_what; }
     // How long the oldest key still down has been held at server time `now`.
     long oldest_down_ms(unsigned long now) const;
+    // The hold that `percent` of all holds so far did not pass, in ms (past a second: 1000).
+    long hold_percentile_ms(double percent) const;
+    // Holds longer than the engine's longest draw: a late release, by the program or the server.
+    long late_holds() const { return _late_holds; }
 
     static constexpr long STUCK_MS = 100;
     // Far past the longest hold the engine draws, and past a busy server's delays.
     static constexpr long UNMATCHED_MS = 1000;
+    // The engine's longest hold at its default pace, and a millisecond of the server's rounding.
+    static constexpr long LATE_MS = 41;
 
   private:
     using Key = std::pair<bool, unsigned>;  // is_button, detail
@@ -47,6 +54,9 @@ class InjectionTally {
     long _last_hold_ms = 0;
     long _out_of_order = 0;
     long _stuck_holds = 0;
+    long _late_holds = 0;
+    // Holds by their length in ms, the last bucket for a second and more.
+    std::array<long, UNMATCHED_MS + 1> _hold_counts{};
     std::string _longest_what;
 };
 

@@ -1,6 +1,7 @@
 #include "profile_model.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -57,16 +58,36 @@ std::set<std::string> json_files(const fs::path& folder) {
     return files;
 }
 
+// What else the folder holds: nothing the program leaves there (a save's temporary file, a copy
+// of unsaved changes) may stay after a step.
+std::vector<std::string> other_files(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") files.push_back(entry.path().filename().string());
+    }
+    return files;
+}
+
+constexpr fs::perms WRITE_BITS =
+    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+std::string octal(fs::perms mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & fs::perms::mask));
+    return text;
+}
+
 std::string file_name(const ProfileEntry& entry) {
     return entry.file.filename().string();
 }
 
 }  // namespace
 
-ProfileModel::ProfileModel(fs::path directory, fs::path scratch)
+ProfileModel::ProfileModel(fs::path directory, fs::path scratch, fs::path trash)
     : _directory(std::move(directory)),
       _scratch(std::move(scratch)),
-      _store(with_a_file(_scratch)) {
+      _store(with_a_file(_scratch)),
+      _trash(std::move(trash)) {
     fs::remove(_scratch / "placeholder.json");
 }
 
@@ -207,9 +228,14 @@ ProfileModel::Removal ProfileModel::removal() const {
     return {Removal::deletes, file};
 }
 
+void ProfileModel::trashed(const std::string& file) {
+    _trash.moved(_directory / file, bytes_of(file));
+    removed(file);
+}
+
 void ProfileModel::removed(const std::string& file) {
     fs::remove(_expected(file));
-    _unsettled.erase(file);
+    _forget(file);
     _shown_entry.reset();
     _show_first_that_loads();
 }
@@ -248,8 +274,54 @@ void ProfileModel::_follow(const std::string& file) {
 
 void ProfileModel::hand_removed(const std::string& file) {
     fs::remove(_expected(file));
-    _unsettled.erase(file);
+    _forget(file);
     _relist();
+}
+
+void ProfileModel::_forget(const std::string& file) {
+    _unsettled.erase(file);
+    hand_replaced(file);
+}
+
+void ProfileModel::hand_replaced(const std::string& file) {
+    _modes.erase(file);
+    _links.erase(file);
+}
+
+void ProfileModel::hand_set_mode(const std::string& file, fs::perms mode) {
+    _modes[file] = mode;
+}
+
+bool ProfileModel::read_only(const std::string& file) const {
+    const auto mode = _modes.find(file);
+    return mode != _modes.end() && (mode->second & WRITE_BITS) == fs::perms::none;
+}
+
+void ProfileModel::hand_linked(const std::string& file, const fs::path& target) {
+    _modes.erase(file);
+    _links[file] = target;
+}
+
+std::vector<std::string> ProfileModel::_nature_differences() const {
+    std::vector<std::string> differences;
+    for (const auto& [file, mode] : _modes) {
+        const auto actual = fs::status(_directory / file).permissions() & fs::perms::mask;
+        if (fs::exists(_directory / file) && actual != mode)
+            differences.push_back(file + " has mode " + octal(actual) + ", expected " +
+                                  octal(mode));
+    }
+    for (const auto& [file, target] : _links) {
+        const fs::path path = _directory / file;
+        if (!fs::is_symlink(path)) {
+            differences.push_back(file + " is no longer a link to " + target.string());
+        } else if (fs::read_symlink(path) != target) {
+            differences.push_back(file + " links to " + fs::read_symlink(path).string() +
+                                  ", expected " + target.string());
+        }
+    }
+    for (const auto& file : other_files(_directory))
+        differences.push_back(file + " was left in the folder");
+    return differences;
 }
 
 std::vector<std::string> ProfileModel::differences() const {
@@ -271,6 +343,8 @@ std::vector<std::string> ProfileModel::differences() const {
     for (const auto& file : files()) {
         if (!actual.count(file)) differences.push_back(file + " is missing");
     }
+    for (auto& difference : _nature_differences()) differences.push_back(std::move(difference));
+    for (auto& difference : _trash.differences()) differences.push_back(std::move(difference));
     return differences;
 }
 
@@ -284,8 +358,13 @@ void ProfileModel::settle() {
 
 void ProfileModel::adopt_disk() {
     for (const auto& file : files()) fs::remove(_expected(file));
-    for (const auto& file : json_files(_directory))
+    _modes.clear();
+    _links.clear();
+    _trash.adopt();
+    for (const auto& file : json_files(_directory)) {
         write_bytes(_expected(file), read_bytes(_directory / file));
+        if (fs::is_symlink(_directory / file)) _links[file] = fs::read_symlink(_directory / file);
+    }
     _unsettled.clear();
     _relist();
 }

@@ -10,6 +10,7 @@
 // to the store.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,13 +18,15 @@
 
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_store.hpp"
+#include "trash_model.hpp"
 
 namespace dravolin::soak {
 
 class ProfileModel {
   public:
-    // `scratch`: an empty folder for the expected files.
-    ProfileModel(std::filesystem::path directory, std::filesystem::path scratch);
+    // `scratch`: an empty folder for the expected files; `trash`: where Delete moves them.
+    ProfileModel(std::filesystem::path directory, std::filesystem::path scratch,
+                 std::filesystem::path trash);
 
     // Writes a profile file as the soak's starting state.
     void write_initial(const ProfileData& profile);
@@ -63,6 +66,8 @@ class ProfileModel {
     Write save_as_target(const std::string& name) const;
     // The program wrote the shown settings under the write's name.
     void written(const Write& write);
+    // Whether the program refuses the write, and why: its file is read-only.
+    bool refuses(const Write& write) const { return read_only(write.file); }
 
     // What Delete does now: nothing (one entry listed), take the entry off the list (the shown
     // entry's file is gone), or, asked first, move the file named to the trash.
@@ -73,6 +78,9 @@ class ProfileModel {
     Removal removal() const;
     // The file gone, the first entry that loads shown.
     void removed(const std::string& file);
+    // The file moved to the trash, and gone as above.
+    void trashed(const std::string& file);
+    long files_trashed() const { return _trash.files(); }
 
     // The file manager's hand: file names in the expected folder, their bytes, and the hand's
     // own changes, which the program must take as they are. The shown entry's file, changed
@@ -84,8 +92,19 @@ class ProfileModel {
     std::filesystem::path path_of(const std::string& file) const { return _directory / file; }
     void hand_wrote(const std::string& file, const std::string& bytes);
     void hand_removed(const std::string& file);
+    // A new file in the old one's place (an editor's save beside it and renamed over it): no
+    // link any more, and a mode of the hand's default.
+    void hand_replaced(const std::string& file);
+    // A mode set in the file manager, which a Save keeps; without a write bit, Save refuses it.
+    void hand_set_mode(const std::string& file, std::filesystem::perms mode);
+    bool read_only(const std::string& file) const;
+    // The file made a symbolic link to `target`, outside the folder: a Save writes through it
+    // and leaves the link.
+    void hand_linked(const std::string& file, const std::filesystem::path& target);
+    bool is_link(const std::string& file) const { return _links.count(file) != 0; }
 
-    // Each file's difference from the model, one line each.
+    // Each file's difference from the model (its bytes, mode, link, or a file that should not
+    // be there, of any kind), and the trash's, one line each.
     std::vector<std::string> differences() const;
     // After no difference: the bytes the program wrote are what later steps must leave.
     void settle();
@@ -106,6 +125,8 @@ class ProfileModel {
     void _relist();
     // The hand changed `file`: the shown entry follows it.
     void _follow(const std::string& file);
+    void _forget(const std::string& file);
+    std::vector<std::string> _nature_differences() const;
 
     std::filesystem::path _directory;
     std::filesystem::path _scratch;
@@ -121,6 +142,10 @@ class ProfileModel {
     // The file the panels' settings came from; nothing for the built-in settings.
     std::optional<ProfileEntry> _shown_entry;
     bool _notice = false;
+    // Modes the hand set, and links it made with their targets.
+    std::map<std::string, std::filesystem::perms> _modes;
+    std::map<std::string, std::filesystem::path> _links;
+    TrashModel _trash;
 };
 
 }  // namespace dravolin::soak

@@ -24,6 +24,8 @@ struct Point {
 class ProgramLayout {
   public:
     ProgramLayout(const SoakDesktop& desktop, Window window);
+    // The program started again: its new window, with the same widgets.
+    void follow(Window window) { _window = window; }
 
     static constexpr int WIDTH = 750;
     static constexpr int HEIGHT = 550;

@@ -71,8 +71,9 @@ pid_t ProgramProcess::_spawn(const std::vector<std::string>& arguments, const fs
     posix_spawn_file_actions_init(&actions);
     const std::string out_path = out.string();
     const std::string err_path = err.string();
+    const int kept = out == console_file() ? O_APPEND : O_TRUNC;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                     O_WRONLY | O_CREAT | kept, 0644);
     if (err == out) {
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     } else {
@@ -99,16 +100,20 @@ ProgramProcess::~ProgramProcess() {
 
 bool ProgramProcess::start(Display* display) {
     _display = display;
+    _exit_status = "running";
+    _crashed = false;
     fs::copy_file(_executable, _copy(), fs::copy_options::overwrite_existing);
     const fs::path runtime = _folder / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    // A start after an end adds to the console of the one before.
+    const std::size_t console_from = console_text().size();
     _pid = _spawn({}, console_file(), console_file());
     if (_pid < 0) return false;
     const auto deadline = Clock::now() + START_TIMEOUT;
     while (Clock::now() < deadline && running()) {
         auto window = test_support::find_program_window(display, _pid);
-        if (window && console_text().find(LISTENERS_STARTED) != std::string::npos) {
+        if (window && console_text().find(LISTENERS_STARTED, console_from) != std::string::npos) {
             _window = *window;
             return true;
         }
@@ -185,6 +190,15 @@ double ProgramProcess::cpu_ms() const {
     return bench::cpu_ms(_pid);
 }
 
+bool ProgramProcess::wait_until_ended(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (running()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 void ProgramProcess::ask_to_close() {
     if (running()) test_support::send_delete_window(_display, _window);
 }
@@ -209,11 +223,29 @@ std::string ProgramProcess::console_text() const {
 
 ProgramProcess::Answer ProgramProcess::command_line(
     const std::vector<std::string>& arguments) const {
-    const fs::path out = _folder / "command_out.txt";
-    const fs::path err = _folder / "command_err.txt";
-    const pid_t pid = _spawn(arguments, out, err);
-    if (pid < 0) return {"not started", {}, {}};
+    return command_lines({arguments}).front();
+}
+
+std::vector<ProgramProcess::Answer> ProgramProcess::command_lines(
+    const std::vector<std::vector<std::string>>& requests) const {
+    std::vector<std::pair<fs::path, fs::path>> files;
+    std::vector<pid_t> pids;
+    for (const auto& arguments : requests) {
+        const std::string n = std::to_string(files.size());
+        files.emplace_back(_folder / ("command_out_" + n + ".txt"),
+                           _folder / ("command_err_" + n + ".txt"));
+        pids.push_back(_spawn(arguments, files.back().first, files.back().second));
+    }
     const auto deadline = Clock::now() + COMMAND_TIMEOUT;
+    std::vector<Answer> answers;
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        answers.push_back(_answer(pids[i], files[i].first, files[i].second, deadline));
+    return answers;
+}
+
+ProgramProcess::Answer ProgramProcess::_answer(pid_t pid, const fs::path& out, const fs::path& err,
+                                               Clock::time_point deadline) {
+    if (pid < 0) return {"not started", {}, {}};
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (Clock::now() >= deadline) {

@@ -25,9 +25,13 @@ class ProgramProcess {
 
     std::filesystem::path profiles_dir() const { return _folder / "profiles"; }
     std::filesystem::path console_file() const { return _folder / "console.txt"; }
+    // The desktop's trash in the program's data folder, which is the run's own.
+    std::filesystem::path trash_dir() const { return _folder / "data" / "Trash"; }
 
-    // Starts it and waits until its listeners run and its window is mapped.
+    // Starts it and waits until its listeners run and its window is mapped; once more after it
+    // ended, with a new window.
     bool start(Display* display);
+    bool restart() { return start(_display); }
     pid_t pid() const { return _pid; }
     Window window() const { return _window; }
     // Another mapped top-level window of the program (a prompt), or nothing.
@@ -37,6 +41,8 @@ class ProgramProcess {
 
     // Whether it is still running; when it has ended, its status is kept.
     bool running();
+    // Whether it ended within `timeout`.
+    bool wait_until_ended(std::chrono::milliseconds timeout);
     // "0", "1", ... for an exit; "SIGSEGV" and the like when a signal ended it.
     std::string exit_status() const { return _exit_status; }
     bool crashed() const { return _crashed; }
@@ -58,10 +64,16 @@ class ProgramProcess {
     };
     // The program's copy run with `arguments`, as a desktop shortcut runs it; waits up to 10 s.
     Answer command_line(const std::vector<std::string>& arguments) const;
+    // Several at once, each with its own arguments, as shortcuts pressed in quick succession.
+    std::vector<Answer> command_lines(const std::vector<std::vector<std::string>>& requests) const;
 
   private:
     std::filesystem::path _copy() const { return _folder / _executable.filename(); }
     void _record_status(int status);
+    // What a command line started as `pid` printed, once it ended; killed at `deadline`.
+    static Answer _answer(pid_t pid, const std::filesystem::path& out,
+                          const std::filesystem::path& err,
+                          std::chrono::steady_clock::time_point deadline);
     // Starts the copy with `arguments`, its output and errors into those files; -1 on failure.
     pid_t _spawn(const std::vector<std::string>& arguments, const std::filesystem::path& out,
                  const std::filesystem::path& err) const;

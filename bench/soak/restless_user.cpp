@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -47,6 +48,13 @@ constexpr int REST_MIN_MS = 1000;
 constexpr auto RELEASE_PATIENCE = milliseconds(500);
 constexpr auto FILE_PATIENCE = milliseconds(3000);
 constexpr auto CONSOLE_PATIENCE = milliseconds(1500);
+// A new start of the program: its listeners, its window painted.
+constexpr auto RESTART_PATIENCE = milliseconds(20000);
+constexpr auto END_PATIENCE = milliseconds(10000);
+// Before a status is asked while a menu is open: the engine's next pass has seen it.
+constexpr int MENU_SETTLE_MS = 300;
+const std::string CAPTURE_TAG = "[HotkeyCaptureManager] ";
+const std::string MENU_OPEN_STATUS = "Status: Paused (this program's menu is open)\n";
 // Wheel notches that take the right column from one end to the other, whatever the notice's
 // length.
 constexpr int SCROLL_NOTCHES = 20;
@@ -55,6 +63,25 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(milliseconds(ms));
 }
 
+// "Unsaved changes" answered with Discard: "unsaved_changes_discard", a figure's name.
+std::string answer_name(const std::string& title, KeySym key) {
+    std::string name;
+    for (char c : title) name += c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+    switch (key) {
+        case XK_y:
+            return name + "_yes";
+        case XK_n:
+            return name + "_no";
+        case XK_s:
+            return name + "_save";
+        case XK_d:
+            return name + "_discard";
+        case XK_Escape:
+            return name + "_cancel";
+        default:
+            return name + "_ok";
+    }
+}
 }  // namespace
 
 RestlessUser::RestlessUser(SoakParts parts, unsigned long long seed, std::set<std::string> left_out)
@@ -102,6 +129,11 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"cut_file", 1},
         {"delete_file", 1},
         {"drop_non_profile", 1},
+        {"change_mode", 2},
+        {"link_file", 1},
+        {"left_to_slot", 1},
+        {"close_box", 1},
+        {"command_burst", 1},
         {"command_toggle", 3},
         {"command_status", 2},
         {"command_profile", 2},
@@ -143,6 +175,11 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "command_profile") return _command_profile();
     if (name == "tray_start_stop") return _tray_start_stop();
     if (name == "menu_open") return _menu_open();
+    if (name == "change_mode") return _hand.change_mode();
+    if (name == "link_file") return _hand.link_profile();
+    if (name == "left_to_slot") return _left_to_slot();
+    if (name == "close_box") return _close_box();
+    if (name == "command_burst") return _command_burst();
     return _hand.drop_non_profile();
 }
 
@@ -429,6 +466,40 @@ bool RestlessUser::_command_profile() {
     return true;
 }
 
+// A few command lines at once, as a launcher's shortcut pressed in quick succession: each is
+// answered (a client retries while the program is busy) with a status line; an even number of
+// toggles among them leaves spamming as it was.
+bool RestlessUser::_command_burst() {
+    std::vector<std::vector<std::string>> requests(static_cast<std::size_t>(_between(2, 6)),
+                                                   {"--status"});
+    const int toggles = 2 * _draw(3);
+    requests.insert(requests.end(), static_cast<std::size_t>(toggles), {"--toggle"});
+    std::shuffle(requests.begin(), requests.end(), _random);
+    const auto answers = _parts.program.command_lines(requests);
+    long failed = 0;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const auto& answer = answers[i];
+        bool as_expected = answer.status == "0" && answer.out.rfind("Status: ", 0) == 0;
+        if (toggles == 0) as_expected &= (answer.out == "Status: Stopped\n") == !_toggled_on;
+        if (as_expected) continue;
+        ++failed;
+        _parts.log.fault("dravolin-spammer " + requests[i].front() + ", one of " +
+                         std::to_string(requests.size()) + " at once, ended with status " +
+                         answer.status + " and printed \"" + answer.out + answer.err + "\"");
+    }
+    _parallel_requests += static_cast<long>(requests.size());
+    _parallel_failures += failed;
+    const std::string what = std::to_string(requests.size()) + " command lines at once, " +
+                             std::to_string(toggles) + " of them --toggle";
+    _parts.log.note(what);
+    if (_toggled_on) {
+        _expect_running(what);
+    } else {
+        _expect_quiet(what);
+    }
+    return true;
+}
+
 void RestlessUser::_command(const std::vector<std::string>& arguments, const std::string& status,
                             std::optional<bool> stopped) {
     std::string command = "dravolin-spammer";
@@ -449,21 +520,36 @@ void RestlessUser::_command(const std::vector<std::string>& arguments, const std
 
 // ---- the tray icon --------------------------------------------------------------------------
 
+std::optional<SoakDesktop::Area> RestlessUser::_wait_for_popup(const std::vector<Window>& before) {
+    std::optional<SoakDesktop::Area> popup;
+    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
+    while (!(popup = _parts.desktop.new_popup(before)) &&
+           std::chrono::steady_clock::now() < deadline)
+        sleep_ms(20);
+    return popup;
+}
+
+// A right click on the icon. Pressed while the program holds a button of the one pointer, it
+// goes to the window that button's grab belongs to: a person clicks again.
+std::optional<SoakDesktop::Area> RestlessUser::_open_tray_menu(const std::vector<Window>& before) {
+    const auto [x, y] = _parts.desktop.tray_icon_spot();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        _parts.watch.wait_until_released(RELEASE_PATIENCE);
+        _parts.hands.move_to(x - 3, y);
+        _parts.hands.move_to(x, y);
+        _parts.hands.button(3, true);
+        _parts.hands.button(3, false);
+        if (auto menu = _wait_for_popup(before)) return menu;
+        _parts.log.note("the tray icon's menu did not open: a second right click");
+    }
+    return std::nullopt;
+}
+
 // Start or Stop from the icon's menu, its first entry, as the toggle key; the hand goes back to
 // the game at once, as a player's does.
 bool RestlessUser::_tray_start_stop() {
     const int spam_ms = _between(200, 2500);
-    const auto before = _parts.desktop.popups();
-    const auto [x, y] = _parts.desktop.tray_icon_spot();
-    _parts.hands.move_to(x - 3, y);
-    _parts.hands.move_to(x, y);
-    _parts.hands.button(3, true);
-    _parts.hands.button(3, false);
-    std::optional<SoakDesktop::Area> menu;
-    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
-    while (!(menu = _parts.desktop.new_popup(before)) &&
-           std::chrono::steady_clock::now() < deadline)
-        sleep_ms(20);
+    const auto menu = _open_tray_menu(_parts.desktop.popups());
     if (!menu) {
         _parts.log.fault("the tray icon's menu did not open");
         return true;
@@ -500,25 +586,18 @@ bool RestlessUser::_menu_open() {
     const std::string what = tray ? "the tray icon's menu" : "the profiles' drop-down";
     std::vector<Window> before;
     unsigned long from = 0;
+    std::optional<SoakDesktop::Area> menu;
     if (tray) {
         before = _parts.desktop.popups();
-        const auto [x, y] = _parts.desktop.tray_icon_spot();
-        _parts.hands.move_to(x - 3, y);
-        _parts.hands.move_to(x, y);
-        _parts.hands.button(3, true);
-        _parts.hands.button(3, false);
+        menu = _open_tray_menu(before);
     } else {
         _to_program();
         from = _parts.desktop.activated_at();
         _scroll_right_column(true);
         before = _parts.desktop.popups();
         _click(_layout.profiles_dropdown());
+        menu = _wait_for_popup(before);
     }
-    std::optional<SoakDesktop::Area> menu;
-    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
-    while (!(menu = _parts.desktop.new_popup(before)) &&
-           std::chrono::steady_clock::now() < deadline)
-        sleep_ms(20);
     if (!menu) {
         _parts.log.fault(what + " did not open");
         _to_target();
@@ -526,7 +605,7 @@ bool RestlessUser::_menu_open() {
     }
     if (tray) from = _parts.desktop.server_time();
     _parts.log.note(what + " open at server time " + std::to_string(from));
-    sleep_ms(open_ms);
+    _expect_menu_status(what, open_ms);
     const unsigned long closed = _parts.desktop.server_time();
     _parts.hands.tap(XK_Escape);
     const auto gone = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
@@ -537,6 +616,19 @@ bool RestlessUser::_menu_open() {
     _forbid_presses(from + REACTION_MS, closed, true, "with " + what + " open");
     _expect_running(what + " closed");
     return true;
+}
+
+// Spamming stays on, paused while the menu is open, and says why: the status a command line
+// reads is the window's.
+void RestlessUser::_expect_menu_status(const std::string& what, int open_ms) {
+    const auto until = std::chrono::steady_clock::now() + milliseconds(open_ms);
+    sleep_ms(MENU_SETTLE_MS);
+    const ProgramProcess::Answer answer = _parts.program.command_line({"--status"});
+    ++_menu_statuses;
+    if (answer.status != "0" || answer.out != MENU_OPEN_STATUS)
+        _parts.log.fault("with " + what + " open, --status ended with status " + answer.status +
+                         " and printed \"" + answer.out + answer.err + "\"");
+    std::this_thread::sleep_until(until);
 }
 
 // ---- the window ---------------------------------------------------------------------------
@@ -692,23 +784,61 @@ bool RestlessUser::_capture_key() {
     return true;
 }
 
-bool RestlessUser::_capture_hotkey() {
-    const std::string type = SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+std::string RestlessUser::_free_hotkey() {
     std::vector<std::string> free;
     for (const auto& name : HOTKEY_POOL) {
         bool used = false;
         for (const auto& slot : SLOT_TYPES) used |= _slot(slot).key_name == name;
         if (!used) free.push_back(name);
     }
-    const std::string key = free[static_cast<std::size_t>(_draw(int(free.size())))];
-    _stop_spamming();
-    _to_program();
+    return free[static_cast<std::size_t>(_draw(int(free.size())))];
+}
+
+// With the program's window in front.
+void RestlessUser::_capture_into(const std::string& type, const std::string& key) {
     _click(_layout.slot(type));
     _pause_ms(150, 400);
     _tap_hotkey(key);
     _slot(type).key_name = key;
     _parts.log.note("captured " + key + " for " + type);
     _pause_ms(100, 200);
+}
+
+bool RestlessUser::_capture_hotkey() {
+    const std::string type = SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+    const std::string key = _free_hotkey();
+    _stop_spamming();
+    _to_program();
+    _capture_into(type, key);
+    _to_target();
+    return true;
+}
+
+// The left button offered to a slot that waits, by a click on the game (a click on the window
+// gives the capture up): the toggle refuses it, a hold takes it. The user then gives that hold
+// a free key again, as one who tried it: the left button as a hold would start it with every
+// click the soak makes.
+bool RestlessUser::_left_to_slot() {
+    const std::string type = SLOT_TYPES[static_cast<std::size_t>(_draw(4))];
+    const std::string key = _free_hotkey();
+    _stop_spamming();
+    _to_program();
+    const std::size_t console_from = _parts.program.console_text().size();
+    _click(_layout.slot(type));
+    _pause_ms(150, 400);
+    const auto [x, y] = _parts.desktop.target_spot();
+    _parts.hands.click(x, y);
+    ++_left_button_offers;
+    const std::string after = "the left button offered to " + type;
+    _parts.log.note(after);
+    _expect_console_line(type == "toggle" ? "Refused MOUSE_LEFT for toggle: every click would "
+                                            "start or stop spamming\n"
+                                          : "Captured MOUSE_LEFT for " + type + "\n",
+                         after, console_from, CAPTURE_TAG);
+    if (type != "toggle") {
+        _to_program();
+        _capture_into(type, key);
+    }
     _to_target();
     return true;
 }
@@ -725,12 +855,20 @@ bool RestlessUser::_abandon_hotkey_capture() {
     const Point control = key_list ? _layout.capture_button() : _layout.slot(type);
     _stop_spamming();
     _to_program();
+    const std::size_t console_from = _parts.program.console_text().size();
     _click(control);
     _pause_ms(150, 600);
     if (way == 0) _click(control);
     if (way == 1) _parts.hands.tap(XK_Escape);
     if (way == 2) _click(_layout.blank());
-    _parts.log.note("capture of " + type + " given up by " + WAYS[way]);
+    const std::string what = "capture of " + type + " given up by " + WAYS[way];
+    _parts.log.note(what);
+    ++_captures_given_up;
+    // A second click cancels; Escape and a click away are a press the capture gives up on.
+    if (way != 0)
+        _expect_console_line(
+            key_list ? "Key list capture given up\n" : "Capture mode given up for: " + type + "\n",
+            what, console_from, CAPTURE_TAG);
     _pause_ms(100, 200);
     _to_target();
     // A capture left waiting would take the next press; one that took the click binds it.
@@ -752,6 +890,13 @@ bool RestlessUser::_switch_quick_action() {
     const int index = _draw(3);
     _stop_spamming();
     _to_program();
+    _flip_quick_action(index);
+    _to_target();
+    return true;
+}
+
+// With the program's window in front.
+void RestlessUser::_flip_quick_action(int index) {
     const Point box = _layout.quick_action(index);
     _click(box);
     ProfileData& shown = _parts.model.shown();
@@ -761,8 +906,6 @@ bool RestlessUser::_switch_quick_action() {
     const char* names[] = {"Spacebar", "Left Click", "Right Click"};
     _parts.log.note(std::string(names[index]) + (*flags[index] ? " on" : " off") + ", clicked at " +
                     std::to_string(box.x) + "," + std::to_string(box.y));
-    _to_target();
-    return true;
 }
 
 bool RestlessUser::_switch_pause() {
@@ -823,11 +966,7 @@ void RestlessUser::_select(const std::string& label) {
     _scroll_right_column(true);
     const auto before = _parts.desktop.popups();
     _click(_layout.profiles_dropdown());
-    std::optional<SoakDesktop::Area> list;
-    const auto deadline = std::chrono::steady_clock::now() + WINDOW_PATIENCE;
-    while (!(list = _parts.desktop.new_popup(before)) &&
-           std::chrono::steady_clock::now() < deadline)
-        sleep_ms(20);
+    const auto list = _wait_for_popup(before);
     if (!list) {
         _parts.log.fault("the profiles list did not open");
         return;
@@ -850,8 +989,8 @@ void RestlessUser::_select(const std::string& label) {
 // A console line of the store, written after `from`: the sign that the program acted on what
 // the model expects, and not on another entry.
 void RestlessUser::_expect_console_line(const std::string& line, const std::string& after,
-                                        std::size_t from) {
-    const std::string wanted = "[ConfigManager] " + line;
+                                        std::size_t from, const std::string& tag) {
+    const std::string wanted = tag + line;
     const auto deadline = std::chrono::steady_clock::now() + CONSOLE_PATIENCE;
     std::string text;
     do {
@@ -862,10 +1001,10 @@ void RestlessUser::_expect_console_line(const std::string& line, const std::stri
     std::string lines;
     std::istringstream written(text.substr(std::min(from, text.size())));
     for (std::string one; std::getline(written, one);) {
-        if (one.rfind("[ConfigManager] ", 0) == 0) lines += (lines.empty() ? "" : " | ") + one;
+        if (one.rfind(tag, 0) == 0) lines += (lines.empty() ? "" : " | ") + one;
     }
     ++_mismatches;
-    _parts.log.fault("after " + after + " the store wrote \"" + lines + "\", not \"" +
+    _parts.log.fault("after " + after + " the console read \"" + lines + "\", not \"" +
                      wanted.substr(0, wanted.find_last_not_of('\n') + 1) + "\"");
 }
 
@@ -886,6 +1025,7 @@ bool RestlessUser::_expect_prompt(const std::string& title, KeySym key, const st
     if (!_parts.program.wait_until_no_other_window(WINDOW_PATIENCE))
         _parts.log.fault("\"" + shown + "\" stays after its answer");
     ++_prompts_answered;
+    ++_answers[answer_name(title, key)];
     return true;
 }
 
@@ -916,6 +1056,15 @@ bool RestlessUser::_select_profile() {
 bool RestlessUser::_write(const ProfileModel::Write& write, bool yes, std::size_t console_from,
                           const std::string& after) {
     if (!_answer(write.question, yes, after)) return false;
+    if (_parts.model.refuses(write)) {
+        _expect_prompt("Profile not saved", XK_Return, after);
+        _expect_console_line(
+            "Error saving profile: " + std::string(ProfileStore::READ_ONLY_REASON) + "\n", after,
+            console_from);
+        ++_saves_refused;
+        _parts.log.note(write.file + " is read-only: the Save is refused");
+        return false;
+    }
     _parts.model.written(write);
     _expect_console_line("Saved profile: " + write.name + "\n", after, console_from);
     return true;
@@ -937,6 +1086,50 @@ bool RestlessUser::_settle_unsaved(const std::string& after) {
     const auto write = _parts.model.save_target();
     return _write(write, _draw(2) == 0, console_from,
                   "Save of \"" + write.name + "\" into " + write.file + " before " + after);
+}
+
+// The close box with unsaved changes (a quick action switched first when there are none),
+// answered each way: Cancel keeps the window; Discard, and
+// Save when it goes ahead, end the program, which the user starts again.
+bool RestlessUser::_close_box() {
+    const int index = _draw(3);
+    _stop_spamming();
+    _to_program();
+    if (!_parts.model.modified()) _flip_quick_action(index);
+    _parts.program.ask_to_close();
+    if (_settle_unsaved("the close box")) {
+        _start_again();
+    } else if (!_parts.program.running()) {
+        ++_bad_ends;
+        _parts.log.fault("the program ended though its close box was cancelled");
+        _start_again();
+    }
+    _to_target();
+    return true;
+}
+
+void RestlessUser::_start_again() {
+    if (!_parts.program.wait_until_ended(END_PATIENCE)) {
+        ++_bad_ends;
+        _parts.log.fault("the program did not end after the close box's question");
+        _parts.program.close();
+    } else if (_parts.program.exit_status() != "0") {
+        ++_bad_ends;
+        _parts.log.fault("the program ended with " + _parts.program.exit_status() +
+                         " after the close box");
+    }
+    if (!_parts.program.restart()) {
+        _parts.log.fault("the program did not start again");
+        return;
+    }
+    _layout.follow(_parts.program.window());
+    const auto deadline = std::chrono::steady_clock::now() + RESTART_PATIENCE;
+    while (!_layout.buttons_in_place() && std::chrono::steady_clock::now() < deadline)
+        sleep_ms(100);
+    _parts.model.program_started();
+    _toggled_on = false;
+    ++_restarts;
+    _parts.log.note("the program started again");
 }
 
 void RestlessUser::close_program() {
@@ -1012,7 +1205,7 @@ bool RestlessUser::_delete() {
         _parts.log.note(after + ", whose file is gone");
     } else if (const bool yes = _draw(3) != 0;
                _expect_prompt("Delete profile", yes ? XK_y : XK_n, after) && yes) {
-        _parts.model.removed(removal.file);
+        _parts.model.trashed(removal.file);
         _parts.log.note(after + ", answered yes");
         _expect_console_line("Deleted profile: " + label + " (moved to the trash)\n", after,
                              console_from);

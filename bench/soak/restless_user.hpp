@@ -3,18 +3,21 @@
 // A restless user of the program, one random action at a time from a seeded generator: the
 // hotkeys alone, held, overlapping and in bursts; Start and Stop; the key list, the hotkey
 // slots, the quick actions, the target windows and the pause flag edited; profiles selected,
-// saved, saved as, deleted; Start and Stop from the tray icon's menu; profile files copied, edited,
-// broken and deleted in a file manager; the command line run from a desktop shortcut (toggle,
-// status, a profile by name). Between actions its own xterm is in front, as a game would be, and
-// the program's window comes to the front only for the clicks that need it, with spamming off
-// for every edit, as a careful user does; while spamming, it also brings a window that is no
-// target to the front for a moment, rests the mouse on the program's window, and opens the tray
-// icon's menu or the profiles' drop-down for a moment. What each step must leave in the profile
-// folder is compared with the files after every action; what the program presses is watched by
-// the recorder.
+// saved, saved as, deleted (into the trash, or not when the question is answered no); the close
+// box with unsaved changes (the program started again when it ends); Start and Stop from the
+// tray icon's menu; profile files copied, edited, broken, deleted, made read-only and linked in a
+// file manager; the command line run from a desktop shortcut (toggle, status, a profile by name,
+// several at once); captures given up, and the left button offered to a slot. Between actions its
+// own xterm is in front, as a game would be, and the program's window comes to the front only for
+// the clicks that need it, with spamming off for every edit, as a careful user does; while
+// spamming, it also brings a window that is no target to the front for a moment, rests the mouse on
+// the program's window, and opens the tray icon's menu or the profiles' drop-down for a moment.
+// What each step must leave in the profile folder is compared with the files after every action;
+// what the program presses is watched by the recorder.
 
 #include <X11/Xlib.h>
 
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -59,6 +62,18 @@ class RestlessUser {
     // Changes made in the file manager, and the program's boxes and questions answered.
     long file_changes() const { return _hand.changes(); }
     long prompts_answered() const { return _prompts_answered; }
+    // The questions and boxes answered, by title and answer ("delete_profile_no").
+    const std::map<std::string, long>& answers() const { return _answers; }
+    long captures_given_up() const { return _captures_given_up; }
+    long left_button_offers() const { return _left_button_offers; }
+    long saves_refused() const { return _saves_refused; }
+    long menu_statuses() const { return _menu_statuses; }
+    long parallel_requests() const { return _parallel_requests; }
+    long parallel_failures() const { return _parallel_failures; }
+    // Ends after the close box, the program started again each time; ends that were no
+    // clean exit where one was due.
+    long restarts() const { return _restarts; }
+    long bad_ends() const { return _bad_ends; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
     // The close box, and Discard when the window asks about unsaved changes.
@@ -87,6 +102,10 @@ class RestlessUser {
     bool _spamming_by_key();
     bool _tray_start_stop();
     bool _menu_open();
+    // The program's popup that opened after `before`, once it has; nothing after a while.
+    std::optional<SoakDesktop::Area> _wait_for_popup(const std::vector<Window>& before);
+    std::optional<SoakDesktop::Area> _open_tray_menu(const std::vector<Window>& before);
+    void _expect_menu_status(const std::string& what, int open_ms);
     void _hotkey(const std::string& name, bool press);
     void _tap_hotkey(const std::string& name);
     std::vector<std::string> _usable_holds() const;
@@ -97,6 +116,7 @@ class RestlessUser {
     bool _command_toggle();
     bool _command_status();
     bool _command_profile();
+    bool _command_burst();
     // Runs it with `arguments` and notes what it printed; a fault unless it ended with `status`
     // and printed a status line that reads "Stopped" exactly when `stopped` (when given).
     void _command(const std::vector<std::string>& arguments, const std::string& status,
@@ -109,15 +129,21 @@ class RestlessUser {
     bool _remove_key();
     bool _capture_key();
     bool _capture_hotkey();
+    std::string _free_hotkey();
+    void _capture_into(const std::string& type, const std::string& key);
+    bool _left_to_slot();
     bool _abandon_hotkey_capture();
     bool _switch_slot_enabled();
     bool _switch_quick_action();
+    void _flip_quick_action(int index);
     bool _switch_pause();
     bool _type_target_windows();
     bool _select_profile();
     bool _save();
     bool _save_as();
     bool _delete();
+    bool _close_box();
+    void _start_again();
 
     void _to_program();
     void _dismiss_stray_prompt();
@@ -125,7 +151,9 @@ class RestlessUser {
     void _to_target();
     void _click(Point point);
     void _select(const std::string& label);
-    void _expect_console_line(const std::string& line, const std::string& after, std::size_t from);
+    // A console line written after `from` with that tag, the store's by default.
+    void _expect_console_line(const std::string& line, const std::string& after, std::size_t from,
+                              const std::string& tag = "[ConfigManager] ");
     // A box or question the program must show now, answered with `key`; false when none came.
     bool _expect_prompt(const std::string& title, KeySym key, const std::string& after);
     bool _answer(ProfileModel::Question question, bool yes, const std::string& after);
@@ -158,6 +186,15 @@ class RestlessUser {
     long _window_switches = 0;
     long _rests_on_window = 0;
     long _prompts_answered = 0;
+    std::map<std::string, long> _answers;
+    long _captures_given_up = 0;
+    long _left_button_offers = 0;
+    long _saves_refused = 0;
+    long _menu_statuses = 0;
+    long _parallel_requests = 0;
+    long _parallel_failures = 0;
+    long _restarts = 0;
+    long _bad_ends = 0;
     bool _toggled_on = false;
     FileManagerHand _hand;
 };

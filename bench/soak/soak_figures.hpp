@@ -20,6 +20,10 @@ struct SoakFigures {
     int crashes = 0;
     long profile_mismatches = 0;
     long gate_faults = 0;
+    // Command lines that failed among several at once.
+    long command_failures = 0;
+    // The program's ends after the close box that were no clean exit.
+    long bad_ends = 0;
     std::string exit_status = "running";
 
     std::string line() const;

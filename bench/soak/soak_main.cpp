@@ -104,10 +104,16 @@ void write_profiles(ProfileModel& model) {
     model.write_initial(gamma);
 }
 
+// A busy window manager maps the window before it has its size.
 bool window_has_layout_size(Display* display, Window window) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.width == ProgramLayout::WIDTH && attributes.height == ProgramLayout::HEIGHT;
+    while (!XGetWindowAttributes(display, window, &attributes) ||
+           attributes.width != ProgramLayout::WIDTH || attributes.height != ProgramLayout::HEIGHT) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 // The window is mapped before it is painted.
@@ -118,6 +124,30 @@ bool buttons_in_place(const ProgramLayout& layout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
+}
+
+// What the figures leave out: how the holds spread, what the user did of each kind, and every
+// question's answers by title ("delete_profile_no=2").
+std::string detail_line(const InjectionTally& tally, const RestlessUser& user,
+                        const ProfileModel& model, long faults) {
+    std::ostringstream line;
+    line << "soak_detail presses_out_of_order=" << tally.out_of_order()
+         << " hold_p50_ms=" << tally.hold_percentile_ms(50)
+         << " hold_p99_ms=" << tally.hold_percentile_ms(99) << " holds_past_"
+         << InjectionTally::LATE_MS << "ms=" << tally.late_holds() << " holds_past_"
+         << InjectionTally::STUCK_MS << "ms=" << tally.stuck_holds() << " longest_hold_on="
+         << (tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what())
+         << " window_switches=" << user.window_switches()
+         << " rests_on_window=" << user.rests_on_window() << " file_changes=" << user.file_changes()
+         << " files_trashed=" << model.files_trashed() << " saves_refused=" << user.saves_refused()
+         << " captures_given_up=" << user.captures_given_up()
+         << " left_button_offers=" << user.left_button_offers()
+         << " menu_statuses=" << user.menu_statuses()
+         << " parallel_requests=" << user.parallel_requests() << " restarts=" << user.restarts()
+         << " prompts_answered=" << user.prompts_answered();
+    for (const auto& [answer, count] : user.answers()) line << " " << answer << "=" << count;
+    line << " faults=" << faults;
+    return line.str();
 }
 
 fs::path make_folder() {
@@ -135,7 +165,7 @@ class Soak {
           _desktop(display),
           _hands(display),
           _program(DRAVOLIN_SPAMMER_PATH, folder / "program"),
-          _model(_program.profiles_dir(), folder / "expected-profiles"),
+          _model(_program.profiles_dir(), folder / "expected-profiles", _program.trash_dir()),
           _watch(_recorder, _hands, _log) {
         _figures.seed = options.seed;
     }
@@ -165,6 +195,9 @@ class Soak {
     std::optional<RestlessUser> _user;
     SoakFigures _figures;
     Clock::time_point _start;
+    // When the program now running started.
+    Clock::time_point _memory_since;
+    long _restarts_seen = 0;
     int _minutes_printed = 0;
     bool _rss_start_taken = false;
     bool _ended_unasked = false;
@@ -195,6 +228,7 @@ bool Soak::set_up(std::string& why) {
     _user.emplace(SoakParts{_desktop, _hands, _program, _model, _watch, _log}, _options.seed,
                   _options.without);
     _start = Clock::now();
+    _memory_since = _start;
     return true;
 }
 
@@ -210,6 +244,14 @@ void Soak::_sample(RestlessUser& user) {
     _figures.longest_injected_hold_ms = tally.longest_hold_ms();
     _figures.profile_mismatches = user.profile_mismatches();
     _figures.gate_faults = user.gate_faults();
+    _figures.command_failures = user.parallel_failures();
+    _figures.bad_ends = user.bad_ends();
+    // A program started again grows anew: its first minute is left out as the first one's was.
+    if (user.restarts() > _restarts_seen) {
+        _restarts_seen = user.restarts();
+        _memory_since = Clock::now();
+        _rss_start_taken = false;
+    }
 }
 
 void Soak::_sample_memory() {
@@ -217,7 +259,8 @@ void Soak::_sample_memory() {
     _figures.rss_peak_mb = std::max(_figures.rss_peak_mb, rss);
     _figures.rss_end_mb = rss;
     const double first_minute = std::min(FIRST_MINUTE_S, _options.seconds / 2);
-    if (!_rss_start_taken && _elapsed() >= first_minute) {
+    const double running_s = std::chrono::duration<double>(Clock::now() - _memory_since).count();
+    if (!_rss_start_taken && running_s >= first_minute) {
         _figures.rss_start_mb = rss;
         _rss_start_taken = true;
     }
@@ -266,15 +309,7 @@ void Soak::finish() {
     _watch.read();
     _user->check_profiles("after the program ended");
     _sample(*_user);
-    const auto& tally = _watch.tally();
-    std::printf(
-        "soak_detail presses_out_of_order=%ld holds_past_%ldms=%ld longest_hold_on=%s "
-        "window_switches=%ld rests_on_window=%ld file_changes=%ld prompts_answered=%ld "
-        "faults=%ld\n",
-        tally.out_of_order(), InjectionTally::STUCK_MS, tally.stuck_holds(),
-        tally.longest_hold_what().empty() ? "-" : tally.longest_hold_what().c_str(),
-        _user->window_switches(), _user->rests_on_window(), _user->file_changes(),
-        _user->prompts_answered(), _log.faults());
+    std::printf("%s\n", detail_line(_watch.tally(), *_user, _model, _log.faults()).c_str());
 }
 
 // The folder of a run that failed or noted a fault (profiles, the program's console, the actions)
