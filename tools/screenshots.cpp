@@ -13,8 +13,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <functional>
 #include <iostream>
@@ -120,6 +122,42 @@ std::vector<Shot> right_column_shots() {
     };
 }
 
+SpeedPanel* speed_panel() {
+    auto* panel = new SpeedPanel(nullptr);
+    panel->setFixedWidth(COLUMN_WIDTH - 10);
+    panel->set_expanded(true);
+    return panel;
+}
+
+std::vector<Shot> speed_shots() {
+    return {
+        {"speed_default.png", speed_panel},
+        {"speed_folded.png",
+         [] {
+             SpeedPanel* panel = speed_panel();
+             panel->set_expanded(false);
+             return panel;
+         }},
+        // A slower pace with a wide hold range and a limit in minutes.
+        {"speed_slow_limited.png",
+         [] {
+             SpeedPanel* panel = speed_panel();
+             panel->set_timing({400.0, 30.0, 120.0});
+             panel->set_stop_after(dravolin::StopAfter{dravolin::StopAfter::Unit::minutes, 30.0});
+             return panel;
+         }},
+        // Values typed past what the engine honours: the reasons beside the controls.
+        {"speed_refused.png", speed_panel,
+         [](QWidget& host) {
+             auto* panel = host.findChild<SpeedPanel*>();
+             panel->delay_box()->setValue(5);
+             panel->limit_mode()->setCurrentIndex(2);
+             panel->limit_amount()->setValue(0.5);
+             QApplication::processEvents();
+         }},
+    };
+}
+
 std::vector<Shot> quick_actions_shots() {
     // The panel has one look whatever the engine does; shown with no flag and with two.
     return {
@@ -152,6 +190,29 @@ QWidget* left_column_waiting(std::vector<std::string> keys) {
 }
 
 const std::vector<std::string> FEW_KEYS = {"space", "1", "f6", "mouse_left"};
+
+// Keys with their marks: one every 20 s, one every 2 minutes, one held for the run.
+std::vector<dravolin::ListedKey> marked_keys() {
+    std::vector<dravolin::ListedKey> keys =
+        dravolin::parse_listed_keys({"1", "2", "f1", "w", "r", "mouse_left"});
+    keys[2].interval = 20.0;
+    keys[3].held = true;
+    keys[4].interval = 120.0;
+    return keys;
+}
+
+LeftPanel* left_column_marked() {
+    LeftPanel* panel = left_column({});
+    panel->set_keys(marked_keys());
+    return panel;
+}
+
+// The editor of the tag at `index`, opened as a click on the tag opens it.
+KeyTagEditor& open_tag_editor(KeyConfigPanel& keys, std::size_t index) {
+    emit static_cast<KeyTag*>(keys.tags()[index])->edit_requested();
+    QApplication::processEvents();
+    return *keys.tag_editor();
+}
 // Enough to fill three rows of tags, one of them as long as names get.
 const std::vector<std::string> MANY_KEYS = {
     "1",  "2",     "3",      "4",   "q",          "e",           "r",       "space", "f1",
@@ -189,6 +250,13 @@ std::vector<Shot> left_column_shots() {
              QFrame* tag = host.findChild<LeftPanel*>()->key_config_panel()->tags()[1];
              hover(*tag->findChild<QPushButton*>());
          }},
+        {"left_column_marked_tags.png", left_column_marked},
+        {"left_column_focus_tag.png", left_column_marked,
+         [](QWidget& host) {
+             host.findChild<LeftPanel*>()->key_config_panel()->tags()[2]->setFocus(
+                 Qt::TabFocusReason);
+             QApplication::processEvents();
+         }},
         {"left_column_hover_slot.png", [] { return left_column(FEW_KEYS); },
          [](QWidget& host) {
              hover(*host.findChild<LeftPanel*>()->hotkeys_card()->key_button("hold"));
@@ -225,6 +293,22 @@ std::unique_ptr<QFrame> host(QWidget* panel) {
 bool save(QWidget& widget, const QDir& directory, const std::string& file) {
     const QString path = directory.filePath(QString::fromStdString(file));
     if (!widget.grab().save(path)) {
+        std::cerr << "Cannot write " << path.toStdString() << "\n";
+        return false;
+    }
+    std::cout << path.toStdString() << "\n";
+    return true;
+}
+
+// `window` with a popup window of its own (a tag's editor) drawn where it stands over it.
+bool save_with_popup(QWidget& window, QWidget& popup, const QDir& directory,
+                     const std::string& file) {
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(popup.mapToGlobal(QPoint())), popup.grab());
+    painter.end();
+    const QString path = directory.filePath(QString::fromStdString(file));
+    if (!picture.save(path)) {
         std::cerr << "Cannot write " << path.toStdString() << "\n";
         return false;
     }
@@ -306,6 +390,33 @@ struct Program {
     }
 };
 
+// The window with a slower pace, a run limit and marked keys (the README's picture), then a
+// tag's editor open over it, and an interval it refuses.
+bool take_program_marks(SpammerApp& window, Session& session, const QDir& directory) {
+    window.left_panel->hotkeys_card()->set_message("");
+    session.set_keys(marked_keys());
+    window.left_panel->set_keys(session.keys());
+    session.set_timing({80.0, 15.0, 45.0});
+    session.set_stop_after(dravolin::StopAfter{dravolin::StopAfter::Unit::minutes, 30.0});
+    window.left_panel->speed_panel()->set_timing(session.profile().timing);
+    window.left_panel->speed_panel()->set_stop_after(session.profile().stop_after);
+    window.left_panel->speed_panel()->set_expanded(true);
+    // Tall enough for the whole right column.
+    window.resize(750, 900);
+    QApplication::processEvents();
+    bool ok = save(window, directory, "program_speed.png");
+    KeyTagEditor& editor = open_tag_editor(*window.left_panel->key_config_panel(), 2);
+    ok = save_with_popup(window, editor, directory, "program_tag_editor.png") && ok;
+    editor.interval_entry()->setText("0.01");
+    editor.set_button()->click();
+    QApplication::processEvents();
+    ok = save_with_popup(window, editor, directory, "program_tag_editor_refused.png") && ok;
+    editor.hide();
+    // As if saved: closing the window then asks nothing.
+    session.mark_saved(session.profile());
+    return ok;
+}
+
 // The program's own window, built by its controller, in the states a user sees: stopped,
 // running, paused, a capture waiting.
 bool take_program_states(const QDir& directory) {
@@ -347,6 +458,7 @@ bool take_program_states(const QDir& directory) {
         "stop spamming. Toggle keeps F6.");
     QApplication::processEvents();
     ok = save(window, directory, "program_hotkey_message.png") && ok;
+    ok = take_program_marks(window, *program.session, directory) && ok;
     window.close();
     return ok;
 }
@@ -427,6 +539,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Shot> shots = right_column_shots();
+    for (Shot& shot : speed_shots()) shots.push_back(std::move(shot));
     for (Shot& shot : quick_actions_shots()) shots.push_back(std::move(shot));
     for (Shot& shot : left_column_shots()) shots.push_back(std::move(shot));
     bool ok = true;

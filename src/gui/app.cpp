@@ -158,6 +158,13 @@ void SpammerApp::_create_widgets() {
             .on_start = [this] { _session.start(); },
             .on_stop = [this] { _session.stop(); },
         });
+    left_panel->speed_panel()->callbacks = {
+        .on_timing_change = [this](const RunTiming& timing) { _session.set_timing(timing); },
+        .on_stop_after_change =
+            [this](const std::optional<StopAfter>& stop_after) {
+                _session.set_stop_after(stop_after);
+            },
+    };
     // The target windows as typed, before Return or leaving the entry reports them: Start, a
     // hotkey and Save take the text the entry shows.
     connect(right_panel->target_windows_panel()->target_entry(), &QLineEdit::textChanged, this,
@@ -211,6 +218,8 @@ void SpammerApp::_show_profile(const ProfileData& profile) {
     }
     right_panel->set_target_windows(profile.target_windows);
     right_panel->set_pause_on_unfocus(profile.pause_on_unfocus);
+    left_panel->speed_panel()->set_timing(profile.timing);
+    left_panel->speed_panel()->set_stop_after(profile.stop_after);
 }
 
 void SpammerApp::_show_status(const RunStatus& status) {

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +53,7 @@
 #include "core/platform/fake/fake_windowing.hpp"
 #include "gui/app.hpp"
 #include "gui/components/elided_label.hpp"
+#include "gui/components/key_tag_editor.hpp"
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
@@ -1863,6 +1865,44 @@ class AppTest : public QObject {
 
     // A click on a control leaves the keyboard focus where it was, so keys that reach this
     // window afterwards (the engine's among them) operate none of its buttons.
+    // The speed section and a tag's editor, used as a person does, reach the engine's
+    // configuration and mark the profile changed; a refused pace leaves the engine's.
+    void the_pace_the_limit_and_a_keys_marks_reach_the_engine() {
+        Rig rig;
+        rig.write(profile("A", {"a", "w"}));
+        SpammerApp& app = rig.open();
+        SpeedPanel& speed = *app.left_panel->speed_panel();
+        rig.click(speed.fold_button());
+        auto type_into = [](QAbstractSpinBox* field, const QString& text) {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        type_into(speed.delay_box(), "120");
+        QCOMPARE(rig.spammer.config().timing, (RunTiming{120, 10, 40}));
+        QVERIFY(rig.session->is_modified());
+        type_into(speed.hold_max_box(), "5");
+        QVERIFY(speed.timing_refusal()->isVisible());
+        QCOMPARE(rig.spammer.config().timing, (RunTiming{120, 10, 40}));
+
+        speed.limit_mode()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(speed.limit_mode(), Qt::Key_End);
+        QCOMPARE(rig.spammer.config().stop_after,
+                 std::optional(StopAfter{StopAfter::Unit::presses, 1000}));
+
+        QTest::mouseClick(rig.key_list().tags()[1]->findChild<QLabel*>(), Qt::LeftButton);
+        KeyTagEditor& editor = *rig.key_list().tag_editor();
+        QTest::keyClicks(editor.interval_entry(), "20");
+        QTest::mouseClick(editor.held_check(), Qt::LeftButton);
+        QTest::mouseClick(editor.set_button(), Qt::LeftButton);
+        const std::vector<ListedKey>& keys = rig.spammer.config().keys;
+        QCOMPARE(keys.size(), std::size_t(2));
+        QCOMPARE(keys[1].interval, std::optional(20.0));
+        QVERIFY(keys[1].held);
+        QCOMPARE(rig.session->keys()[1].interval, std::optional(20.0));
+    }
+
     void a_click_on_a_control_takes_no_keyboard_focus() {
         Rig rig;
         rig.write(profile("A", {"a"}));

@@ -124,7 +124,8 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12) {
 }
 
 // The controls a person meets, in reading order: the left column top down, slot by slot (key,
-// then its switch), then the right column. Stop is off while stopped, so Tab passes it.
+// then its switch), each tag then its "×", the quick actions and the folded speed section, then the
+// right column. Stop is off while stopped, so Tab passes it.
 std::vector<QWidget*> reading_order(Window& window) {
     CompactHotkeysCard& card = window.card();
     KeyConfigPanel& keys = *window.left().key_config_panel();
@@ -142,12 +143,15 @@ std::vector<QWidget*> reading_order(Window& window) {
         keys.add_button(),
         keys.capture_button(),
     };
-    for (QFrame* tag : keys.tags()) order.push_back(tag->findChild<QPushButton*>());
+    for (QFrame* tag : keys.tags()) {
+        order.push_back(tag);
+        order.push_back(tag->findChild<QPushButton*>());
+    }
     for (QWidget* control : std::vector<QWidget*>{
              quick.spacebar_checkbox(), quick.left_click_checkbox(), quick.right_click_checkbox(),
-             profiles.profile_dropdown(), profiles.save_button(), profiles.delete_button(),
-             profiles.open_folder_button(), profiles.save_as_button(),
-             window.right().target_windows_panel()->target_entry(),
+             window.left().speed_panel()->fold_button(), profiles.profile_dropdown(),
+             profiles.save_button(), profiles.delete_button(), profiles.open_folder_button(),
+             profiles.save_as_button(), window.right().target_windows_panel()->target_entry(),
              window.right().target_windows_panel()->pause_checkbox(),
              window.right().controls_panel()->start_button()}) {
         order.push_back(control);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "core/input/hotkey_capture_manager.hpp"
 #include "core/platform/fake/fake_listeners.hpp"
 #include "gui/components/key_config_panel.hpp"
+#include "gui/components/key_tag_editor.hpp"
 #include "gui/theme/style_sheets.hpp"
 #include "gui/theme/theme.hpp"
 #include "panel_test_support.hpp"
@@ -32,6 +34,7 @@ using dravolin::MouseButton;
 using dravolin::parse_listed_keys;
 using dravolin::SpecialKey;
 using dravolin::gui::KeyConfigPanel;
+using dravolin::gui::KeyTagEditor;
 using Keys = std::vector<std::string>;
 
 namespace {
@@ -92,12 +95,17 @@ class KeyConfigPanelTest : public QObject {
     HotkeyCaptureManager route{listeners.factory()};
     std::unique_ptr<KeyConfigPanel> panel;
     std::vector<Keys> reports;
+    // The same reports with each key's marks.
+    std::vector<std::vector<ListedKey>> marked_reports;
 
     void make_panel(Keys keys = {}) {
         reports.clear();
-        panel = std::make_unique<KeyConfigPanel>(
-            nullptr, parse_listed_keys(keys),
-            [this](std::vector<ListedKey> list) { reports.push_back(listed_texts(list)); });
+        marked_reports.clear();
+        panel = std::make_unique<KeyConfigPanel>(nullptr, parse_listed_keys(keys),
+                                                 [this](std::vector<ListedKey> list) {
+                                                     reports.push_back(listed_texts(list));
+                                                     marked_reports.push_back(std::move(list));
+                                                 });
         panel->on_capture_start = dravolin::gui::capture_start_through(route);
         panel->on_capture_cancel = dravolin::gui::capture_cancel_through(route);
         dravolin::gui::apply_window_style(*panel);
@@ -116,6 +124,31 @@ class KeyConfigPanelTest : public QObject {
         QTest::mouseClick(panel->capture_button(), Qt::LeftButton);
         QVERIFY(panel->is_capturing());
         QVERIFY(route.is_capturing_for_key_list());
+    }
+
+    // The panel active with the keyboard focus on its capture button, as after Tabs.
+    void make_active_panel(Keys keys) {
+        make_panel(std::move(keys));
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        panel->capture_button()->setFocus(Qt::TabFocusReason);
+    }
+
+    static void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+
+    KeyTagEditor* open_editor_by_click(int tag) {
+        QTest::mouseClick(panel->tags()[static_cast<std::size_t>(tag)]->findChild<QLabel*>(),
+                          Qt::LeftButton);
+        KeyTagEditor* editor = panel->tag_editor();
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+
+    // The marks of the keys in the last report.
+    std::vector<std::pair<std::optional<double>, bool>> last_marks() const {
+        std::vector<std::pair<std::optional<double>, bool>> marks;
+        for (const ListedKey& key : marked_reports.back())
+            marks.emplace_back(key.interval, key.held);
+        return marks;
     }
 
     void verify_idle() {
@@ -274,6 +307,8 @@ class KeyConfigPanelTest : public QObject {
         QApplication::processEvents();  // the new tag shows
         const auto tags = panel->tags();
         remove_button(tags[limit - 2])->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tags[limit - 1]));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), remove_button(tags[limit - 1]));
     }
@@ -506,6 +541,115 @@ class KeyConfigPanelTest : public QObject {
         verify_idle();
         QCOMPARE(told, (std::vector<std::string>{"start", "cancel"}));
         QVERIFY(route.start());
+    }
+
+    // Tab reaches the tag, Return opens its editor with the focus in the interval; Tab, Space
+    // and Return do the rest. The context-menu key opens it too, and the focus goes back to the
+    // tag when it closes.
+    void a_tags_marks_are_set_and_cleared_from_the_keyboard() {
+        make_active_panel({"f1", "w"});
+        tab();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel->tags()[0]));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        KeyTagEditor* editor = panel->tag_editor();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->title()->text(), QStringLiteral("F1"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->interval_entry()));
+        QTest::keyClicks(editor->interval_entry(), "20");
+        tab();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->held_check()));
+        QTest::keyClick(editor->held_check(), Qt::Key_Space);
+        QTest::keyClick(editor->held_check(), Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(last_marks(), (decltype(last_marks()){{20.0, true}, {std::nullopt, false}}));
+        QCOMPARE(tag_texts(*panel), (QStringList{"F1 \u00b7 every 20 s \u00b7 held", "W"}));
+        QCOMPARE(panel->get_keys()[0].interval, std::optional(20.0));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel->tags()[0]));
+
+        // Clear, reached with Tab and pressed with Space.
+        QTest::keyClick(panel->tags()[0], Qt::Key_Menu);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->interval_entry()->text(), QStringLiteral("20"));
+        QVERIFY(editor->held_check()->isChecked());
+        tab();
+        tab();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor->clear_button()));
+        QTest::keyClick(editor->clear_button(), Qt::Key_Space);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(last_marks(),
+                 (decltype(last_marks()){{std::nullopt, false}, {std::nullopt, false}}));
+        QCOMPARE(tag_texts(*panel), (QStringList{"F1", "W"}));
+        QCOMPARE(marked_reports.size(), std::size_t(2));
+    }
+
+    // A click on the tag opens the editor; the mouse sets the mark, Set applies, Escape leaves
+    // the key as it was; a click on "×" removes the tag without opening anything.
+    void a_tags_marks_are_set_and_cleared_with_the_mouse() {
+        make_active_panel({"1", "mouse_left"});
+        KeyTagEditor* editor = open_editor_by_click(1);
+        QVERIFY(editor);
+        QTest::mouseClick(editor->interval_entry(), Qt::LeftButton);
+        QTest::keyClicks(editor->interval_entry(), "1,5");
+        QTest::mouseClick(editor->set_button(), Qt::LeftButton);
+        QCOMPARE(last_marks(), (decltype(last_marks()){{std::nullopt, false}, {1.5, false}}));
+        QCOMPARE(tag_texts(*panel)[1], QStringLiteral("MOUSE_LEFT \u00b7 every 1.5 s"));
+
+        QVERIFY(open_editor_by_click(0));
+        QTest::mouseClick(editor->held_check(), Qt::LeftButton);
+        QTest::keyClick(editor->interval_entry(), Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(marked_reports.size(), std::size_t(1));
+        QVERIFY(open_editor_by_click(0));
+        QVERIFY(!editor->held_check()->isChecked());
+        QTest::mouseClick(editor->held_check(), Qt::LeftButton);
+        QTest::mouseClick(editor->set_button(), Qt::LeftButton);
+        QCOMPARE(tag_texts(*panel)[0], QStringLiteral("1 \u00b7 held"));
+
+        QVERIFY(open_editor_by_click(1));
+        QTest::mouseClick(editor->clear_button(), Qt::LeftButton);
+        QCOMPARE(last_marks(),
+                 (decltype(last_marks()){{std::nullopt, true}, {std::nullopt, false}}));
+
+        QTest::mouseClick(remove_button(panel->tags()[0]), Qt::LeftButton);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(reports.back(), Keys{"mouse_left"});
+    }
+
+    void an_interval_it_cannot_keep_is_refused_with_its_reason_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        const auto range = QString::fromStdString(*dravolin::key_interval_refusal(0.0));
+        QTest::newRow("too short") << "0.05" << range;
+        QTest::newRow("past a day") << "86401" << range;
+        QTest::newRow("no number") << "20s"
+                                   << "Type a number of seconds, or nothing";
+    }
+
+    // The editor stays open with the reason; the key keeps its interval.
+    void an_interval_it_cannot_keep_is_refused_with_its_reason() {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        std::vector<ListedKey> keys = parse_listed_keys({"f1"});
+        keys[0].interval = 20.0;
+        make_active_panel({});
+        panel->set_keys(keys);
+        KeyTagEditor* editor = open_editor_by_click(0);
+        QVERIFY(editor);
+        QTest::keyClick(editor->interval_entry(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor->interval_entry(), typed);
+        QTest::keyClick(editor->interval_entry(), Qt::Key_Return);
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->refusal_label()->isVisible());
+        QCOMPARE(editor->refusal_label()->text(), reason);
+        QVERIFY(reports.empty());
+        QCOMPARE(panel->get_keys()[0].interval, std::optional(20.0));
+
+        // Emptied, the field means every pass again.
+        QTest::keyClick(editor->interval_entry(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor->interval_entry(), Qt::Key_Delete);
+        QTest::keyClick(editor->interval_entry(), Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(last_marks(), (decltype(last_marks()){{std::nullopt, false}}));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/keys/key.hpp"
@@ -14,6 +15,8 @@
 #include "core/text/unicode_case.hpp"
 #include "core/text/unicode_text.hpp"
 #include "gui/components/flow_layout.hpp"
+#include "gui/components/key_tag.hpp"
+#include "gui/components/key_tag_editor.hpp"
 #include "gui/components/section_header.hpp"
 #include "gui/gui_poster.hpp"
 #include "gui/support/callback.hpp"
@@ -31,6 +34,12 @@ QPushButton* remove_button_of(QFrame* tag) {
     return tag->findChild<QPushButton*>();
 }
 
+// The tag and its "×", in reading order.
+void append_tag_controls(std::vector<QWidget*>& chain, KeyTag* tag) {
+    chain.push_back(tag);
+    chain.push_back(tag->remove_button());
+}
+
 const QString IDLE_TEXT = QStringLiteral("\u2328");  // ⌨
 const QString CAPTURING_TEXT = QStringLiteral("...");
 const QString IDLE_PLACEHOLDER = QStringLiteral("Enter key...");
@@ -40,9 +49,6 @@ const QString IDLE_CAPTURE_TIP =
 // Left clicks are the quick action's: a left click while it waits is a click away.
 const QString CAPTURING_TIP = QStringLiteral(
     "Press a key or mouse button, anywhere. Esc, a left click or this button cancels.");
-const QString REMOVE_TEXT = QStringLiteral("\u00d7");  // ×
-const QString UNPRESSABLE_TIP =
-    QStringLiteral("\u201c%1\u201d is not a key this program can press");
 const QString LIST_FULL_TEXT =
     QStringLiteral("The list is full: %1 keys at most. Remove one to add another.");
 const QString LIST_CUT_TEXT = QStringLiteral(
@@ -50,7 +56,6 @@ const QString LIST_CUT_TEXT = QStringLiteral(
     "they are. Remove one to add another.");
 
 constexpr int INPUT_HEIGHT = 28;
-constexpr int REMOVE_BUTTON_SIDE = 20;
 constexpr int KEYS_FRAME_MIN_HEIGHT = 20;
 constexpr int TAG_PADDING = 3;  // around each tag, on every side
 
@@ -88,6 +93,10 @@ void KeyConfigPanel::_build() {
     _keys_frame = new QFrame;
     style_frame(*_keys_frame, "keys_area");
     _keys_frame->setMinimumHeight(KEYS_FRAME_MIN_HEIGHT);
+    // The tags' own hint, shown over any tag that has no note of its own.
+    _keys_frame->setToolTip(
+        QStringLiteral("Click a tag, or Tab to it and press Return, to give its key an interval "
+                       "or hold it down for the whole run."));
     _tags_layout = new FlowLayout(_keys_frame, 2 * TAG_PADDING);
     _tags_layout->setContentsMargins(TAG_PADDING, TAG_PADDING, TAG_PADDING, TAG_PADDING);
     add_padded(*grid, _keys_frame, 3, 0, Padding{10, 0, 10, 5});
@@ -155,9 +164,9 @@ void KeyConfigPanel::_populate_keys() {
     // Tags past the limit would cost the window seconds and memory for keys nobody reads.
     std::vector<QWidget*> chain = {_capture_button};
     const std::size_t shown = pressed_count(_keys);
-    chain.reserve(shown + 1);
-    for (std::size_t i = 0; i < shown; ++i) chain.push_back(_add_key_widget(_keys[i]));
-    // Once for the whole list: each tag's "×" after the capture button and the tags before it,
+    chain.reserve(2 * shown + 1);
+    for (std::size_t i = 0; i < shown; ++i) append_tag_controls(chain, _add_key_widget(_keys[i]));
+    // Once for the whole list: each tag and its "×" after the capture button and the tags before,
     // not at the window's end where a new widget lands.
     chain_tab_order(chain);
     _keys_frame->setVisible(visible);
@@ -180,45 +189,23 @@ void KeyConfigPanel::_show_limit_note() {
 void KeyConfigPanel::_append_key_widget(const ListedKey& listed) {
     QWidget* before = _tags_layout->count() == 0 ? static_cast<QWidget*>(_capture_button)
                                                  : remove_button_of(tags().back());
-    chain_tab_order({before, _add_key_widget(listed)});
+    std::vector<QWidget*> chain = {before};
+    append_tag_controls(chain, _add_key_widget(listed));
+    chain_tab_order(chain);
 }
 
-// A name the program cannot press stays listed (profiles keep free names) but its tag is marked
-// and says so; the tool tip also shows a name cut at the tag's edge.
-QPushButton* KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
-    const std::string& name = listed.text;
-    const bool pressable = !_can_press || _can_press(listed);
-    auto* tag = new QFrame(_keys_frame);
-    style_frame(*tag, pressable ? "key_tag" : "key_tag_unpressable");
-
-    auto* label = new QLabel(to_qstring(to_upper_unicode(name)));
-    style_label(*label, pressable ? "text_primary" : "text_muted",
-                theme_font("size_small", "weight_bold"));
-    label->setToolTip(pressable ? label->text() : UNPRESSABLE_TIP.arg(to_qstring(name)));
-    tag->setToolTip(pressable ? QString() : label->toolTip());
-    // A name wider than the whole tag area is cut at its edge instead of widening the column.
-    label->setMinimumWidth(1);
-
-    auto* remove = new QPushButton(REMOVE_TEXT);
-    remove->setFixedSize(REMOVE_BUTTON_SIDE, REMOVE_BUTTON_SIDE);
-    style_button(*remove, "remove", theme_font("size_normal"));
-    describe(*remove, QStringLiteral("Remove %1").arg(label->text()),
-             QStringLiteral("Removes %1 from the list.").arg(label->text()));
-    connect(remove, &QPushButton::clicked, this, [this, tag] { _remove_key(tag); });
-
-    auto* row = new QHBoxLayout(tag);
-    row->setContentsMargins(10, 5, 5, 5);
-    row->setSpacing(5);
-    row->addWidget(label);
-    row->addWidget(remove);
+KeyTag* KeyConfigPanel::_add_key_widget(const ListedKey& listed) {
+    auto* tag = new KeyTag(listed, !_can_press || _can_press(listed), _keys_frame);
+    connect(tag, &KeyTag::remove_requested, this, [this, tag] { _remove_key(tag); });
+    connect(tag, &KeyTag::edit_requested, this, [this, tag] { _edit_key(tag); });
     _tags_layout->addWidget(tag);
-    return remove;
+    return tag;
 }
 
 std::vector<QWidget*> KeyConfigPanel::focus_chain() const {
     std::vector<QWidget*> chain = {_key_entry, _add_button, _capture_button};
     for (QFrame* tag : tags()) {
-        if (tag) chain.push_back(remove_button_of(tag));
+        if (auto* key_tag = qobject_cast<KeyTag*>(tag)) append_tag_controls(chain, key_tag);
     }
     return chain;
 }
@@ -281,6 +268,30 @@ void KeyConfigPanel::_remove_key(QFrame* tag) {
     // The first key past the limit moves up into the shown and pressed part.
     if (_keys.size() >= PRESSED_KEYS_LIMIT) _append_key_widget(_keys[PRESSED_KEYS_LIMIT - 1]);
     _show_limit_note();
+    _notify_change();
+}
+
+// One editor serves every tag; it is made when first needed, as most lists are never marked.
+void KeyConfigPanel::_edit_key(KeyTag* tag) {
+    const int index = _tags_layout->indexOf(tag);
+    if (index < 0 || index >= static_cast<int>(_keys.size())) return;
+    if (!_tag_editor) _tag_editor = new KeyTagEditor(this);
+    // The tag may be gone by the time the player answers (another profile shown).
+    _tag_editor->open_for(
+        *tag, _keys[static_cast<std::size_t>(index)],
+        [this, tag = QPointer<KeyTag>(tag)](std::optional<double> interval, bool held) {
+            if (tag) _set_marks(tag, interval, held);
+        });
+}
+
+void KeyConfigPanel::_set_marks(KeyTag* tag, std::optional<double> interval, bool held) {
+    const int index = _tags_layout->indexOf(tag);
+    if (index < 0 || index >= static_cast<int>(_keys.size())) return;
+    ListedKey& listed = _keys[static_cast<std::size_t>(index)];
+    if (listed.interval == interval && listed.held == held) return;
+    listed.interval = interval;
+    listed.held = held;
+    tag->show_marks(listed);
     _notify_change();
 }
 

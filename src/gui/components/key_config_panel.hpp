@@ -22,14 +22,17 @@ namespace dravolin::gui {
 
 class FlowLayout;
 class GuiPoster;
+class KeyTag;
+class KeyTagEditor;
 
 // "KEYS TO SPAM": the list of keys that the engine presses, shown as tags in list order, each
 // with the name it was written as.
 // Names are added by typing or by capture, a key or mouse button pressed anywhere on the desktop,
-// and removed by the "×" on their tag. The panel listens to nothing itself: it asks for a capture
-// through on_capture_start, and the listener thread that takes the press hands the key to the
-// handler it was given, which only posts it to the GUI thread, the owner of the list and every
-// widget.
+// and removed by the "×" on their tag. A tag's editor (a click on it, or Return with the tag
+// focused) gives the key an interval or holds it for the whole run. The panel listens to nothing
+// itself: it asks for a capture through on_capture_start, and the listener thread that takes the
+// press hands the key to the handler it was given, which only posts it to the GUI thread, the owner
+// of the list and every widget.
 class KeyConfigPanel : public QFrame {
     Q_OBJECT
 
@@ -68,7 +71,7 @@ class KeyConfigPanel : public QFrame {
     bool is_capturing() const { return _capturing; }
     // The tags in list order: the i-th shows the i-th name.
     std::vector<QFrame*> tags() const;
-    // The controls in reading order: the entry, "+", the capture button, each tag's "×".
+    // The controls in reading order: the entry, "+", the capture button, each tag and its "×".
     std::vector<QWidget*> focus_chain() const;
 
     KeysCallback on_keys_change;
@@ -84,18 +87,23 @@ class KeyConfigPanel : public QFrame {
     QFrame* keys_frame() const { return _keys_frame; }
     // Above the tags while the list is at its limit; hidden otherwise.
     QLabel* limit_note() const { return _limit_note; }
+    // The tags' one editor, made when a tag first opens it.
+    KeyTagEditor* tag_editor() const { return _tag_editor; }
 
   private:
     void _build();
     QWidget* _build_input_row();
     void _populate_keys();
-    // Builds the key's tag at the end of the row; its remove button.
-    QPushButton* _add_key_widget(const ListedKey& listed);
+    // Builds the key's tag at the end of the row.
+    KeyTag* _add_key_widget(const ListedKey& listed);
     void _append_key_widget(const ListedKey& listed);
     // Says, while the list is at its limit, that adding waits for a removal and what is cut.
     void _show_limit_note();
     void _add_key();
     void _remove_key(QFrame* tag);
+    void _edit_key(KeyTag* tag);
+    // The marks chosen in the editor, for the key whose tag it is, when it is still listed.
+    void _set_marks(KeyTag* tag, std::optional<double> interval, bool held);
     void _notify_change();
     // Appends the key unless its name is listed already; whether it did.
     bool _append_new(ListedKey listed);
@@ -123,6 +131,7 @@ class KeyConfigPanel : public QFrame {
     QFrame* _keys_frame = nullptr;
     FlowLayout* _tags_layout = nullptr;
     QLabel* _limit_note = nullptr;
+    KeyTagEditor* _tag_editor = nullptr;
 };
 
 // The key list's captures through the input route: each takes the next press that the route's

@@ -22,13 +22,16 @@ LeftPanel::LeftPanel(QWidget* parent, Callbacks callbacks)
                                                  std::move(callbacks.on_quick_actions_change));
     add_row(_hotkeys_card, {5, 5, 5, 10});
     add_row(_key_config_panel, {5, 5, 5, 5});
-    add_row(_quick_actions_panel, {5, 5, 5, 10});
+    // Folded, under the quick actions: the left column has room for its line at every size.
+    _speed_panel = new SpeedPanel(content());
+    add_row(_quick_actions_panel, {5, 5, 5, 5});
+    add_row(_speed_panel, {5, 5, 5, 10});
     chain_tab_order(focus_chain());
 }
 
 std::vector<QWidget*> LeftPanel::focus_chain() const {
     return joined({_hotkeys_card->focus_chain(), _key_config_panel->focus_chain(),
-                   _quick_actions_panel->focus_chain()});
+                   _quick_actions_panel->focus_chain(), _speed_panel->focus_chain()});
 }
 
 void LeftPanel::set_keys(const std::vector<ListedKey>& keys) {

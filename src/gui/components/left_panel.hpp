@@ -8,12 +8,13 @@
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/components/key_config_panel.hpp"
 #include "gui/components/quick_actions.hpp"
+#include "gui/components/speed_panel.hpp"
 #include "gui/components/titled_column.hpp"
 
 namespace dravolin::gui {
 
-// The left column, "KEY CONFIGURATION": the hotkeys card, the key list and the quick actions,
-// stacked. It hands the controller's callbacks to the three panels and passes its calls
+// The left column, "KEY CONFIGURATION": the hotkeys card, the key list, the quick actions and
+// the speed, stacked. It hands the controller's callbacks to the three panels and passes its calls
 // through; it has no behaviour of its own.
 class LeftPanel : public TitledColumn {
     Q_OBJECT
@@ -38,6 +39,7 @@ class LeftPanel : public TitledColumn {
     CompactHotkeysCard* hotkeys_card() const { return _hotkeys_card; }
     KeyConfigPanel* key_config_panel() const { return _key_config_panel; }
     QuickActionsPanel* quick_actions_panel() const { return _quick_actions_panel; }
+    SpeedPanel* speed_panel() const { return _speed_panel; }
     // The column's controls in reading order, panel after panel.
     std::vector<QWidget*> focus_chain() const;
 
@@ -51,6 +53,7 @@ class LeftPanel : public TitledColumn {
     CompactHotkeysCard* _hotkeys_card;
     KeyConfigPanel* _key_config_panel;
     QuickActionsPanel* _quick_actions_panel;
+    SpeedPanel* _speed_panel;
 };
 
 }  // namespace dravolin::gui

@@ -82,6 +82,10 @@ std::vector<NamedButtonLook> button_looks() {
         {"remove",
          {std::string(TRANSPARENT_COLOR), color("accent_red"), color("text_muted"), std::nullopt, 0,
           small}},
+        // A folded section's button: its summary as plain text until the pointer is on it.
+        {"fold",
+         {std::string(TRANSPARENT_COLOR), color("bg_hover"), color("text_muted"), std::nullopt, 0,
+          small}},
     };
 }
 
@@ -123,8 +127,9 @@ QString frame_rules() {
         QString border = QStringLiteral("border: none;");
     };
     const int small = theme_metric("corner_radius_small");
-    const int line = theme_metric("border_width");
-    // Both tags have an outline of the same width, so that a marked tag is as large as the rest.
+    // Both tags have an outline of the same width, so that a marked tag is as large as the rest,
+    // and as wide as the focus mark, which then only changes its colour.
+    const int line = theme_metric("border_width_focus");
     auto tag_border = [line](const char* kind, std::string_view line_color) {
         return QStringLiteral("border: %1px %2 %3;")
             .arg(line)
@@ -139,6 +144,9 @@ QString frame_rules() {
         {"key_tag_unpressable", color("bg_input"), small,
          tag_border("dashed", color("status_paused"))},
         {"window", color("bg_dark"), 0},
+        // A key tag's editor, a small window of its own over the key list.
+        {"tag_editor", color("bg_panel"), small, tag_border("solid", color("accent_orange"))},
+        {"delay_chart", color("bg_input"), small},
     };
     QString rules;
     for (const FrameLook& look : looks) {
@@ -147,6 +155,11 @@ QString frame_rules() {
                      .arg(look.radius)
                      .arg(look.border);
     }
+    // A tag takes the keyboard focus (its editor opens from it): the outline turns gold.
+    rules += QStringLiteral(
+                 "QFrame[look=\"key_tag\"]:focus, QFrame[look=\"key_tag_unpressable\"]:focus "
+                 "{ %1 }\n")
+                 .arg(tag_border("solid", color("border_focus")));
     return rules;
 }
 
@@ -169,13 +182,19 @@ QString entry_and_check_box_rules() {
                "QLineEdit { %1 %2 border-radius: %3px; padding: 0px %4px; "
                "selection-background-color: %5; }\n"
                "QLineEdit:focus { %7 padding: 0px %8px; }\n"
+               "QAbstractSpinBox { %1 %2 border-radius: %3px; padding: 0px %4px; color: %9; "
+               "selection-background-color: %5; }\n"
+               "QAbstractSpinBox:focus { %7 padding: 0px %8px; }\n"
+               "QAbstractSpinBox QLineEdit, QAbstractSpinBox QLineEdit:focus { background: "
+               "transparent; border: none; padding: 0px; }\n"
                "QCheckBox { color: %6; background: transparent; spacing: 6px; }\n")
         .arg(background(input.text("fg_color")), outline(input.text("border_color"), border_width))
         .arg(input.number("corner_radius"))
         .arg(ENTRY_TEXT_INSET)
         .arg(to_qstring(color("accent_orange")), to_qstring(CHECKBOX_STYLES().text("text_color")),
              focus_outline(color("border_focus")))
-        .arg(ENTRY_TEXT_INSET + border_width - focus_width);
+        .arg(ENTRY_TEXT_INSET + border_width - focus_width)
+        .arg(to_qstring(input.text("text_color")));
 }
 
 // The drop-down's opened list: its background and the row under the pointer.

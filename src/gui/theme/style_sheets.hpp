@@ -50,7 +50,8 @@ const QString& application_style_sheet();
 
 // A frame's look: "panel" (bg_panel, corner_radius_medium), "section_bar", "keys_area" (the key
 // list's tag area), "key_tag", "key_tag_unpressable" (a tag whose name cannot be pressed),
-// "window" (bg_dark, for a panel's host).
+// "window" (bg_dark, for a panel's host), "tag_editor" (a key tag's editor), "delay_chart"
+// (the speed panel's chart).
 void style_frame(QFrame& frame, const char* look);
 void style_panel(QFrame& frame);
 // A label: text in the theme colour `tone` (a COLORS key) and font, no background of its own.
@@ -60,8 +61,8 @@ void set_label_tone(QLabel& label, std::string_view tone);
 // Changes only a label's text colour to a colour value given from outside the theme's keys.
 void set_label_color(QLabel& label, std::string_view text_color);
 // A push button in one of the window's button looks: the BUTTON_STYLES names, "start", "hotkey"
-// (a hotkey slot's key), "capture" and "capture_waiting" (the key list's ⌨), "remove" (a tag's ×).
-// Hover and a faded disabled look come with it.
+// (a hotkey slot's key), "capture" and "capture_waiting" (the key list's ⌨), "remove" (a tag's ×),
+// "fold" (a section's fold button). Hover and a faded disabled look come with it.
 void style_button(QAbstractButton& button, const char* look, const FontSpec& font);
 // Switches a styled button to another look.
 void set_button_look(QAbstractButton& button, const char* look);
