@@ -142,8 +142,10 @@ TEST(HookListeners, MouseButtonsWithoutTheMarkerAreReportedAndMarkedOnesAreNot) 
     Reports reports;
     auto listener = dravolin::platform_listener_factory().mouse();
     ASSERT_TRUE(listener->start(MouseHandlers{[&](int, int, MouseButton button, bool pressed) {
-        reports.add(Key::button(button).display_name() + (pressed ? " down" : " up"));
-    }}));
+                                                  reports.add(Key::button(button).display_name() +
+                                                              (pressed ? " down" : " up"));
+                                              },
+                                              {}}));
     send_xbutton(XBUTTON1, INJECTED_EVENT_MARKER);
     send_xbutton(XBUTTON2, NO_MARKER);
     ASSERT_TRUE(wait_until([&] { return reports.has("MOUSE_5 up"); }));
