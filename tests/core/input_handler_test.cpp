@@ -59,6 +59,26 @@ void expect_press(const std::vector<FakeInjection::Call>& calls, bool is_button,
     }
 }
 
+// One note the held-input record should hold, in order.
+struct ExpectedNote {
+    bool down;
+    const char* name;
+    bool is_button;
+    std::size_t injected_before;
+};
+
+void expect_notes(const FakeHeldInput& record, const std::vector<ExpectedNote>& expected) {
+    auto notes = record.notes();
+    ASSERT_EQ(notes.size(), expected.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes[i].down, expected[i].down);
+        EXPECT_EQ(notes[i].name, expected[i].name);
+        EXPECT_EQ(notes[i].is_button, expected[i].is_button);
+        EXPECT_EQ(notes[i].injected_before, expected[i].injected_before);
+    }
+}
+
 }  // namespace
 
 TEST(InputHandlerVocabulary, ActionNamesReachTheBackendAsCanonicalKeysOrButtons) {
@@ -267,25 +287,14 @@ TEST(InputHandlerHeldInput, EachPressIsNotedBeforeItsDownAndForgottenAfterItsUp)
     h.handler->perform_action("mouse_left", 0.0);
     h.handler->perform_action("nokey", 0.0);
 
-    struct Expected {
-        bool down;
-        const char* name;
-        bool is_button;
-        std::size_t injected_before;
-    };
-    const Expected expected[] = {
-        {true, "shift", false, 0}, {false, "shift", false, 2}, {true, "left", true, 2},
-        {false, "left", true, 4},  {true, "nokey", false, 4},  {false, "nokey", false, 5},
-    };
-    auto notes = record->notes();
-    ASSERT_EQ(notes.size(), std::size(expected));
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(notes[i].down, expected[i].down);
-        EXPECT_EQ(notes[i].name, expected[i].name);
-        EXPECT_EQ(notes[i].is_button, expected[i].is_button);
-        EXPECT_EQ(notes[i].injected_before, expected[i].injected_before);
-    }
+    expect_notes(*record, {
+                              {true, "shift", false, 0},
+                              {false, "shift", false, 2},
+                              {true, "left", true, 2},
+                              {false, "left", true, 4},
+                              {true, "nokey", false, 4},
+                              {false, "nokey", false, 5},
+                          });
 }
 
 // A chord goes down modifiers first in the order written and up in reverse, each key noted
@@ -317,24 +326,18 @@ TEST(InputHandlerHeldInput, EveryKeyOfAChordIsNotedBeforeItsDown) {
         EXPECT_EQ(std::pair(calls[i].kind, calls[i].name), sent[i]) << i;
     }
 
-    struct Expected {
-        bool down;
-        const char* name;
-        std::size_t injected_before;
-    };
-    const Expected expected[] = {
-        {true, "ctrl", 0},   {true, "shift", 1}, {true, "a", 2},    {false, "a", 4},
-        {false, "shift", 5}, {false, "ctrl", 6}, {true, "ctrl", 6}, {true, "f5", 7},
-        {false, "f5", 8},    {false, "ctrl", 9},
-    };
-    auto notes = record->notes();
-    ASSERT_EQ(notes.size(), std::size(expected));
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(notes[i].down, expected[i].down);
-        EXPECT_EQ(notes[i].name, expected[i].name);
-        EXPECT_EQ(notes[i].injected_before, expected[i].injected_before);
-    }
+    expect_notes(*record, {
+                              {true, "ctrl", false, 0},
+                              {true, "shift", false, 1},
+                              {true, "a", false, 2},
+                              {false, "a", false, 4},
+                              {false, "shift", false, 5},
+                              {false, "ctrl", false, 6},
+                              {true, "ctrl", false, 6},
+                              {true, "f5", false, 7},
+                              {false, "f5", false, 8},
+                              {false, "ctrl", false, 9},
+                          });
 }
 
 // Taking over releases what the record says an ended run left held, names it in one line, and
