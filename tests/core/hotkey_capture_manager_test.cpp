@@ -207,6 +207,91 @@ TEST_F(HotkeyManagerTest, AKeyAnotherSlotHasIsRefused) {
     EXPECT_FALSE(manager.get_hotkey(RIGHT_CLICK_HOLD));
 }
 
+// A chord fires only while its modifiers are down (either side for an unsided one, the side
+// named for a sided one); a plain key fires whatever is held, as a player sprinting with Shift
+// still toggles. A chord's hold ends when its base goes up.
+TEST_F(HotkeyManagerTest, AChordFiresOnlyWithItsModifiersAndAPlainKeyWhateverIsHeld) {
+    bind(TOGGLE, "F6");
+    bind(HOLD, "CTRL+SHIFT+F9");
+    bind(FOCUS_HOLD, "L-ALT+MOUSE_4");
+    struct Case {
+        std::vector<SpecialKey> held;
+        std::function<void(FakeListeners&, bool)> press;  // true: down
+        std::vector<std::string> fired;
+    };
+    const auto f6 = [](FakeListeners& f, bool down) {
+        down ? f.press(SpecialKey::f6) : f.release(SpecialKey::f6);
+    };
+    const auto f9 = [](FakeListeners& f, bool down) {
+        down ? f.press(SpecialKey::f9) : f.release(SpecialKey::f9);
+    };
+    const auto x1 = [](FakeListeners& f, bool down) { f.click(MouseButton::x1, down); };
+    const Case cases[] = {
+        {{}, f6, {"toggle"}},
+        {{SpecialKey::shift_l}, f6, {"toggle"}},
+        {{SpecialKey::ctrl_r, SpecialKey::shift_l, SpecialKey::alt_l}, f6, {"toggle"}},
+        {{}, f9, {}},
+        {{SpecialKey::ctrl_l}, f9, {}},
+        {{SpecialKey::ctrl_l, SpecialKey::shift_r}, f9, {"hold_start", "hold_end"}},
+        {{SpecialKey::shift_l, SpecialKey::ctrl_r}, f9, {"hold_start", "hold_end"}},
+        {{SpecialKey::ctrl_l, SpecialKey::shift_l, SpecialKey::alt_l},
+         f9,
+         {"hold_start", "hold_end"}},
+        {{SpecialKey::alt_l}, x1, {"focus_start L-ALT+MOUSE_4", "focus_end"}},
+        {{SpecialKey::alt_r}, x1, {}},
+        {{}, x1, {}},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (SpecialKey key : c.held) {
+            fakes.press(key);
+            trace += dravolin::describe(key) + " ";
+        }
+        SCOPED_TRACE(trace);
+        c.press(fakes, true);
+        c.press(fakes, false);
+        for (SpecialKey key : c.held) fakes.release(key);
+        EXPECT_EQ(take(), c.fired);
+    }
+    // The hold ends when the base goes up, though the modifiers were let go first.
+    fakes.press(SpecialKey::ctrl_l);
+    fakes.press(SpecialKey::shift_l);
+    fakes.press(SpecialKey::f9);
+    fakes.release(SpecialKey::ctrl_l);
+    fakes.release(SpecialKey::shift_l);
+    EXPECT_TRUE(manager.is_active(HOLD));
+    fakes.release(SpecialKey::f9);
+    EXPECT_THAT(take(), ElementsAre("hold_start", "hold_end"));
+}
+
+// A slot's capture binds the chord pressed, whose name is stored and read back; a wheel notch
+// on a hold starts and ends it at once.
+TEST_F(HotkeyManagerTest, ASlotCapturesAChordAndTheWheel) {
+    manager.start_capture(HOLD);
+    fakes.press(SpecialKey::ctrl_l);
+    fakes.press(SpecialKey::f9);
+    fakes.release(SpecialKey::f9);
+    fakes.release(SpecialKey::ctrl_l);
+    EXPECT_EQ(manager.get_hotkey(HOLD), named("CTRL+F9"));
+    manager.start_capture(TOGGLE);
+    fakes.turn(dravolin::MouseWheel::down);
+    EXPECT_EQ(manager.get_hotkey(TOGGLE), named("WHEEL_DOWN"));
+    EXPECT_THAT(take(), ElementsAre("captured hold CTRL+F9", "captured toggle WHEEL_DOWN"));
+
+    const ordered_json config = manager.get_config();
+    EXPECT_EQ(config["hold"]["key"].dump(), R"({"name":"CTRL+F9","is_mouse":false})");
+    manager.set_hotkeys({});
+    manager.set_config(config);
+    EXPECT_EQ(manager.get_hotkey(HOLD), named("CTRL+F9"));
+
+    manager.set_enabled(HOLD, true);
+    bind(HOLD, "WHEEL_UP");
+    fakes.turn(dravolin::MouseWheel::down);
+    fakes.turn(dravolin::MouseWheel::up);
+    EXPECT_FALSE(manager.is_active(HOLD));
+    EXPECT_THAT(take(), ElementsAre("toggle", "hold_start", "hold_end"));
+}
+
 TEST_F(HotkeyManagerTest, FocusHoldStartReportsTheConfiguredKeyNotTheEvent) {
     bind(FOCUS_HOLD, "A");
     fakes.press(KeyCode{"A", 65});  // typed with Shift

@@ -60,6 +60,26 @@ void expect_press(const std::vector<FakeInjection::Call>& calls, bool is_button,
     }
 }
 
+// One note the held-input record should hold, in order.
+struct ExpectedNote {
+    bool down;
+    const char* name;
+    bool is_button;
+    std::size_t injected_before;
+};
+
+void expect_notes(const FakeHeldInput& record, const std::vector<ExpectedNote>& expected) {
+    auto notes = record.notes();
+    ASSERT_EQ(notes.size(), expected.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes[i].down, expected[i].down);
+        EXPECT_EQ(notes[i].name, expected[i].name);
+        EXPECT_EQ(notes[i].is_button, expected[i].is_button);
+        EXPECT_EQ(notes[i].injected_before, expected[i].injected_before);
+    }
+}
+
 }  // namespace
 
 TEST(InputHandlerVocabulary, ActionNamesReachTheBackendAsCanonicalKeysOrButtons) {
@@ -200,13 +220,14 @@ TEST(InputHandlerCanPress, AnswersAsThePressDoesWithoutSendingAnything) {
     };
     // The names this fake lacks: "ESCAPE" reaches it as "esc", "middle_click" as the button
     // "middle".
-    HandlerOnFake h({"notakey", "ctrl+a", "???", "vk_999", "mouse_9", "middle", "esc"});
+    // A chord is pressable when each of its keys is.
+    HandlerOnFake h({"notakey", "ctrl+foo", "???", "vk_999", "mouse_9", "middle", "esc"});
     const Case cases[] = {
         {"a", true},          {" Return ", true},    {"ESCAPE", false},       {"spacebar", true},
         {"Left Click", true}, {"mouse_right", true}, {"mouse_4", true},       {"left", true},
-        {"notakey", false},   {"NotAKey", false},    {"ctrl+a", false},       {"???", false},
+        {"notakey", false},   {"NotAKey", false},    {"ctrl+foo", false},     {"???", false},
         {"vk_999", false},    {"mouse_9", false},    {"middle_click", false}, {"", false},
-        {" \t ", false},
+        {" \t ", false},      {"ctrl+a", true},      {"shift+escape", false}, {"wheel_down", true},
     };
     testing::internal::CaptureStdout();
     for (const Case& c : cases) {
@@ -267,25 +288,57 @@ TEST(InputHandlerHeldInput, EachPressIsNotedBeforeItsDownAndForgottenAfterItsUp)
     h.handler->perform_action("mouse_left", 0.0);
     h.handler->perform_action("nokey", 0.0);
 
-    struct Expected {
-        bool down;
-        const char* name;
-        bool is_button;
-        std::size_t injected_before;
+    expect_notes(*record, {
+                              {true, "shift", false, 0},
+                              {false, "shift", false, 2},
+                              {true, "left", true, 2},
+                              {false, "left", true, 4},
+                              {true, "nokey", false, 4},
+                              {false, "nokey", false, 5},
+                          });
+}
+
+// A chord goes down modifiers first in the order written and up in reverse, each key noted
+// before its own down and forgotten after its own up; a key that fails to go down lets go of
+// those before it. A wheel notch leaves nothing down and is never noted.
+TEST(InputHandlerHeldInput, EveryKeyOfAChordIsNotedBeforeItsDown) {
+    HandlerOnFake h({"f5"});
+    auto owned = std::make_unique<FakeHeldInput>(h.fake);
+    FakeHeldInput* record = owned.get();
+    h.handler->take_over_held_input(std::move(owned));
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(h.handler->perform_action("ctrl+shift+a", 0.0));
+    EXPECT_FALSE(h.handler->perform_action("ctrl+f5", 0.0));
+    EXPECT_TRUE(h.handler->perform_action("wheel_down", 0.0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[InputHandler] Unknown key: f5\n");
+
+    const std::vector<std::pair<Kind, std::string>> sent = {
+        {Kind::KEY_DOWN, "ctrl"},     {Kind::KEY_DOWN, "shift"},
+        {Kind::KEY_DOWN, "a"},        {Kind::KEY_UP, "a"},
+        {Kind::KEY_UP, "shift"},      {Kind::KEY_UP, "ctrl"},
+        {Kind::KEY_DOWN, "ctrl"},     {Kind::KEY_DOWN, "f5"},
+        {Kind::KEY_UP, "ctrl"},       {Kind::KEY_DOWN, "wheel_down"},
+        {Kind::KEY_UP, "wheel_down"},
     };
-    const Expected expected[] = {
-        {true, "shift", false, 0}, {false, "shift", false, 2}, {true, "left", true, 2},
-        {false, "left", true, 4},  {true, "nokey", false, 4},  {false, "nokey", false, 5},
-    };
-    auto notes = record->notes();
-    ASSERT_EQ(notes.size(), std::size(expected));
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(notes[i].down, expected[i].down);
-        EXPECT_EQ(notes[i].name, expected[i].name);
-        EXPECT_EQ(notes[i].is_button, expected[i].is_button);
-        EXPECT_EQ(notes[i].injected_before, expected[i].injected_before);
+    auto calls = h.fake->calls();
+    ASSERT_EQ(calls.size(), sent.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(std::pair(calls[i].kind, calls[i].name), sent[i]) << i;
     }
+
+    expect_notes(*record, {
+                              {true, "ctrl", false, 0},
+                              {true, "shift", false, 1},
+                              {true, "a", false, 2},
+                              {false, "a", false, 4},
+                              {false, "shift", false, 5},
+                              {false, "ctrl", false, 6},
+                              {true, "ctrl", false, 6},
+                              {true, "f5", false, 7},
+                              {false, "f5", false, 8},
+                              {false, "ctrl", false, 9},
+                          });
 }
 
 // Taking over releases what the record says an ended run left held, names it in one line, and

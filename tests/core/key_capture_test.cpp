@@ -18,6 +18,7 @@ using dravolin::HotkeyCaptureManager;
 using dravolin::HotkeySlot;
 using dravolin::Key;
 using dravolin::KeyCapture;
+using dravolin::KeyCode;
 using dravolin::ListenerPress;
 using dravolin::MouseButton;
 using dravolin::SpecialKey;
@@ -235,4 +236,109 @@ TEST(KeyCapture, TheKeyListsCaptureIsGivenUpByEscapeAndLeftClicks) {
     fakes.press(SpecialKey::esc);
     EXPECT_EQ(fired, std::vector<std::string>{"toggle"});
     manager.stop();
+}
+
+// Modifiers held when a key, button or wheel notch is pressed are taken with it, in the order
+// they went down and without their sides; a modifier pressed and released alone is taken on its
+// release, as reported. Escape gives up whatever is held.
+TEST(KeyCapture, ModifiersHeldMakeAChordAndAModifierAloneIsTakenOnItsRelease) {
+    using dravolin::MouseWheel;
+    struct Step {
+        bool press;
+        ListenerPress what;
+    };
+    const auto down = [](SpecialKey key) { return Step{true, ListenerPress::of_key(key)}; };
+    const auto up = [](SpecialKey key) { return Step{false, ListenerPress::of_key(key)}; };
+    const auto click = [](int x, MouseButton button) {
+        return Step{true, ListenerPress::of_button(x, 210, button)};
+    };
+    const auto turn = [](MouseWheel wheel) { return Step{true, ListenerPress::of_wheel(wheel)}; };
+    struct Case {
+        std::vector<Step> steps;
+        Outcome last;
+        std::string taken;  // the key taken, when the last outcome is `taken`
+    };
+    const Case cases[] = {
+        {{down(SpecialKey::ctrl_l), down(SpecialKey::f5)}, Outcome::taken, "CTRL+F5"},
+        {{down(SpecialKey::shift_r), down(SpecialKey::ctrl_l), down(SpecialKey::shift_l),
+          Step{true, ListenerPress::of_key(KeyCode{"a", 65})}},
+         Outcome::taken,
+         "SHIFT+CTRL+A"},
+        {{down(SpecialKey::alt_l), click(0, MouseButton::x1)}, Outcome::taken, "ALT+MOUSE_4"},
+        // A left press on the capture's own control still clicks it; elsewhere it is the key.
+        {{down(SpecialKey::ctrl_l), click(120, MouseButton::left)}, Outcome::ignored, ""},
+        {{down(SpecialKey::ctrl_l), click(300, MouseButton::left)},
+         Outcome::taken,
+         "CTRL+MOUSE_LEFT"},
+        {{turn(MouseWheel::up)}, Outcome::taken, "WHEEL_UP"},
+        {{down(SpecialKey::cmd_l), turn(MouseWheel::down)}, Outcome::taken, "WIN+WHEEL_DOWN"},
+        {{down(SpecialKey::shift_l), up(SpecialKey::shift_l)}, Outcome::taken, "L-SHIFT"},
+        {{down(SpecialKey::ctrl_r), down(SpecialKey::ctrl_r), up(SpecialKey::ctrl_r)},
+         Outcome::taken,
+         "R-CTRL"},  // auto-repeat changes nothing
+        // Two modifiers are no modifier alone; once both are up the capture starts afresh.
+        {{down(SpecialKey::ctrl_l), down(SpecialKey::shift_l), up(SpecialKey::shift_l),
+          up(SpecialKey::ctrl_l)},
+         Outcome::idle,
+         ""},
+        {{down(SpecialKey::ctrl_l), down(SpecialKey::shift_l), up(SpecialKey::shift_l),
+          up(SpecialKey::ctrl_l), down(SpecialKey::f5)},
+         Outcome::taken,
+         "F5"},
+        {{down(SpecialKey::ctrl_l), down(SpecialKey::shift_l), up(SpecialKey::ctrl_l),
+          down(SpecialKey::f5)},
+         Outcome::taken,
+         "SHIFT+F5"},
+        // Held from before the capture: its release is no part of it.
+        {{up(SpecialKey::alt_l), down(SpecialKey::f5)}, Outcome::taken, "F5"},
+        {{down(SpecialKey::ctrl_l), down(SpecialKey::esc)}, Outcome::given_up, ""},
+    };
+    for (const Case& c : cases) {
+        KeyCapture capture;
+        capture.start({BUTTON});
+        Outcome last = Outcome::idle;
+        std::string trace;
+        for (const Step& step : c.steps) {
+            trace += (step.press ? " +" : " -") + step.what.key.display_name();
+            last = step.press ? capture.offer(step.what) : capture.offer_release(step.what.report);
+        }
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(capture.is_waiting(), c.last != Outcome::taken && c.last != Outcome::given_up);
+        if (c.last == Outcome::taken) {
+            EXPECT_EQ(capture.taken_key()->display_name(), c.taken);
+        }
+    }
+}
+
+// The route hands the key list a chord and a wheel notch; the modifiers pressed for it fire no
+// hotkey, even the one bound to a modifier.
+TEST(KeyCapture, TheKeyListTakesChordsAndTheWheel) {
+    FakeListeners fakes;
+    HotkeyCaptureManager manager(fakes.factory());
+    std::vector<std::string> fired;
+    manager.on_toggle([&] { fired.push_back("toggle"); });
+    manager.set_hotkey(HotkeySlot::toggle, Key::parse_display_name("L-CTRL"));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager.start());
+    std::vector<std::string> listed;
+    auto to_key_list = [&](const std::optional<Key>& key) {
+        listed.push_back(key ? key->display_name() : "given up");
+    };
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    fakes.press(SpecialKey::ctrl_l);
+    fakes.press(KeyCode{"a", 65});
+    fakes.release(KeyCode{"a", 65});
+    fakes.release(SpecialKey::ctrl_l);
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    fakes.turn(dravolin::MouseWheel::right);
+    ASSERT_TRUE(manager.start_key_list_capture({}, to_key_list));
+    fakes.press(SpecialKey::alt_r);
+    fakes.release(SpecialKey::alt_r);
+    EXPECT_EQ(listed, (std::vector<std::string>{"CTRL+A", "WHEEL_RIGHT", "R-ALT"}));
+    EXPECT_TRUE(fired.empty());
+    fakes.press(SpecialKey::ctrl_l);
+    EXPECT_EQ(fired, std::vector<std::string>{"toggle"});
+    manager.stop();
+    testing::internal::GetCapturedStdout();
 }

@@ -203,6 +203,12 @@ TEST(KeyMatches, ComparesByIdentityCharacterOrCode) {
         {"MOUSE_LEFT", SpecialKey::f6, false},
         {"LEFT", MouseButton::left, false},  // the arrow is not the button
         {"ENTER", MouseButton::left, false},
+        {"WHEEL_UP", dravolin::MouseWheel::up, true},
+        {"WHEEL_UP", dravolin::MouseWheel::down, false},
+        {"WHEEL_UP", SpecialKey::up, false},
+        // A report names one key: whether the modifiers are held is the caller's to know.
+        {"CTRL+A", code("a", 65), false},
+        {"CTRL+F6", SpecialKey::f6, false},
     };
     for (const auto& c : cases) {
         auto bound = Key::parse_display_name(c.bound);
@@ -223,7 +229,8 @@ TEST(KeyMatches, CharactersDecideBeforeCodesAndUnknownKeysNeverMatch) {
 TEST(KeyStoredForm, RoundTripsEveryRecognisedName) {
     Stored stored;
     for (const char* name : {"F6", "ESC", "R-WIN", "SPACE", "A", "7", "VK_65", "\u00C9",
-                             "MOUSE_LEFT", "MOUSE_MIDDLE", "MOUSE_5", "F13", "ALT_GR"}) {
+                             "MOUSE_LEFT", "MOUSE_MIDDLE", "MOUSE_5", "F13", "ALT_GR", "WHEEL_DOWN",
+                             "CTRL+SHIFT+F5", "L-ALT+A", "CTRL+MOUSE_LEFT", "SHIFT+WHEEL_UP"}) {
         auto key = Key::parse_display_name(name);
         ASSERT_TRUE(key) << name;
         auto dict = stored.saved(*key);

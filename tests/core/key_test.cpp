@@ -129,6 +129,121 @@ TEST(KeyParse, NamesBecomeTheirKindOfKey) {
     EXPECT_FALSE(Key::parse_button("mouse_left").has_value());
 }
 
+// Modifiers joined to one other key by "+" are a chord, named as written and rebuilt from the
+// name a capture stores; anything else with a "+" stays one name, which no backend presses.
+TEST(KeyChord, ModifiersAndOneKeyMakeAChordNamedInWrittenOrder) {
+    struct Case {
+        const char* written;
+        std::string name;     // canonical
+        std::string display;  // as a hotkey slot stores it
+        std::vector<std::string> parts;
+        bool is_click;
+    };
+    const Case cases[] = {
+        {"Ctrl + A", "ctrl+a", "CTRL+A", {"ctrl", "a"}, false},
+        {"shift+1", "shift+1", "SHIFT+1", {"shift", "1"}, false},
+        {"ctrl+shift+f5", "ctrl+shift+f5", "CTRL+SHIFT+F5", {"ctrl", "shift", "f5"}, false},
+        {"SHIFT+CTRL+F5", "shift+ctrl+f5", "SHIFT+CTRL+F5", {"shift", "ctrl", "f5"}, false},
+        {"control+a", "ctrl+a", "CTRL+A", {"ctrl", "a"}, false},
+        {"r-ctrl+shift_l+Tab",
+         "r-ctrl+l-shift+tab",
+         "R-CTRL+L-SHIFT+TAB",
+         {"r-ctrl", "l-shift", "tab"},
+         false},
+        {"win+d", "win+d", "WIN+D", {"win", "d"}, false},
+        {"alt++", "alt++", "ALT++", {"alt", "+"}, false},
+        {"ctrl+vk_65", "ctrl+vk_65", "CTRL+VK_65", {"ctrl", "vk_65"}, false},
+        {"ctrl+mouse_left", "ctrl+mouse_left", "CTRL+MOUSE_LEFT", {"ctrl", "left"}, true},
+        {"Shift+Left Click", "shift+mouse_left", "SHIFT+MOUSE_LEFT", {"shift", "left"}, true},
+        {"alt+mouse_4", "alt+mouse_4", "ALT+MOUSE_4", {"alt", "mouse_4"}, true},
+        {"ctrl+wheel_up", "ctrl+wheel_up", "CTRL+WHEEL_UP", {"ctrl", "wheel_up"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Key key = Key::parse_key(c.written);
+        EXPECT_EQ(Key::parse_action(c.written), key);
+        EXPECT_EQ(key.name(), c.name);
+        EXPECT_EQ(key.press_name(), c.name);
+        EXPECT_EQ(key.display_name(), c.display);
+        EXPECT_EQ(key.is_click(), c.is_click) << "a click lands under the pointer";
+        EXPECT_FALSE(key.has_button_name());
+        std::vector<std::string> parts;
+        for (const Key& part : key.parts()) parts.push_back(part.press_name());
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(Key::parse_display_name(c.display), key);
+        EXPECT_EQ(Key::parse_display_name(c.name), key) << "any case";
+        EXPECT_EQ(Key::parse_key(c.name), key);
+    }
+    EXPECT_NE(Key::parse_key("ctrl+shift+a"), Key::parse_key("shift+ctrl+a")) << "order is kept";
+    EXPECT_NE(Key::parse_key("ctrl+a"), Key::parse_key("a"));
+}
+
+TEST(KeyChord, AnythingElseWithAPlusIsOneName) {
+    const std::pair<const char*, Key::Value> cases[] = {
+        {"+", CharacterKey{U'+'}},
+        {"a+", PlatformKeyName{"a+"}},
+        {"+a", PlatformKeyName{"+a"}},
+        {"ctrl+", PlatformKeyName{"ctrl+"}},
+        {"ctrl+foo", PlatformKeyName{"ctrl+foo"}},            // an unknown base
+        {"ctrl+kp_enter", PlatformKeyName{"ctrl+kp_enter"}},  // known to X, not to the tables
+        {"a+b", PlatformKeyName{"a+b"}},                      // no modifier before the key
+        {"ctrl+shift", PlatformKeyName{"ctrl+shift"}},        // no key to press with them
+        {"ctrl+ctrl+a", PlatformKeyName{"ctrl+ctrl+a"}},      // a modifier twice
+        {"alt_gr+a", PlatformKeyName{"alt_gr+a"}},            // Alt Gr types, it is no modifier
+        {"ctrl+a+b", PlatformKeyName{"ctrl+a+b"}},
+    };
+    for (const auto& [written, value] : cases) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(Key::parse_key(written).value(), value);
+        EXPECT_EQ(Key::parse_action(written).value(), value);
+    }
+    EXPECT_FALSE(Key::parse_display_name("CTRL+FOO").has_value());
+    EXPECT_FALSE(Key::parse_display_name("CTRL+").has_value());
+    EXPECT_FALSE(Key::parse_display_name("CTRL+SHIFT").has_value());
+}
+
+TEST(KeyWheel, EachNotchHasItsNamesAndMatchesItsReportOnly) {
+    const std::pair<MouseWheel, std::string> wheels[] = {{MouseWheel::up, "wheel_up"},
+                                                         {MouseWheel::down, "wheel_down"},
+                                                         {MouseWheel::left, "wheel_left"},
+                                                         {MouseWheel::right, "wheel_right"}};
+    for (const auto& [wheel, name] : wheels) {
+        SCOPED_TRACE(name);
+        const Key key = Key::wheel(wheel);
+        EXPECT_EQ(key.name(), name);
+        EXPECT_EQ(key.press_name(), name);
+        EXPECT_EQ(key.display_name(), to_upper_unicode(name));
+        EXPECT_EQ(Key::parse_key(" " + to_upper_unicode(name)), key);
+        EXPECT_EQ(Key::parse_action(name), key);
+        EXPECT_EQ(Key::parse_display_name(key.display_name()), key);
+        EXPECT_EQ(Key::from_report(wheel), key);
+        EXPECT_TRUE(key.is_click()) << "it turns whatever is under the pointer";
+        EXPECT_TRUE(key.is_wheel());
+        EXPECT_FALSE(key.has_button_name());
+        for (const auto& [other, other_name] : wheels) {
+            EXPECT_EQ(key.matches(other), other == wheel) << other_name;
+        }
+        EXPECT_FALSE(key.matches(MouseButton::middle));
+        EXPECT_EQ(describe(wheel), "Wheel." + name.substr(6));
+    }
+}
+
+// A chord's unsided modifier is held by either side; a sided one by that side only.
+TEST(KeyChord, AModifierIsCoveredByItsSidesWhenUnsided) {
+    using enum SpecialKey;
+    EXPECT_TRUE(modifier_covers(ctrl, ctrl_l));
+    EXPECT_TRUE(modifier_covers(ctrl, ctrl_r));
+    EXPECT_TRUE(modifier_covers(ctrl_l, ctrl_l));
+    EXPECT_FALSE(modifier_covers(ctrl_l, ctrl_r));
+    EXPECT_TRUE(modifier_covers(ctrl_l, ctrl)) << "a platform that reports no side";
+    EXPECT_FALSE(modifier_covers(ctrl, shift_l));
+    EXPECT_FALSE(modifier_covers(cmd, alt_l));
+    for (SpecialKey key : {shift_r, ctrl_l, alt_r, cmd_l}) EXPECT_TRUE(is_modifier(key));
+    for (SpecialKey key : {alt_gr, caps_lock, f1}) EXPECT_FALSE(is_modifier(key));
+    EXPECT_EQ(unsided_modifier(shift_r), shift);
+    EXPECT_EQ(unsided_modifier(f1), f1);
+}
+
 // A listed key keeps its text as written and carries the key that text presses; a captured one
 // is written as the key list names it and stays the key captured, down to its report's code.
 TEST(ListedKey, KeepsTheTextWrittenAndTheKeyItPresses) {

@@ -417,11 +417,11 @@ TEST(SpammerActions, NewKeysReachTheWorkerAtItsNextPass) {
 // one pressable name or a quick action is enough.
 TEST(SpammerActions, CanPressAnyActionAsksTheParsedActions) {
     Engine engine;
-    engine.injection->set_unknown_names({"ctrl+a", "zz"});
+    engine.injection->set_unknown_names({"ctrl+foo", "zz"});
     EXPECT_FALSE(engine.spammer.can_press_any_action()) << "nothing listed";
-    engine.spammer.set_keys(dravolin::parse_listed_keys({"ctrl+a", "zz"}));
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"ctrl+foo", "zz"}));
     EXPECT_FALSE(engine.spammer.can_press_any_action());
-    engine.spammer.set_keys(dravolin::parse_listed_keys({"ctrl+a", "q"}));
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"ctrl+foo", "q"}));
     EXPECT_TRUE(engine.spammer.can_press_any_action());
     engine.spammer.set_keys(dravolin::parse_listed_keys({"zz"}));
     engine.spammer.set_quick_actions(false, true, false);

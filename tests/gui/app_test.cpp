@@ -1809,7 +1809,7 @@ class AppTest : public QObject {
     // that can be pressed gives it something to press.
     void a_run_that_can_press_nothing_says_so_and_sends_nothing() {
         Rig rig;
-        const QStringList unpressable{"NotAKey", "ctrl+a", "???", "vk_999", "mouse_9"};
+        const QStringList unpressable{"NotAKey", "ctrl+foo", "???", "vk_999", "mouse_9"};
         std::set<std::string> unknown;
         for (const QString& name : unpressable) unknown.insert(name.toLower().toStdString());
         rig.injection->set_unknown_names(unknown);

@@ -134,9 +134,13 @@ class OwnWindowGateTest : public QObject {
                                           static_cast<pid_t>(run.process().processId());
     }
 
-    // A terminal titled `title` that only echoes what it is typed, brought to the front.
-    void _open_terminal(const std::string& title) {
-        pid_t pid = spawn({"xterm", "-T", title, "-e", "cat"});
+    // A terminal titled `title` that runs `command` (by default one that only echoes what it is
+    // typed), brought to the front.
+    void _open_terminal(const std::string& title,
+                        const std::vector<std::string>& command = {"cat"}) {
+        std::vector<std::string> arguments = {"xterm", "-T", title, "-e"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        pid_t pid = spawn(arguments);
         QVERIFY(pid > 0);
         _terminals.push_back(pid);
         QVERIFY(QTest::qWaitFor(
@@ -340,6 +344,66 @@ class OwnWindowGateTest : public QObject {
         _close(run);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(run.profile_snapshot(), files);
+    }
+
+    // A chord holds its modifier around its key: "shift+a" types capitals into the terminal, and
+    // once the run stops Shift is up on the X server's keyboard.
+    void a_chord_types_a_capital_and_leaves_shift_up() {
+        ProgramRun run({{"Chord.json", profile_text("Chord", {"shift+a"}, "")}});
+        QVERIFY(run.start(_display));
+        QTemporaryDir folder;
+        const QString typed = folder.filePath("typed");
+        // Without line editing, each character reaches the file as it is typed.
+        _open_terminal(
+            "Chord Terminal",
+            {"sh", "-c", "stty -icanon -echo; exec cat > '" + typed.toStdString() + "'"});
+        QFile file(typed);
+        QVERIFY(QTest::qWaitFor([&] { return file.exists(); }, PATIENCE_MS));
+        QCOMPARE(run_command_line(run.environment(), {"--start"}).status, 0);
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(typed).size() >= 4; }, PATIENCE_MS));
+        QCOMPARE(run_command_line(run.environment(), {"--stop"}).status, 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QCOMPARE(text, QByteArray(text.size(), 'A'));
+
+        char keys[32] = {};
+        XQueryKeymap(_display, keys);
+        for (KeySym shift : {XK_Shift_L, XK_Shift_R}) {
+            const unsigned code = XKeysymToKeycode(_display, shift);
+            QVERIFY2(!(keys[code / 8] & (1 << (code % 8))), "Shift is still down");
+        }
+        _close(run);
+    }
+
+    // "wheel_down" turns the wheel one notch a press, as button 5 pressed and released; like a
+    // click it never turns over the program's own window.
+    void the_wheel_turns_a_notch_a_press_and_never_over_this_program() {
+        ProgramRun run({{"Wheel.json", profile_text("Wheel", {"wheel_down"}, "")}});
+        QVERIFY(run.start(_display));
+        QTest::qWait(300);  // drawn
+        auto remove = _button_point(*run.window(), "accent_red", 40);
+        QVERIFY2(remove, "no Delete button in the window's picture");
+        _open_terminal("Wheel Terminal");
+        xdotool({"search", "--name", "Wheel Terminal", "windowmove", "--sync", "760", "640"});
+        xdotool({"mousemove", QString::number(remove->x()), QString::number(remove->y())});
+        QVERIFY2(_pointer_on_program(run), "the terminal covers the Delete button");
+        _recorder->clear();
+
+        QCOMPARE(run_command_line(run.environment(), {"--start"}).status, 0);
+        QVERIFY(QTest::qWaitFor([&] { return run.output().contains("[Spammer] Clicks held back"); },
+                                PATIENCE_MS));
+        QTest::qWait(500);
+        QCOMPARE(_button_presses(), std::size_t(0));
+
+        xdotool({"mousemove", "1000", "800"});  // onto the terminal
+        QVERIFY(QTest::qWaitFor([&] { return _button_presses() >= 3; }, PATIENCE_MS));
+        QCOMPARE(run_command_line(run.environment(), {"--stop"}).status, 0);
+        QVERIFY(QTest::qWaitFor([&] { return every_down_has_its_up(_recorder->events()); }, 2000));
+        for (const auto& event : _recorder->events()) {
+            if (event.is_button) QCOMPARE(event.detail, 5u);
+        }
+        _close(run);
     }
 
     // The player switches from the game to a chat window in the middle of a pass of 21 keys:

@@ -58,6 +58,15 @@ void send_xbutton(WORD which, ULONG_PTR extra_info) {
     ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
 }
 
+void send_wheel(DWORD flags, int delta, ULONG_PTR extra_info) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    input.mi.dwFlags = flags;
+    input.mi.dwExtraInfo = extra_info;
+    ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+}
+
 // What the listeners report, as text, in order.
 class Reports {
   public:
@@ -133,12 +142,32 @@ TEST(HookListeners, MouseButtonsWithoutTheMarkerAreReportedAndMarkedOnesAreNot) 
     Reports reports;
     auto listener = dravolin::platform_listener_factory().mouse();
     ASSERT_TRUE(listener->start(MouseHandlers{[&](int, int, MouseButton button, bool pressed) {
-        reports.add(Key::button(button).display_name() + (pressed ? " down" : " up"));
-    }}));
+                                                  reports.add(Key::button(button).display_name() +
+                                                              (pressed ? " down" : " up"));
+                                              },
+                                              {}}));
     send_xbutton(XBUTTON1, INJECTED_EVENT_MARKER);
     send_xbutton(XBUTTON2, NO_MARKER);
     ASSERT_TRUE(wait_until([&] { return reports.has("MOUSE_5 up"); }));
     EXPECT_THAT(reports.all(), ElementsAre("MOUSE_5 down", "MOUSE_5 up"));
+}
+
+// Each wheel message is one notch the way its delta's sign says; marked ones are this
+// program's own.
+TEST(HookListeners, WheelTurnsAreReportedByTheirSign) {
+    Reports reports;
+    auto listener = dravolin::platform_listener_factory().mouse();
+    ASSERT_TRUE(listener->start(MouseHandlers{{}, [&](int, int, dravolin::MouseWheel wheel) {
+                                                  reports.add(Key::wheel(wheel).display_name());
+                                              }}));
+    send_wheel(MOUSEEVENTF_WHEEL, WHEEL_DELTA, INJECTED_EVENT_MARKER);
+    send_wheel(MOUSEEVENTF_WHEEL, -WHEEL_DELTA, NO_MARKER);
+    send_wheel(MOUSEEVENTF_WHEEL, WHEEL_DELTA, NO_MARKER);
+    send_wheel(MOUSEEVENTF_HWHEEL, -WHEEL_DELTA, NO_MARKER);
+    send_wheel(MOUSEEVENTF_HWHEEL, WHEEL_DELTA, NO_MARKER);
+    ASSERT_TRUE(wait_until([&] { return reports.has("WHEEL_RIGHT"); }));
+    EXPECT_THAT(reports.all(), ElementsAre("WHEEL_DOWN", "WHEEL_UP", "WHEEL_LEFT", "WHEEL_RIGHT"));
+    listener->stop();
 }
 
 TEST(HookListeners, TheHotkeyManagerToggleFiresOnlyForUnmarkedInput) {

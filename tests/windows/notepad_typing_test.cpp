@@ -10,14 +10,17 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "core/engine/input_handler.hpp"
 #include "core/engine/spammer.hpp"
 #include "core/platform/win32/win32_windowing.hpp"
 #include "desktop_windows.hpp"
 
+using dravolin::InputHandler;
 using dravolin::Spammer;
 using dravolin::SpammerConfig;
 using dravolin::test_windows::Notepad;
@@ -51,22 +54,49 @@ std::string read_saved_text(const std::filesystem::path& file) {
     return bytes;
 }
 
+// Saves and reads back what Notepad holds, once something is there.
+std::string saved_text(const std::filesystem::path& file) {
+    press_save();
+    std::string text;
+    pump_until(
+        [&] {
+            text = read_saved_text(file);
+            return !text.empty();
+        },
+        10s);
+    return text;
+}
+
+// Notepad in front with an empty file of its own, in a folder removed afterwards.
+class NotepadTyping : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder);
+        std::ofstream(file).close();
+        notepad = std::make_unique<Notepad>(file);
+        ASSERT_NE(notepad->window, nullptr) << "Notepad's window never appeared";
+        ASSERT_TRUE(dravolin::test_windows::bring_to_front(notepad->window));
+        // Another process's window: the engine may type into it.
+        EXPECT_EQ(dravolin::Win32Windowing().foreground_is_own(), std::optional<bool>(false));
+        EXPECT_FALSE(dravolin::Win32Windowing().foreground_is_elevated());  // no administrator's
+    }
+
+    void TearDown() override {
+        notepad.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("dravolin-notepad-" + std::to_string(GetCurrentProcessId()));
+    const std::filesystem::path file = folder / "typed.txt";
+    std::unique_ptr<Notepad> notepad;
+};
+
 }  // namespace
 
-TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("dravolin-notepad-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "typed.txt";
-    std::ofstream(file).close();
-
-    Notepad notepad(file);
-    ASSERT_NE(notepad.window, nullptr) << "Notepad's window never appeared";
-    ASSERT_TRUE(dravolin::test_windows::bring_to_front(notepad.window));
-    // Another process's window: the engine may type into it.
-    EXPECT_EQ(dravolin::Win32Windowing().foreground_is_own(), std::optional<bool>(false));
-    EXPECT_FALSE(dravolin::Win32Windowing().foreground_is_elevated());  // not an administrator's
-
+TEST_F(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
     std::mutex mutex;
     std::map<std::string, int> pressed;
     Spammer spammer;
@@ -91,15 +121,8 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
     spammer.stop();
     ASSERT_TRUE(enough) << "the engine pressed too little in 30 s";
 
-    press_save();
-    std::string text;
-    ASSERT_TRUE(pump_until(
-        [&] {
-            text = read_saved_text(file);
-            return !text.empty();
-        },
-        10s))
-        << "Notepad saved nothing";
+    const std::string text = saved_text(file);
+    ASSERT_FALSE(text.empty()) << "Notepad saved nothing";
 
     std::lock_guard lock(mutex);
     EXPECT_EQ(std::count(text.begin(), text.end(), 'a'), pressed["a"]) << text;
@@ -107,6 +130,18 @@ TEST(NotepadTyping, TheSavedTextHoldsEveryKeyTheEngineTyped) {
     EXPECT_EQ(std::count(text.begin(), text.end(), ' '), pressed["space"]) << text;
     EXPECT_EQ(text.size(), static_cast<std::size_t>(pressed["a"] + pressed["k"] + pressed["space"]))
         << "other characters in: " << text;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+}
+
+// Chords go by scan code with their modifiers held: "ctrl+a" selects what was typed, "shift+a"
+// replaces it with a capital, and Shift is up again for the next key.
+TEST_F(NotepadTyping, ChordsReachNotepadWithTheirModifiers) {
+    dravolin::Humanizer humanizer;
+    InputHandler handler(&humanizer);
+    for (const char* action : {"x", "y", "z", "ctrl+a", "shift+a", "b"}) {
+        EXPECT_TRUE(handler.perform_action(action, 0.03)) << action;
+        pump_until([] { return false; }, 50ms);
+    }
+    EXPECT_EQ(saved_text(file), "Ab");
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0) << "Shift is still down";
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL) & 0x8000, 0) << "Ctrl is still down";
 }

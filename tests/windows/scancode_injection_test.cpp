@@ -127,12 +127,13 @@ class ScancodeInjectionTest : public ::testing::Test {
         handler = std::make_unique<InputHandler>(&humanizer, std::make_unique<ScancodeInjection>());
     }
 
-    // The down and up events one action produced, both marked as this program's own.
-    std::vector<Seen> pressed(const std::string& action) {
+    // The `count` events one action produced (a down and an up by default), all marked as this
+    // program's own.
+    std::vector<Seen> pressed(const std::string& action, std::size_t count = 2) {
         hooks.clear();
         handler->perform_action(action, 0.01);
-        EXPECT_TRUE(hooks.wait_for(2, 5s)) << action;
-        hooks.wait_for(3, 100ms);  // a stray third event would show in the caller's checks
+        EXPECT_TRUE(hooks.wait_for(count, 5s)) << action;
+        hooks.wait_for(count + 1, 100ms);  // a stray event would show in the caller's checks
         auto seen = hooks.seen();
         for (const Seen& event : seen) {
             EXPECT_EQ(event.extra_info, dravolin::INJECTED_EVENT_MARKER) << action;
@@ -217,13 +218,59 @@ TEST_F(ScancodeInjectionTest, ButtonsAndExtraButtonsClickWithoutMovingThePointer
     EXPECT_EQ(after.y, before.y);
 }
 
+// A chord's modifiers go down by scan code in the order written, around its key, and come up in
+// reverse; the wheel turns one notch (WHEEL_DELTA, signed by the way it turns) a press, with
+// no event for the release.
+TEST_F(ScancodeInjectionTest, ChordsAndWheelNotchesArriveInOrder) {
+    struct Event {
+        WPARAM message;
+        DWORD code;  // keyboard: scan code; mouse: the signed turn in mouseData's high word
+        bool extended;
+    };
+    const WPARAM DOWN = WM_KEYDOWN, UP = WM_KEYUP;
+    struct Case {
+        const char* action;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"shift+a",
+         {{DOWN, 0x2A, false}, {DOWN, 0x1E, false}, {UP, 0x1E, false}, {UP, 0x2A, false}}},
+        {"r-ctrl+shift+f5",
+         {{DOWN, 0x1D, true},
+          {DOWN, 0x2A, false},
+          {DOWN, 0x3F, false},
+          {UP, 0x3F, false},
+          {UP, 0x2A, false},
+          {UP, 0x1D, true}}},
+        {"r-shift+up",
+         {{DOWN, 0x36, false}, {DOWN, 0x48, true}, {UP, 0x48, true}, {UP, 0x36, false}}},
+        {"wheel_up", {{WM_MOUSEWHEEL, WHEEL_DELTA, false}}},
+        {"wheel_down", {{WM_MOUSEWHEEL, static_cast<WORD>(-WHEEL_DELTA), false}}},
+        {"wheel_right", {{WM_MOUSEHWHEEL, WHEEL_DELTA, false}}},
+        {"wheel_left", {{WM_MOUSEHWHEEL, static_cast<WORD>(-WHEEL_DELTA), false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto seen = pressed(c.action, c.events.size());
+        ASSERT_EQ(seen.size(), c.events.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].message, c.events[i].message) << i;
+            EXPECT_EQ(seen[i].code, c.events[i].code) << i;
+            if (!seen[i].is_mouse) {
+                EXPECT_EQ((seen[i].flags & LLKHF_EXTENDED) != 0, c.events[i].extended) << i;
+            }
+        }
+    }
+}
+
 // Asked without pressing, the backend answers as the press then does, on the current layout.
 TEST_F(ScancodeInjectionTest, CanPressAnswersAsThePressDoes) {
     const std::pair<const char*, bool> cases[] = {
-        {"a", true},        {"Return", true},     {"spacebar", true},     {"pgdn", true},
-        {"vk_66", true},    {"left_click", true}, {"Middle Click", true}, {"mouse_4", true},
-        {"notakey", false}, {"ctrl+a", false},    {"???", false},         {"vk_999", false},
-        {"mouse_9", false}, {"ab", false},        {" ", false},
+        {"a", true},           {"Return", true},     {"spacebar", true},     {"pgdn", true},
+        {"vk_66", true},       {"left_click", true}, {"Middle Click", true}, {"mouse_4", true},
+        {"notakey", false},    {"ctrl+foo", false},  {"???", false},         {"vk_999", false},
+        {"mouse_9", false},    {"ab", false},        {" ", false},           {"ctrl+a", true},
+        {"alt+mouse_4", true}, {"wheel_down", true}, {"ctrl+shift", false},
     };
     for (const auto& [action, pressable] : cases) {
         SCOPED_TRACE(action);
@@ -231,7 +278,10 @@ TEST_F(ScancodeInjectionTest, CanPressAnswersAsThePressDoes) {
         EXPECT_EQ(handler->can_press(action), pressable);
         EXPECT_FALSE(hooks.wait_for(1, 50ms)) << "asking sends nothing";
         EXPECT_EQ(handler->perform_action(action, 0.0), pressable);
-        EXPECT_EQ(hooks.wait_for(2, pressable ? 5s : 100ms), pressable);
+        // A down and an up for each key of a chord; a wheel notch is one event.
+        const dravolin::Key key = dravolin::Key::parse_action(action);
+        const std::size_t events = key.is_wheel() ? 1 : 2 * key.parts().size();
+        EXPECT_EQ(hooks.wait_for(events, pressable ? 5s : 100ms), pressable);
     }
 }
 
@@ -269,6 +319,12 @@ TEST(ScancodeKeyNames, EverySpecialKeyRoundTripsThroughItsVirtualKey) {
     for (const dravolin::ButtonRow& row : dravolin::button_rows()) {
         EXPECT_TRUE(injection.can_press(dravolin::Key::button(row.button))) << row.display;
     }
+    for (auto wheel : {dravolin::MouseWheel::up, dravolin::MouseWheel::down,
+                       dravolin::MouseWheel::left, dravolin::MouseWheel::right}) {
+        EXPECT_TRUE(injection.can_press(dravolin::Key::wheel(wheel))) << describe(wheel);
+    }
+    EXPECT_FALSE(injection.can_press(dravolin::Key::parse_key("ctrl+a")))
+        << "a chord goes key by key through the handler";
 }
 
 TEST(ScancodePlatformSelection, HandlerPicksTheScanCodeBackend) {

@@ -149,6 +149,24 @@ TEST_F(XInputHotkeyTest, XdotoolClickEightIsCapturedAsMouse4) {
     EXPECT_TRUE(manager.get_hotkey(TOGGLE)->is_click());
 }
 
+// Held modifiers make the capture a chord, which then fires only with them; a wheel notch is
+// captured by turning the wheel.
+TEST_F(XInputHotkeyTest, XdotoolChordAndWheelAreCapturedAndTheChordFiresWithItsModifiers) {
+    manager.start_capture(TOGGLE);
+    xdotool("keydown ctrl keydown shift key F7 keyup shift keyup ctrl");
+    ASSERT_TRUE(wait_until([&] { return fired_count(1); }));
+    xdotool(
+        "key F7 keydown shift key F7 keyup shift keydown ctrl keydown shift key F7 keyup "
+        "shift keyup ctrl");
+    ASSERT_TRUE(wait_until([&] { return fired_count(2); }));
+    manager.set_hotkey(HOLD, std::nullopt);
+    manager.start_capture(HOLD);
+    xdotool("click 5");
+    ASSERT_TRUE(wait_until([&] { return fired_count(3); }));
+    EXPECT_THAT(fired(),
+                ElementsAre("captured toggle CTRL+SHIFT+F7", "toggle", "captured hold WHEEL_DOWN"));
+}
+
 // The listener's text form plus the virtual-key code that the text form leaves out.
 std::string identity(const ListenerKey& key) {
     const auto* code = std::get_if<KeyCode>(&key);
@@ -196,24 +214,30 @@ TEST(XInputKeyboardListener, TakesTheCharacterFromTheCurrentLayout) {
     EXPECT_THAT(reported, ElementsAre("'q' vk=81", "'\u0439' vk=81", "Key.f12"));
 }
 
-TEST(XInputMouseListener, ReportsTheFiveButtonsAndNotTheWheel) {
+// A wheel notch is a press and release of buttons 4 to 7: one report, on the press.
+TEST(XInputMouseListener, ReportsTheFiveButtonsAndTheWheelNotches) {
     std::mutex mutex;
     std::vector<std::string> clicks;
     auto listener = dravolin::platform_listener_factory().mouse();
-    ASSERT_TRUE(listener->start(
-        dravolin::MouseHandlers{[&](int, int, dravolin::MouseButton button, bool pressed) {
+    ASSERT_TRUE(listener->start(dravolin::MouseHandlers{
+        [&](int, int, dravolin::MouseButton button, bool pressed) {
             std::lock_guard lock(mutex);
             clicks.push_back(Key::button(button).display_name() + (pressed ? " down" : " up"));
+        },
+        [&](int, int, dravolin::MouseWheel wheel) {
+            std::lock_guard lock(mutex);
+            clicks.push_back(Key::wheel(wheel).display_name());
         }}));
-    xdotool("click 1 click 4 click 3 click 2 click 5 click 9");
+    xdotool("click 1 click 4 click 3 click 2 click 5 click 6 click 7 click 9");
     ASSERT_TRUE(wait_until([&] {
         std::lock_guard lock(mutex);
         return !clicks.empty() && clicks.back() == "MOUSE_5 up";
     }));
     std::lock_guard lock(mutex);
-    EXPECT_THAT(clicks, ElementsAre("MOUSE_LEFT down", "MOUSE_LEFT up", "MOUSE_RIGHT down",
-                                    "MOUSE_RIGHT up", "MOUSE_MIDDLE down", "MOUSE_MIDDLE up",
-                                    "MOUSE_5 down", "MOUSE_5 up"));
+    EXPECT_THAT(clicks,
+                ElementsAre("MOUSE_LEFT down", "MOUSE_LEFT up", "WHEEL_UP", "MOUSE_RIGHT down",
+                            "MOUSE_RIGHT up", "MOUSE_MIDDLE down", "MOUSE_MIDDLE up", "WHEEL_DOWN",
+                            "WHEEL_LEFT", "WHEEL_RIGHT", "MOUSE_5 down", "MOUSE_5 up"));
 }
 
 TEST(XInputKeyboardListener, StopFromItsOwnHandlerEndsItWithoutDeadlock) {

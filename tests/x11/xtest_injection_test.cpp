@@ -122,6 +122,58 @@ TEST_F(XTestInjectionTest, MouseActionsAndExtraButtonsClickTheirButtons) {
     for (const auto& [action, button] : cases) expect_pressed(action, {true, button});
 }
 
+// A chord presses its modifiers in the order written, then its base for the hold, then lets go
+// in reverse; the wheel turns one notch per press, its button pressed and released at once.
+TEST_F(XTestInjectionTest, ChordsAndWheelNotchesReachTheServerInOrder) {
+    struct Sent {
+        bool is_button;
+        unsigned detail;
+        bool press;
+    };
+    const unsigned shift = keycode(XK_Shift_L), ctrl_r = keycode(XK_Control_R);
+    const unsigned a = keycode(XK_a), f5 = keycode(XK_F5);
+    struct Case {
+        const char* action;
+        std::vector<Sent> sent;
+    };
+    const Case cases[] = {
+        {"shift+a",
+         {{false, shift, true}, {false, a, true}, {false, a, false}, {false, shift, false}}},
+        {"r-ctrl + shift + F5",
+         {{false, ctrl_r, true},
+          {false, shift, true},
+          {false, f5, true},
+          {false, f5, false},
+          {false, shift, false},
+          {false, ctrl_r, false}}},
+        {"shift+mouse_left",
+         {{false, shift, true}, {true, 1, true}, {true, 1, false}, {false, shift, false}}},
+        {"wheel_up", {{true, 4, true}, {true, 4, false}}},
+        {"wheel_down", {{true, 5, true}, {true, 5, false}}},
+        {"wheel_left", {{true, 6, true}, {true, 6, false}}},
+        {"wheel_right", {{true, 7, true}, {true, 7, false}}},
+        {"ctrl+wheel_down",
+         {{false, keycode(XK_Control_L), true},
+          {true, 5, true},
+          {true, 5, false},
+          {false, keycode(XK_Control_L), false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        recorder.clear();
+        EXPECT_TRUE(handler->perform_action(c.action, HOLD));
+        ASSERT_TRUE(recorder.wait_for(c.sent.size(), 2s));
+        recorder.wait_for(c.sent.size() + 1, 50ms);  // a stray event would show below
+        auto events = recorder.events();
+        ASSERT_EQ(events.size(), c.sent.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].is_button, c.sent[i].is_button) << i;
+            EXPECT_EQ(events[i].detail, c.sent[i].detail) << i;
+            EXPECT_EQ(events[i].press, c.sent[i].press) << i;
+        }
+    }
+}
+
 TEST_F(XTestInjectionTest, CharacterMissingFromKeymapIsTypedOnASpareKeycodeThenUnbound) {
     const KeySym zhe = 0x1000000 | 0x0436;  // Cyrillic small zhe as a Unicode keysym
     ASSERT_EQ(keycode(zhe), 0u) << "the test needs a character the keymap lacks";
@@ -181,6 +233,12 @@ TEST_F(XTestInjectionTest, EverySpecialKeyRoundTripsThroughItsKeysym) {
     for (const dravolin::ButtonRow& row : dravolin::button_rows()) {
         EXPECT_TRUE(injection->can_press(dravolin::Key::button(row.button))) << row.display;
     }
+    for (auto wheel : {dravolin::MouseWheel::up, dravolin::MouseWheel::down,
+                       dravolin::MouseWheel::left, dravolin::MouseWheel::right}) {
+        EXPECT_TRUE(injection->can_press(dravolin::Key::wheel(wheel))) << describe(wheel);
+    }
+    EXPECT_FALSE(injection->can_press(dravolin::Key::parse_key("ctrl+a")))
+        << "a chord goes key by key through the handler";
 }
 
 // Asked without pressing, the backend answers as the press then does: a name with a keysym (one
@@ -188,10 +246,13 @@ TEST_F(XTestInjectionTest, EverySpecialKeyRoundTripsThroughItsKeysym) {
 // name sends nothing.
 TEST_F(XTestInjectionTest, CanPressAnswersAsThePressDoes) {
     const std::pair<const char*, bool> cases[] = {
-        {"a", true},        {"Return", true},   {"spacebar", true},   {"pgdn", true},
-        {"vk_66", true},    {"ж", true},        {"left_click", true}, {"mouse_5", true},
-        {"notakey", false}, {"ctrl+a", false},  {"???", false},       {"vk_999", false},
-        {"mouse_9", false}, {"mouse_7", false}, {" ", false},
+        {"a", true},           {"Return", true},        {"spacebar", true},
+        {"pgdn", true},        {"vk_66", true},         {"ж", true},
+        {"left_click", true},  {"mouse_5", true},       {"notakey", false},
+        {"ctrl+foo", false},   {"???", false},          {"vk_999", false},
+        {"mouse_9", false},    {"mouse_7", false},      {" ", false},
+        {"ctrl+a", true},      {"shift+mouse_5", true}, {"wheel_down", true},
+        {"wheel_right", true}, {"ctrl+shift", false},
     };
     for (const auto& [action, pressable] : cases) {
         SCOPED_TRACE(action);
@@ -199,7 +260,9 @@ TEST_F(XTestInjectionTest, CanPressAnswersAsThePressDoes) {
         EXPECT_EQ(handler->can_press(action), pressable);
         EXPECT_FALSE(recorder.wait_for(1, 50ms)) << "asking sends nothing";
         EXPECT_EQ(handler->perform_action(action, 0.0), pressable);
-        EXPECT_EQ(recorder.wait_for(2, pressable ? 2s : 100ms), pressable);
+        // A down and an up for each key of a chord, all in before the next case asks.
+        const std::size_t events = 2 * dravolin::Key::parse_action(action).parts().size();
+        EXPECT_EQ(recorder.wait_for(events, pressable ? 2s : 100ms), pressable);
     }
 }
 

@@ -157,7 +157,12 @@ bool InputHandler::perform_action(MouseButton action, std::optional<double> dura
 bool InputHandler::can_press(const Key& action) const {
     if (!_injector) return false;
     bool pressable = false;
-    guarded("can_press", [&] { pressable = !action.is_blank() && _injector->can_press(action); });
+    guarded("can_press", [&] {
+        const std::vector<Key> parts = action.parts();
+        pressable = !action.is_blank() &&
+                    std::all_of(parts.begin(), parts.end(),
+                                [&](const Key& part) { return _injector->can_press(part); });
+    });
     return pressable;
 }
 
@@ -208,9 +213,29 @@ bool InputHandler::_hold(const Key& key, double seconds) {
     return true;
 }
 
-// The record names a key before its down event and forgets it after its up event, so that a
-// run ended between the two leaves it named.
+// A chord goes down modifiers first, in the order written, and up base first, in reverse, so
+// that the receiver sees the base with every modifier held. A key that fails to go down lets
+// go of those that went down before it: no modifier stays down.
 bool InputHandler::_send(const Key& key, bool down) {
+    const std::vector<Key> parts = key.parts();
+    if (!down) {
+        bool sent = true;
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+            sent = _send_one(*part, false) && sent;
+        }
+        return sent;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (_send_one(parts[i], true)) continue;
+        while (i-- > 0) _send_one(parts[i], false);
+        return false;
+    }
+    return true;
+}
+
+// The record names a key before its down event and forgets it after its up event, so that a
+// run ended between the two leaves it named. A wheel notch leaves nothing down.
+bool InputHandler::_send_one(const Key& key, bool down) {
     if (!_injector) return false;
     // Closed for the exit: the process ends before an up event could follow.
     if (down && _closed) return false;
@@ -219,10 +244,10 @@ bool InputHandler::_send(const Key& key, bool down) {
         _report_unknown(key);
         return false;
     }
-    if (down && _held_record) _held_record->note_down(key.press_name(), key.has_button_name());
+    const bool noted = _held_record && !key.is_wheel();
+    if (down && noted) _held_record->note_down(key.press_name(), key.has_button_name());
     bool sent = down ? _injector->press(key) : _injector->release(key);
-    if (_held_record && !(down && sent))
-        _held_record->note_up(key.press_name(), key.has_button_name());
+    if (noted && !(down && sent)) _held_record->note_up(key.press_name(), key.has_button_name());
     if (!sent) _report_unknown(key);
     return sent;
 }

@@ -86,7 +86,9 @@ class InputHandler {
     // false when the down event was not sent.
     bool _hold(const Key& key, double seconds);
     // One event; false when it was not sent (no backend, or a key the backend has none for).
+    // A chord is its modifiers' and its base's events.
     bool _send(const Key& key, bool down);
+    bool _send_one(const Key& key, bool down);
     void _report_unknown(const Key& key);
 
     std::string _backend;  // "scancode", "portable", or "none" when no backend could be made

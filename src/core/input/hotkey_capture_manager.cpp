@@ -280,7 +280,14 @@ void HotkeyCaptureManager::_on_mouse_click(int x, int y, MouseButton button, boo
     }
 }
 
+void HotkeyCaptureManager::_on_wheel(MouseWheel wheel) {
+    _on_press(ListenerPress::of_wheel(wheel));
+    // A notch has no release: a hold on the wheel ends with its notch.
+    _check_hotkey_release(wheel);
+}
+
 bool HotkeyCaptureManager::_note_down(const ListenerPress& pressed) {
+    if (pressed.key.is_wheel()) return false;  // nothing stays down
     for (const Key& down : _down) {
         if (down.matches(pressed.report)) return true;
     }
@@ -290,8 +297,11 @@ bool HotkeyCaptureManager::_note_down(const ListenerPress& pressed) {
 
 void HotkeyCaptureManager::_on_release(const ListenerKey& released) {
     {
-        std::lock_guard lock(_lock);
+        std::unique_lock lock(_lock);
         std::erase_if(_down, [&](const Key& down) { return down.matches(released); });
+        if (_capture.offer_release(released) == KeyCapture::Outcome::taken) {
+            _finish_capture(lock, *_capture.taken_key(), false);
+        }
     }
     _check_hotkey_release(released);
 }
@@ -308,11 +318,13 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
             // hotkey either; the key list's button is clicked like any other place.
             if (_capture_target) return;
             break;
+        case KeyCapture::Outcome::held:
+            return;
         case KeyCapture::Outcome::taken:
-            _finish_capture(lock, press, false);
+            _finish_capture(lock, *_capture.taken_key(), false);
             return;
         case KeyCapture::Outcome::given_up:
-            _finish_capture(lock, press, true);
+            _finish_capture(lock, press.key, true);
             return;
         case KeyCapture::Outcome::idle:
             break;
@@ -323,38 +335,38 @@ void HotkeyCaptureManager::_on_press(const ListenerPress& press) {
 }
 
 void HotkeyCaptureManager::_finish_capture(std::unique_lock<std::recursive_mutex>& lock,
-                                           const ListenerPress& press, bool given_up) {
+                                           const Key& pressed, bool given_up) {
     if (KeyListCapture taken = std::exchange(_key_list_capture, nullptr)) {
         // The key list never lists the left button by a click: that is how a person clicks
-        // away, and the quick action spams left clicks.
-        const bool listed = !given_up && !is_left_button(press.key);
+        // away, and the quick action spams left clicks. With modifiers held it is a chord.
+        const bool listed = !given_up && !is_left_button(pressed);
         lock.unlock();
-        _hand_to_key_list(taken, listed ? std::optional(press.key) : std::nullopt);
+        _hand_to_key_list(taken, listed ? std::optional(pressed) : std::nullopt);
         return;
     }
     const std::optional<HotkeySlot> target = std::exchange(_capture_target, std::nullopt);
     if (!target) return;
     std::optional<UnboundCapture> unbound =
-        given_up ? UnboundCapture{*target, UnboundCapture::Reason::given_up, press.key, {}}
-                 : _refusal(*target, press);
-    if (!unbound) _state(*target).key = press.key;
+        given_up ? UnboundCapture{*target, UnboundCapture::Reason::given_up, pressed, {}}
+                 : _refusal(*target, pressed);
+    if (!unbound) _state(*target).key = pressed;
     lock.unlock();
     if (unbound) {
         _report_unbound(*unbound);
     } else {
-        _handle_capture(*target, press.key);
+        _handle_capture(*target, pressed);
     }
 }
 
 std::optional<UnboundCapture> HotkeyCaptureManager::_refusal(HotkeySlot target,
-                                                             const ListenerPress& press) const {
+                                                             const Key& pressed) const {
     using Reason = UnboundCapture::Reason;
     // The holds may have it: a player who holds the left button to spam means it.
-    if (target == HotkeySlot::toggle && is_left_button(press.key)) {
-        return UnboundCapture{target, Reason::left_button_toggle, press.key, {}};
+    if (target == HotkeySlot::toggle && is_left_button(pressed)) {
+        return UnboundCapture{target, Reason::left_button_toggle, pressed, {}};
     }
-    if (auto holder = _holder_of(press.key, target)) {
-        return UnboundCapture{target, Reason::key_in_use, press.key, holder};
+    if (auto holder = _holder_of(pressed, target)) {
+        return UnboundCapture{target, Reason::key_in_use, pressed, holder};
     }
     return std::nullopt;
 }
@@ -394,8 +406,10 @@ void HotkeyCaptureManager::_check_hotkey_press(const ListenerKey& pressed) {
     std::vector<HotkeyEvent> events;
     {
         std::lock_guard lock(_lock);
+        // A chord fires only with its modifiers held; a plain key whatever is held.
         auto matches = [&](const HotkeyState& state) {
-            return state.key && state.key->matches(pressed);
+            return state.key && state.key->base().matches(pressed) &&
+                   _holds_modifiers_of(*state.key);
         };
         // The toggle keeps no state and ignores `enabled`: every press fires it.
         const HotkeyState& toggle = _state(HotkeySlot::toggle);
@@ -418,13 +432,22 @@ void HotkeyCaptureManager::_check_hotkey_release(const ListenerKey& released) {
         // `enabled` is not consulted: a hold that started always ends on its key's release.
         for (HotkeySlot slot : HOLD_SLOTS) {
             HotkeyState& state = _state(slot);
-            if (state.active && state.key && state.key->matches(released)) {
+            if (state.active && state.key && state.key->base().matches(released)) {
                 state.active = false;
                 events.push_back({slot, HotkeyEdge::release, *state.key});
             }
         }
     }
     _run_callbacks(events);
+}
+
+bool HotkeyCaptureManager::_holds_modifiers_of(const Key& key) const {
+    return std::all_of(key.modifiers().begin(), key.modifiers().end(), [&](SpecialKey wanted) {
+        return std::any_of(_down.begin(), _down.end(), [&](const Key& down) {
+            return down.is_modifier() &&
+                   modifier_covers(wanted, std::get<SpecialKey>(down.value()));
+        });
+    });
 }
 
 void HotkeyCaptureManager::_run_callbacks(const std::vector<HotkeyEvent>& events) {
@@ -480,10 +503,16 @@ bool HotkeyCaptureManager::_start_listeners() {
             _on_release(key);
         },
     };
-    MouseHandlers mouse_handlers{[this](int x, int y, MouseButton button, bool pressed) {
-        HandlerScope scope(this);
-        _on_mouse_click(x, y, button, pressed);
-    }};
+    MouseHandlers mouse_handlers{
+        [this](int x, int y, MouseButton button, bool pressed) {
+            HandlerScope scope(this);
+            _on_mouse_click(x, y, button, pressed);
+        },
+        [this](int, int, MouseWheel wheel) {
+            HandlerScope scope(this);
+            _on_wheel(wheel);
+        },
+    };
     _keyboard_listener = _listener_factory.keyboard();
     if (!_keyboard_listener || !_keyboard_listener->start(std::move(keyboard_handlers))) {
         return false;

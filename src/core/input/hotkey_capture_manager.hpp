@@ -143,15 +143,19 @@ class HotkeyCaptureManager {
   private:
     void _on_edge(HotkeySlot slot, HotkeyEdge edge, Callback callback);
     void _on_mouse_click(int x, int y, MouseButton button, bool pressed);
+    void _on_wheel(MouseWheel wheel);
     void _on_press(const ListenerPress& press);
     void _on_release(const ListenerKey& released);
     // Whether the press reports a key that is already down (keyboard auto-repeat); notes it.
     bool _note_down(const ListenerPress& pressed);
-    // Ends the capture that took or was given up by `press`; lets the lock go before it tells.
-    void _finish_capture(std::unique_lock<std::recursive_mutex>& lock, const ListenerPress& press,
+    // Ends the capture that took `pressed` or was given up by it; lets the lock go before it
+    // tells.
+    void _finish_capture(std::unique_lock<std::recursive_mutex>& lock, const Key& pressed,
                          bool given_up);
-    // What keeps the target from taking the press, if anything (lock held).
-    std::optional<UnboundCapture> _refusal(HotkeySlot target, const ListenerPress& press) const;
+    // What keeps the target from taking the key, if anything (lock held).
+    std::optional<UnboundCapture> _refusal(HotkeySlot target, const Key& pressed) const;
+    // Whether every modifier of a chord is down (lock held); true for any other key.
+    bool _holds_modifiers_of(const Key& key) const;
     // The slot other than `except` whose key is `key` (lock held).
     std::optional<HotkeySlot> _holder_of(const Key& key, HotkeySlot except) const;
     // set_hotkeys under the lock.

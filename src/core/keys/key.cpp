@@ -1,5 +1,6 @@
 #include "core/keys/key.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -240,7 +241,119 @@ std::string lower_trimmed(std::string_view text) {
     return to_lower_unicode(trim_blanks(text));
 }
 
+constexpr std::array<std::string_view, 4> WHEEL_NAMES = {"wheel_up", "wheel_down", "wheel_left",
+                                                         "wheel_right"};
+
+std::optional<MouseWheel> wheel_named(std::string_view name) {
+    for (std::size_t i = 0; i < WHEEL_NAMES.size(); ++i) {
+        if (WHEEL_NAMES[i] == name) return static_cast<MouseWheel>(i);
+    }
+    return std::nullopt;
+}
+
+// A lower-case, trimmed name of one key: as a key name, or as an engine action.
+Key::Value single_value(std::string name, bool action) {
+    if (action) {
+        if (auto button = mouse_action(name)) return *button;
+    }
+    if (auto wheel = wheel_named(name)) return *wheel;
+    return key_value(std::move(name));
+}
+
+// The unsided modifier of a modifier's family; nothing for any other key.
+std::optional<SpecialKey> modifier_family(SpecialKey key) {
+    using enum SpecialKey;
+    static constexpr SpecialKey FAMILIES[][3] = {{shift, shift_l, shift_r},
+                                                 {ctrl, ctrl_l, ctrl_r},
+                                                 {alt, alt_l, alt_r},
+                                                 {cmd, cmd_l, cmd_r}};
+    for (const auto& family : FAMILIES) {
+        for (SpecialKey member : family) {
+            if (member == key) return family[0];
+        }
+    }
+    return std::nullopt;
+}
+
+// The parts of a name joined by "+", blanks around each trimmed ("ctrl + a": "ctrl", "a"); a
+// final "++" ends in the plus key itself. Nothing when a part is empty ("+", "a+"): the name is
+// one key.
+std::optional<std::vector<std::string_view>> plus_parts(std::string_view name) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t plus = name.find('+', start);
+        parts.push_back(trim_blanks(name.substr(start, plus - start)));
+        if (plus == std::string_view::npos) break;
+        start = plus + 1;
+    }
+    const std::size_t count = parts.size();
+    if (count >= 3 && parts[count - 1].empty() && parts[count - 2].empty()) {
+        parts.pop_back();
+        parts.back() = "+";
+    }
+    if (parts.size() < 2) return std::nullopt;
+    for (std::string_view part : parts) {
+        if (part.empty()) return std::nullopt;
+    }
+    return parts;
+}
+
+// A chord read from its parts: each but the last a modifier, none twice, and the last a key that
+// `base_of` knows and that is neither a modifier nor a chord.
+template <typename ModifierOf, typename BaseOf>
+std::optional<std::pair<std::vector<SpecialKey>, Key>> chord_parts(std::string_view name,
+                                                                   ModifierOf modifier_of,
+                                                                   BaseOf base_of) {
+    auto parts = plus_parts(name);
+    if (!parts) return std::nullopt;
+    std::vector<SpecialKey> modifiers;
+    for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
+        std::optional<SpecialKey> modifier = modifier_of((*parts)[i]);
+        if (!modifier || !is_modifier(*modifier) ||
+            std::find(modifiers.begin(), modifiers.end(), *modifier) != modifiers.end()) {
+            return std::nullopt;
+        }
+        modifiers.push_back(*modifier);
+    }
+    std::optional<Key> base = base_of(parts->back());
+    if (!base || base->is_modifier() || !base->modifiers().empty() ||
+        std::holds_alternative<PlatformKeyName>(base->value())) {
+        return std::nullopt;
+    }
+    return std::pair{std::move(modifiers), std::move(*base)};
+}
+
+// "a+b" joined: the modifiers' names and the base's, in order.
+template <typename NameOf>
+std::string joined(const Chord& chord, NameOf name_of, const std::string& base) {
+    std::string text;
+    for (SpecialKey modifier : chord.modifiers) text += name_of(modifier) + "+";
+    return text + base;
+}
+
 }  // namespace
+
+bool Chord::operator==(const Chord& other) const {
+    return modifiers == other.modifiers && *base == *other.base;
+}
+
+bool is_modifier(SpecialKey key) {
+    return modifier_family(key).has_value();
+}
+
+SpecialKey unsided_modifier(SpecialKey key) {
+    return modifier_family(key).value_or(key);
+}
+
+bool modifier_covers(SpecialKey wanted, SpecialKey held) {
+    if (wanted == held) return true;
+    auto family = modifier_family(wanted);
+    return family && family == modifier_family(held) && (wanted == *family || held == *family);
+}
+
+std::string_view wheel_name(MouseWheel wheel) {
+    return WHEEL_NAMES[static_cast<std::size_t>(wheel)];
+}
 
 std::span<const SpecialKeyRow> special_key_rows() {
     return SPECIAL_KEYS;
@@ -283,6 +396,10 @@ Key::Key(Value value) : _value(std::move(value)) {
                 return "vk_" + std::to_string(v.code);
             } else if constexpr (std::is_same_v<T, MouseButton>) {
                 return std::string(button_row(v).canonical);
+            } else if constexpr (std::is_same_v<T, MouseWheel>) {
+                return std::string(wheel_name(v));
+            } else if constexpr (std::is_same_v<T, Chord>) {
+                return joined(v, canonical_name, v.base->name());
             } else {
                 return v.name;
             }
@@ -291,13 +408,21 @@ Key::Key(Value value) : _value(std::move(value)) {
 }
 
 Key Key::parse_action(std::string_view action) {
-    std::string name = lower_trimmed(action);
-    if (auto button = mouse_action(name)) return Key(*button);
-    return Key(key_value(std::move(name)));
+    return _parse(lower_trimmed(action), true);
 }
 
 Key Key::parse_key(std::string_view name) {
-    return Key(key_value(lower_trimmed(name)));
+    return _parse(lower_trimmed(name), false);
+}
+
+// The base of a chord is read as an engine action, whichever the chord is read as: "ctrl+
+// mouse_left" is a chord in a key list too.
+Key Key::_parse(std::string name, bool action) {
+    auto chord = chord_parts(name, special_key_named, [](std::string_view base) {
+        return std::optional(Key(single_value(std::string(base), true)));
+    });
+    if (chord) return Key::chord(std::move(chord->first), chord->second);
+    return Key(single_value(std::move(name), action));
 }
 
 std::optional<Key> Key::parse_button(std::string_view name) {
@@ -309,8 +434,15 @@ std::optional<Key> Key::parse_button(std::string_view name) {
 
 std::optional<Key> Key::parse_display_name(std::string_view name) {
     if (name.empty()) return std::nullopt;
+    const auto modifier_of = [](std::string_view part) {
+        return special_key_displayed(to_upper_unicode(part));
+    };
+    if (auto chord = chord_parts(name, modifier_of, parse_display_name)) {
+        return Key::chord(std::move(chord->first), chord->second);
+    }
     const std::string upper = to_upper_unicode(name);
     if (auto button = button_displayed(upper)) return Key(*button);
+    if (auto wheel = wheel_named(to_lower_unicode(name))) return Key(*wheel);
     if (auto special = special_key_displayed(upper)) return Key(*special);
     if (auto code = single_character(name)) {
         auto lower = single_character(to_lower_unicode(name));
@@ -327,9 +459,19 @@ Key Key::button(MouseButton button) {
     return Key(button);
 }
 
+Key Key::wheel(MouseWheel wheel) {
+    return Key(wheel);
+}
+
+Key Key::chord(std::vector<SpecialKey> modifiers, const Key& base) {
+    if (modifiers.empty()) return base;
+    return Key(Chord{std::move(modifiers), std::make_shared<const Key>(base)});
+}
+
 Key Key::from_report(const ListenerKey& report) {
     if (const auto* special = std::get_if<SpecialKey>(&report)) return Key(*special);
     if (const auto* button = std::get_if<MouseButton>(&report)) return Key(*button);
+    if (const auto* wheel = std::get_if<MouseWheel>(&report)) return Key(*wheel);
     const KeyCode& code = std::get<KeyCode>(report);
     const unsigned vk = code.has_vk() ? static_cast<unsigned>(*code.vk) : 0;
     if (auto character = reported_character(code)) return Key(CharacterKey{*character, vk});
@@ -350,6 +492,10 @@ std::string Key::display_name() const {
                 return "VK_" + std::to_string(v.code);
             } else if constexpr (std::is_same_v<T, MouseButton>) {
                 return std::string(button_row(v).display);
+            } else if constexpr (std::is_same_v<T, MouseWheel>) {
+                return to_upper_unicode(wheel_name(v));
+            } else if constexpr (std::is_same_v<T, Chord>) {
+                return joined(v, dravolin::display_name, v.base->display_name());
             } else {
                 return v.name;
             }
@@ -367,6 +513,33 @@ const std::string& Key::press_name() const {
         return PRESS_NAMES[static_cast<std::size_t>(*button)];
     }
     return _name;
+}
+
+bool Key::is_click() const {
+    if (const auto* chord = std::get_if<Chord>(&_value)) return chord->base->is_click();
+    return std::holds_alternative<MouseButton>(_value) || is_wheel();
+}
+
+bool Key::is_modifier() const {
+    const auto* special = std::get_if<SpecialKey>(&_value);
+    return special != nullptr && dravolin::is_modifier(*special);
+}
+
+std::span<const SpecialKey> Key::modifiers() const {
+    if (const auto* chord = std::get_if<Chord>(&_value)) return chord->modifiers;
+    return {};
+}
+
+const Key& Key::base() const {
+    if (const auto* chord = std::get_if<Chord>(&_value)) return *chord->base;
+    return *this;
+}
+
+std::vector<Key> Key::parts() const {
+    std::vector<Key> keys;
+    for (SpecialKey modifier : modifiers()) keys.push_back(Key(modifier));
+    keys.push_back(base());
+    return keys;
 }
 
 bool Key::has_button_name() const {
@@ -392,6 +565,10 @@ bool Key::matches(const ListenerKey& report) const {
     if (const auto* button = std::get_if<MouseButton>(&_value)) {
         const auto* reported = std::get_if<MouseButton>(&report);
         return reported && *reported == *button;
+    }
+    if (const auto* wheel = std::get_if<MouseWheel>(&_value)) {
+        const auto* reported = std::get_if<MouseWheel>(&report);
+        return reported && *reported == *wheel;
     }
     return false;
 }

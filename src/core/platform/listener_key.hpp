@@ -46,12 +46,20 @@ enum class MouseButton { left, right, middle, x1, x2 };
 // "left", "right", "middle", "x1", "x2".
 std::string_view symbolic_name(MouseButton button);
 
-// One press or release as a listener reports it: a special key or a key code from the keyboard
-// listener, a button from the mouse listener. A key code keeps both the character and the code,
-// which matching a bound key needs; the key itself is a Key, made from the report once.
-using ListenerKey = std::variant<SpecialKey, KeyCode, MouseButton>;
+// One notch of the mouse wheel, by the way it turns: up and down the common wheel, left and right
+// the tilt or the second wheel. A notch has no release.
+enum class MouseWheel { up, down, left, right };
 
-// The listener's own text form: "Key.f1", "'a'", "<65>", "<unknown>", "Button.x1".
+// "up", "down", "left", "right".
+std::string_view symbolic_name(MouseWheel wheel);
+
+// One press or release as a listener reports it: a special key or a key code from the keyboard
+// listener, a button or a wheel notch from the mouse listener. A key code keeps both the character
+// and the code, which matching a bound key needs; the key itself is a Key, made from the report
+// once.
+using ListenerKey = std::variant<SpecialKey, KeyCode, MouseButton, MouseWheel>;
+
+// The listener's own text form: "Key.f1", "'a'", "<65>", "<unknown>", "Button.x1", "Wheel.up".
 std::string describe(const ListenerKey& key);
 
 }  // namespace dravolin

@@ -14,9 +14,11 @@ struct KeyboardHandlers {
     std::function<void(const ListenerKey&)> on_release;
 };
 
-// Handler of a mouse listener: pointer position, button, true for a press.
+// Handlers of a mouse listener; either may be empty. on_click: pointer position, button, true for
+// a press. on_wheel: pointer position and one notch, which has no release.
 struct MouseHandlers {
     std::function<void(int x, int y, MouseButton button, bool pressed)> on_click;
+    std::function<void(int x, int y, MouseWheel wheel)> on_wheel;
 };
 
 // A global listener observes input anywhere on the desktop without consuming it, and calls its

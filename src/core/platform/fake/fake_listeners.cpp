@@ -104,6 +104,12 @@ void FakeListeners::click(MouseButton button, bool pressed, int x, int y) {
     }
 }
 
+void FakeListeners::turn(MouseWheel wheel, int x, int y) {
+    for (const auto& channel : _running_channels()) {
+        if (!channel->is_keyboard && channel->mouse.on_wheel) channel->mouse.on_wheel(x, y, wheel);
+    }
+}
+
 int FakeListeners::keyboards_made() const {
     std::lock_guard lock(_mutex);
     return _keyboards_made;

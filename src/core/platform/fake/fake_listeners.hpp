@@ -18,6 +18,7 @@ class FakeListeners {
     void press(const ListenerKey& key);
     void release(const ListenerKey& key);
     void click(MouseButton button, bool pressed, int x = 0, int y = 0);
+    void turn(MouseWheel wheel, int x = 0, int y = 0);
 
     // Listeners made so far, and how many of them are running now.
     int keyboards_made() const;

@@ -68,6 +68,25 @@ std::optional<std::pair<MouseButton, bool>> button_for(const HookEvent& event) {
     }
 }
 
+// The high word of mouseData is the turn: positive away from the user or to the right.
+std::optional<MouseWheel> wheel_for(const HookEvent& event) {
+    if (event.message != WM_MOUSEWHEEL && event.message != WM_MOUSEHWHEEL) return std::nullopt;
+    const auto delta = static_cast<short>(HIWORD(event.mouse_data));
+    if (delta == 0) return std::nullopt;
+    if (event.message == WM_MOUSEWHEEL) return delta > 0 ? MouseWheel::up : MouseWheel::down;
+    return delta > 0 ? MouseWheel::right : MouseWheel::left;
+}
+
+void report_mouse(const HookEvent& event, const MouseHandlers& handlers) {
+    if (auto wheel = wheel_for(event)) {
+        if (handlers.on_wheel) handlers.on_wheel(event.point.x, event.point.y, *wheel);
+        return;
+    }
+    auto button = button_for(event);
+    if (!button || !handlers.on_click) return;
+    handlers.on_click(event.point.x, event.point.y, button->first, button->second);
+}
+
 }  // namespace
 
 bool HookKeyboardListener::start(KeyboardHandlers handlers) {
@@ -84,12 +103,10 @@ void HookKeyboardListener::stop() {
 }
 
 bool HookMouseListener::start(MouseHandlers handlers) {
-    return _hook.start(
-        LowLevelHook::Kind::mouse, [handlers = std::move(handlers)](const HookEvent& event) {
-            auto button = button_for(event);
-            if (!button || !handlers.on_click) return;
-            handlers.on_click(event.point.x, event.point.y, button->first, button->second);
-        });
+    return _hook.start(LowLevelHook::Kind::mouse,
+                       [handlers = std::move(handlers)](const HookEvent& event) {
+                           report_mouse(event, handlers);
+                       });
 }
 
 void HookMouseListener::stop() {

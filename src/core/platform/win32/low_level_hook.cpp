@@ -61,7 +61,7 @@ class EventQueue {
 // thread that installed it, so each hook thread finds its own queue here.
 thread_local EventQueue* t_queue = nullptr;
 
-bool is_button_message(WPARAM message) {
+bool is_reported_message(WPARAM message) {
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
@@ -71,9 +71,11 @@ bool is_button_message(WPARAM message) {
         case WM_MBUTTONUP:
         case WM_XBUTTONDOWN:
         case WM_XBUTTONUP:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
             return true;
         default:
-            return false;  // moves and the wheel are not clicks: not even queued
+            return false;  // moves are not clicks: not even queued
     }
 }
 
@@ -90,7 +92,7 @@ LRESULT CALLBACK keyboard_proc(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CALLBACK mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HC_ACTION && t_queue && is_button_message(wparam)) {
+    if (code == HC_ACTION && t_queue && is_reported_message(wparam)) {
         const auto& info = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam);
         try {
             t_queue->push({wparam, 0, 0, info.flags, info.pt, info.mouseData, info.dwExtraInfo});

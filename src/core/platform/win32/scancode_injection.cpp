@@ -111,7 +111,8 @@ bool ScancodeInjection::release(const Key& key) {
 }
 
 bool ScancodeInjection::can_press(const Key& key) const {
-    return key.is_click() || key_for(key).has_value();
+    return std::holds_alternative<MouseButton>(key.value()) || key.is_wheel() ||
+           key_for(key).has_value();
 }
 
 bool ScancodeInjection::_button(MouseButton button, bool down) {
@@ -119,9 +120,22 @@ bool ScancodeInjection::_button(MouseButton button, bool down) {
     return _mouse(down ? flags.down : flags.up, flags.data);
 }
 
+// One notch per press: WHEEL_DELTA away from the user (up) or to the right is positive.
+bool ScancodeInjection::_wheel(MouseWheel wheel) {
+    const bool vertical = wheel == MouseWheel::up || wheel == MouseWheel::down;
+    const bool positive = wheel == MouseWheel::up || wheel == MouseWheel::right;
+    const int delta = positive ? WHEEL_DELTA : -WHEEL_DELTA;
+    return _mouse(vertical ? MOUSEEVENTF_WHEEL : MOUSEEVENTF_HWHEEL,
+                  static_cast<std::uint32_t>(delta));
+}
+
+// A wheel notch turns on its press; its release sends nothing.
 bool ScancodeInjection::_key(const Key& key, bool down) {
     if (const auto* button = std::get_if<MouseButton>(&key.value())) {
         return _button(*button, down);
+    }
+    if (const auto* wheel = std::get_if<MouseWheel>(&key.value())) {
+        return !down || _wheel(*wheel);
     }
     auto stroke = key_for(key);
     if (!stroke) return false;

@@ -22,7 +22,8 @@ class ScancodeInjection : public InjectionBackend {
         bool by_virtual_key;      // sent by virtual key: no single scan code stands for it
     };
 
-    // Nothing when the key has no key on the current keyboard layout (or is a mouse button).
+    // Nothing when the key has no key on the current keyboard layout (or is a mouse button, a
+    // wheel notch or a chord, which the caller presses key by key).
     static std::optional<KeyStroke> key_for(const Key& key);
     static std::optional<KeyStroke> key_for(const std::string& name) {
         return key_for(Key::parse_key(name));
@@ -37,6 +38,7 @@ class ScancodeInjection : public InjectionBackend {
   private:
     bool _key(const Key& key, bool down);
     bool _button(MouseButton button, bool down);
+    bool _wheel(MouseWheel wheel);
     bool _mouse(std::uint32_t flags, std::uint32_t data);
     // SendInput refuses input for a window of higher integrity (UIPI); the refusal is reported
     // once when it begins, not for every press that follows.

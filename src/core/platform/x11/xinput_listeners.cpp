@@ -105,6 +105,27 @@ std::pair<int, int> pointer_position(Display* display) {
     return {root_x, root_y};
 }
 
+// The core protocol's wheel buttons: 4 up, 5 down, 6 left, 7 right.
+std::optional<MouseWheel> wheel_for(int detail) {
+    if (detail < 4 || detail > 7) return std::nullopt;
+    return static_cast<MouseWheel>(detail - 4);
+}
+
+// Each notch is a press and release of its button: the press is the notch.
+void report_raw_button(Display* display, const XIRawEvent& raw, const MouseHandlers& handlers) {
+    const bool pressed = raw.evtype == XI_RawButtonPress;
+    if (auto wheel = wheel_for(raw.detail)) {
+        if (!pressed || !handlers.on_wheel) return;
+        auto [x, y] = pointer_position(display);
+        handlers.on_wheel(x, y, *wheel);
+        return;
+    }
+    auto button = button_for(raw.detail);
+    if (!button || !handlers.on_click) return;
+    auto [x, y] = pointer_position(display);
+    handlers.on_click(x, y, *button, pressed);
+}
+
 }  // namespace
 
 bool XInputKeyboardListener::start(KeyboardHandlers handlers) {
@@ -124,10 +145,7 @@ void XInputKeyboardListener::stop() {
 bool XInputMouseListener::start(MouseHandlers handlers) {
     return _source.start(XInputSource::Kind::buttons,
                          [handlers = std::move(handlers)](Display* display, const XIRawEvent& raw) {
-                             auto button = button_for(raw.detail);
-                             if (!button || !handlers.on_click) return;
-                             auto [x, y] = pointer_position(display);
-                             handlers.on_click(x, y, *button, raw.evtype == XI_RawButtonPress);
+                             report_raw_button(display, raw, handlers);
                          });
 }
 

@@ -64,6 +64,12 @@ unsigned button_number(MouseButton button) {
     return NUMBERS[static_cast<std::size_t>(button)];
 }
 
+// The X button number of a wheel notch: the core protocol's buttons 4 to 7.
+unsigned wheel_button_number(MouseWheel wheel) {
+    constexpr unsigned NUMBERS[] = {4, 5, 6, 7};  // up, down, left, right
+    return NUMBERS[static_cast<std::size_t>(wheel)];
+}
+
 // A keysym's name as X spells it: "Print" for "print".
 KeySym keysym_named(const std::string& name) {
     KeySym keysym = XStringToKeysym(name.c_str());
@@ -123,6 +129,9 @@ bool XTestInjection::can_press(const Key& key) const {
     if (const auto* button = std::get_if<MouseButton>(&key.value())) {
         return _has_button(button_number(*button));
     }
+    if (const auto* wheel = std::get_if<MouseWheel>(&key.value())) {
+        return _has_button(wheel_button_number(*wheel));
+    }
     return keysym_for(key) != NoSymbol;
 }
 
@@ -140,7 +149,7 @@ KeySym XTestInjection::keysym_for(const Key& key) {
                 // Names of other keys, as the listener names them ("print", "kp_enter"...).
                 return keysym_named(value.name);
             } else {
-                return NoSymbol;  // a mouse button
+                return NoSymbol;  // a mouse button, a wheel notch or a chord
             }
         },
         key.value());
@@ -156,9 +165,15 @@ std::string XTestInjection::key_name_for(unsigned long keysym) {
     return name != nullptr ? to_lower_unicode(name) : "keysym " + std::to_string(keysym);
 }
 
+// A wheel notch is a press and release of its button at once; its release sends nothing.
 bool XTestInjection::_key(const Key& key, bool down) {
     if (const auto* button = std::get_if<MouseButton>(&key.value())) {
         return _button(button_number(*button), down);
+    }
+    if (const auto* wheel = std::get_if<MouseWheel>(&key.value())) {
+        const unsigned number = wheel_button_number(*wheel);
+        if (!down) return _has_button(number);
+        return _button(number, true) && _button(number, false);
     }
     KeySym keysym = keysym_for(key);
     if (keysym == NoSymbol) return false;

@@ -28,7 +28,8 @@ class XTestInjection : public InjectionBackend {
     bool press(const Key& key) override;
     bool release(const Key& key) override;
     // A key with a keysym can be pressed: a keysym that no key produces is put on a spare
-    // keycode for the press. A button can when the pointer has it.
+    // keycode for the press. A button or a wheel notch can when the pointer has its button.
+    // A chord is pressed key by key by the caller: here it is none.
     bool can_press(const Key& key) const override;
 
     // The keysym that presses the key; 0 for none (and for a mouse button).
