@@ -8,6 +8,7 @@
 #include "core/guarded.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/gui_poster.hpp"
+#include "profiles/key_marks.hpp"
 
 namespace dravolin::gui {
 
@@ -139,6 +140,10 @@ void Session::apply_profile(const ProfileData& profile) {
     }
     _profile.hotkeys.toggle.enabled = true;
     _keys = parse_listed_keys(_profile.keys);
+    apply_key_marks(_profile, _keys);
+    // The marks as the keys carry them, each under its key's text as listed: the form set_keys
+    // writes, so that showing a profile is no change to it.
+    store_key_marks(_keys, _profile);
     const std::vector<SharedBinding> shared = _bind_hotkeys();
     for (const SharedBinding& binding : shared) {
         _profile.hotkeys[binding.dropped_from].key_name.reset();
@@ -208,6 +213,7 @@ void Session::set_stop_after(const std::optional<StopAfter>& stop_after) {
 // The status line follows: a run that had nothing to press may have something now.
 void Session::set_keys(std::vector<ListedKey> keys) {
     _profile.keys = listed_texts(keys);
+    store_key_marks(keys, _profile);
     _keys = std::move(keys);
     _update_spammer();
     _update_status_display(_spammer.state());
@@ -372,7 +378,7 @@ void Session::_end_hold(HotkeySlot slot) {
     }
 }
 
-// Only the given actions, with the panels' target windows and pause flag.
+// Only the given actions, with the panels' target windows, pause flag and pace.
 SpammerConfig Session::_single_action_config(std::vector<ListedKey> keys, bool left_click,
                                              bool right_click) const {
     SpammerConfig config;
@@ -381,6 +387,7 @@ SpammerConfig Session::_single_action_config(std::vector<ListedKey> keys, bool l
     config.right_click_enabled = right_click;
     config.target_windows = _profile.target_windows;
     config.pause_on_unfocus = _profile.pause_on_unfocus;
+    config.timing = _profile.timing;
     return config;
 }
 
