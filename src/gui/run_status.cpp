@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace dravolin::gui {
 
@@ -66,17 +65,17 @@ std::string status_line(const RunStatus& status) {
 
 namespace {
 
+std::string two_digits(long long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
 // "0:07", "12:30", "1:05:00": a second begun counts, so the run ends as the figure reaches 0:00.
 std::string clock_text(double seconds) {
     const auto whole = static_cast<long long>(std::ceil(std::max(seconds, 0.0)));
-    char text[32];
-    if (whole >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-                      whole % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    }
-    return text;
+    const std::string minutes_and_seconds =
+        two_digits(whole / 60 % 60) + ":" + two_digits(whole % 60);
+    if (whole >= 3600) return std::to_string(whole / 3600) + ":" + minutes_and_seconds;
+    return std::to_string(whole / 60) + ":" + two_digits(whole % 60);
 }
 
 std::string remaining_text(const RunRemaining& remaining) {
@@ -88,10 +87,10 @@ std::string remaining_text(const RunRemaining& remaining) {
     return {};
 }
 
+// One decimal: "14.8 presses/s".
 std::string rate_text(double presses_per_second) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f presses/s", presses_per_second);
-    return text;
+    const long long tenths = std::llround(presses_per_second * 10.0);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " presses/s";
 }
 
 }  // namespace

@@ -136,15 +136,9 @@ class OwnWindowGateTest : public QObject {
 
     // A terminal titled `title` that only echoes what it is typed, brought to the front.
     void _open_terminal(const std::string& title) {
-        pid_t pid = spawn({"xterm", "-T", title, "-e", "cat"});
+        const pid_t pid = dravolin::test_support::open_terminal(_display, title);
         QVERIFY(pid > 0);
         _terminals.push_back(pid);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                auto active = _active_window();
-                return active && dravolin::test_support::window_pid(_display, *active) == pid;
-            },
-            PATIENCE_MS));
     }
 
     // The close box, as a user ends the program: it ends with status 0, holding nothing down.

@@ -3,7 +3,6 @@
 // the keys the program presses into a terminal that stands for the game. The bounds are loose:
 // the machine is shared, and the figures themselves are the benchmark's to measure.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,17 +20,13 @@
 
 #include <X11/keysym.h>
 
-extern char** environ;
-
 using dravolin::ProfileData;
 using dravolin::StopAfter;
-using dravolin::test_support::active_window;
 using dravolin::test_support::every_down_has_its_up;
 using dravolin::test_support::PATIENCE_MS;
 using dravolin::test_support::ProgramRun;
 using dravolin::test_support::RawEventRecorder;
 using dravolin::test_support::run_command_line;
-using dravolin::test_support::window_pid;
 using dravolin::test_support::WindowManager;
 using dravolin::test_support::xdotool;
 
@@ -98,21 +93,10 @@ class RhythmX11Test : public QObject {
         return !events.empty() && events.back().press;
     }
 
-    // A terminal titled `title` that only echoes what it is typed, brought to the front.
-    void _open_terminal(const std::string& title) {
-        std::vector<std::string> arguments{"xterm", "-T", title, "-e", "cat"};
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        QVERIFY(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0);
+    void _open_terminal(const char* title) {
+        const pid_t pid = dravolin::test_support::open_terminal(_display, title);
+        QVERIFY2(pid > 0, title);
         _terminals.push_back(pid);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const Window active = active_window(_display);
-                return active != None && window_pid(_display, active) == pid;
-            },
-            PATIENCE_MS));
     }
 
     void _activate(const char* title) {
