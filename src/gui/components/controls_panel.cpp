@@ -64,9 +64,10 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
     _status_label->setFont(make_font(get_label_style(true).font));
     _set_status_tone("text_muted");
     _status_label->setText(QStringLiteral("Status: Stopped"));
-    add_padded(*grid, _status_label, 2, 0, {0, 0, 0, 2}, Qt::AlignHCenter);
+    add_padded(*grid, _status_label, 2, 0, {0, 0, 0, 0}, Qt::AlignHCenter);
     _build_detail();
-    add_padded(*grid, _detail_label, 3, 0, {0, 0, 0, 13}, Qt::AlignHCenter);
+    // Its line takes the room the status line kept below itself: the column is no taller.
+    add_padded(*grid, _detail_label, 3, 0, {0, 0, 0, 2}, Qt::AlignHCenter);
     set_hotkey_hint(std::string(DEFAULT_HINT));
 }
 
