@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "profiles/profile_data.hpp"
 #include "profiles/profile_json.hpp"
@@ -21,7 +22,10 @@ void check_written_form(const ProfileData& profile) {
     const std::string text = dravolin::dump_profile_json(profile.to_dict());
     for (unsigned char byte : text) require(byte == '\n' || (byte >= 0x20 && byte <= 0x7E));
     require(text.back() == '}');
-    ProfileData again = ProfileData::from_dict(dravolin::parse_profile_json(text));
+    // What was read is what the engine takes: nothing of it is left out on the way back.
+    std::vector<dravolin::RefusedMember> refused;
+    ProfileData again = ProfileData::from_dict(dravolin::parse_profile_json(text), &refused);
+    require(refused.empty());
     // An empty key name is written as null and comes back absent; nothing else may change.
     ProfileData expected = profile;
     for (auto* slot : {&expected.hotkeys.toggle, &expected.hotkeys.hold,

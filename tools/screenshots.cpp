@@ -88,6 +88,7 @@ std::vector<Shot> right_column_shots() {
              auto* panel = right_column();
              panel->set_target_windows("Diablo IV, Path of Exile");
              panel->set_running();
+             panel->controls_panel()->set_detail("14.8 presses/s \u00b7 27 presses left");
              return panel;
          }},
         {"right_column_paused.png",
@@ -436,8 +437,10 @@ bool take_program_states(const QDir& directory) {
     ControlsPanel& controls = *window.right_panel->controls_panel();
     bool ok = save(window, directory, "program_stopped.png");
     controls.set_running();
+    controls.set_detail("14.8 presses/s \u00b7 12:30 left");
     QApplication::processEvents();
     ok = save(window, directory, "program_running.png") && ok;
+    controls.set_detail("");
     controls.set_paused("window unfocused");
     QApplication::processEvents();
     ok = save(window, directory, "program_paused.png") && ok;

@@ -202,6 +202,9 @@ void SpammerApp::_connect_session() {
     connect(&_session, &Session::quit_requested, this, &QWidget::close);
     connect(&_session, &Session::end_requested, this, &SpammerApp::end_without_asking);
     connect(&_session, &Session::modified_changed, this, &SpammerApp::_show_modified);
+    connect(&_session, &Session::figures_changed, this, [this](const RunFigures& figures) {
+        right_panel->controls_panel()->set_detail(run_detail_text(figures));
+    });
 }
 
 // ---- what the session shows --------------------------------------------------------------------

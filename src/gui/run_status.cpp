@@ -1,5 +1,8 @@
 #include "gui/run_status.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace dravolin::gui {
 
 // In front of its own window the program sends nothing: it says so, as "window unfocused" would
@@ -60,8 +63,49 @@ std::string status_line(const RunStatus& status) {
     return "Status: " + status_text(status);
 }
 
-std::string tray_tool_tip(const RunStatus& status) {
-    return "DRAVOLIN SPAMMER: " + status_text(status);
+namespace {
+
+std::string two_digits(long long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// "0:07", "12:30", "1:05:00": a second begun counts, so the run ends as the figure reaches 0:00.
+std::string clock_text(double seconds) {
+    const auto whole = static_cast<long long>(std::ceil(std::max(seconds, 0.0)));
+    const std::string minutes_and_seconds =
+        two_digits(whole / 60 % 60) + ":" + two_digits(whole % 60);
+    if (whole >= 3600) return std::to_string(whole / 3600) + ":" + minutes_and_seconds;
+    return std::to_string(whole / 60) + ":" + two_digits(whole % 60);
+}
+
+std::string remaining_text(const RunRemaining& remaining) {
+    if (remaining.presses) {
+        const long long presses = *remaining.presses;
+        return std::to_string(presses) + (presses == 1 ? " press left" : " presses left");
+    }
+    if (remaining.seconds) return clock_text(*remaining.seconds) + " left";
+    return {};
+}
+
+// One decimal: "14.8 presses/s".
+std::string rate_text(double presses_per_second) {
+    const long long tenths = std::llround(presses_per_second * 10.0);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " presses/s";
+}
+
+}  // namespace
+
+std::string run_detail_text(const RunFigures& figures) {
+    std::string text;
+    if (figures.presses_per_second > 0.0) text = rate_text(figures.presses_per_second);
+    const std::string left = figures.remaining ? remaining_text(*figures.remaining) : "";
+    if (!left.empty()) text += (text.empty() ? "" : " \u00b7 ") + left;
+    return text;
+}
+
+std::string tray_tool_tip(const RunStatus& status, const std::string& detail) {
+    const std::string tip = "DRAVOLIN SPAMMER: " + status_text(status);
+    return detail.empty() ? tip : tip + "\n" + detail;
 }
 
 }  // namespace dravolin::gui

@@ -30,6 +30,15 @@ struct RunStatus {
     bool operator==(const RunStatus&) const = default;
 };
 
+// The figures of a run going on, beside the status: the presses per second it reaches, and what
+// is left of its limit (nothing without one). All zero and empty while stopped.
+struct RunFigures {
+    double presses_per_second = 0.0;
+    std::optional<RunRemaining> remaining;
+
+    bool operator==(const RunFigures&) const = default;
+};
+
 // "window unfocused", "this window is in front", ...
 std::string pause_text(PauseReason reason);
 // "nothing to press", ...; empty for none.
@@ -42,7 +51,11 @@ std::string paused_text(const std::string& reason);
 std::string status_text(const RunStatus& status);
 // "Status: Running": the line under the buttons and the command line's answer.
 std::string status_line(const RunStatus& status);
-// "DRAVOLIN SPAMMER: Running": the tray icon's tool tip.
-std::string tray_tool_tip(const RunStatus& status);
+// "14.8 presses/s · 27 presses left", "12:30 left"; empty when there is nothing to show (a
+// run yet to press, or none going).
+std::string run_detail_text(const RunFigures& figures);
+// "DRAVOLIN SPAMMER: Running": the tray icon's tool tip, with the run's detail on a second line
+// when there is one.
+std::string tray_tool_tip(const RunStatus& status, const std::string& detail = {});
 
 }  // namespace dravolin::gui

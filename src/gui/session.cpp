@@ -4,14 +4,20 @@
 #include <tuple>
 #include <utility>
 
+#include <QTimer>
+
 #include "core/engine/input_handler.hpp"
 #include "core/guarded.hpp"
 #include "gui/components/compact_hotkeys_card.hpp"
 #include "gui/gui_poster.hpp"
+#include "profiles/key_marks.hpp"
 
 namespace dravolin::gui {
 
 namespace {
+
+// Figures a person reads at a glance: once a second is as often as they change to the eye.
+constexpr int FIGURES_INTERVAL_MS = 1000;
 
 // The key a profile slot names, or nothing for an empty slot or a name that does not parse. The
 // card's empty mark, which a file may hold, names no key either.
@@ -109,7 +115,11 @@ Session::Session(Spammer* spammer, HotkeyCaptureManager* hotkey_manager,
       _spammer(spammer != nullptr ? *spammer : get_spammer()),
       _hotkey_manager(hotkey_manager != nullptr ? *hotkey_manager : get_hotkey_capture_manager()),
       _profile_store(profile_store != nullptr ? *profile_store : get_profile_store()),
+      _figures_timer(new QTimer(this)),
       _poster(GuiPoster::make(this)) {
+    _figures_timer->setInterval(FIGURES_INTERVAL_MS);
+    connect(_figures_timer, &QTimer::timeout, this,
+            [this] { _guarded([this] { _read_figures(); }); });
     _setup_callbacks();
 }
 
@@ -139,6 +149,10 @@ void Session::apply_profile(const ProfileData& profile) {
     }
     _profile.hotkeys.toggle.enabled = true;
     _keys = parse_listed_keys(_profile.keys);
+    apply_key_marks(_profile, _keys);
+    // The marks as the keys carry them, each under its key's text as listed: the form set_keys
+    // writes, so that showing a profile is no change to it.
+    store_key_marks(_keys, _profile);
     const std::vector<SharedBinding> shared = _bind_hotkeys();
     for (const SharedBinding& binding : shared) {
         _profile.hotkeys[binding.dropped_from].key_name.reset();
@@ -208,6 +222,7 @@ void Session::set_stop_after(const std::optional<StopAfter>& stop_after) {
 // The status line follows: a run that had nothing to press may have something now.
 void Session::set_keys(std::vector<ListedKey> keys) {
     _profile.keys = listed_texts(keys);
+    store_key_marks(keys, _profile);
     _keys = std::move(keys);
     _update_spammer();
     _update_status_display(_spammer.state());
@@ -251,6 +266,28 @@ void Session::_update_status_display(SpammerState state) {
     status.pause_reason =
         state == SpammerState::PAUSED ? _spammer.pause_reason() : PauseReason::NO_TARGET_IN_FRONT;
     _set_status(std::move(status));
+    _follow_figures(state);
+}
+
+void Session::_follow_figures(SpammerState state) {
+    if (state == SpammerState::STOPPED) {
+        _figures_timer->stop();
+    } else if (!_figures_timer->isActive()) {
+        _figures_timer->start();
+    }
+    _read_figures();
+}
+
+// A run the engine ended at its limit reads as stopped with no figures, as one stopped by hand;
+// a paused run presses nothing, so it shows only what is left.
+void Session::_read_figures() {
+    RunFigures figures;
+    if (_status.state == SpammerState::RUNNING)
+        figures.presses_per_second = _spammer.presses_per_second();
+    if (_status.state != SpammerState::STOPPED) figures.remaining = _spammer.remaining();
+    if (figures == _figures) return;
+    _figures = std::move(figures);
+    emit figures_changed(_figures);
 }
 
 // The Start and Stop labels and the tray's menu name the key that toggles the engine now.
@@ -372,7 +409,7 @@ void Session::_end_hold(HotkeySlot slot) {
     }
 }
 
-// Only the given actions, with the panels' target windows and pause flag.
+// Only the given actions, with the panels' target windows, pause flag and pace.
 SpammerConfig Session::_single_action_config(std::vector<ListedKey> keys, bool left_click,
                                              bool right_click) const {
     SpammerConfig config;
@@ -381,6 +418,7 @@ SpammerConfig Session::_single_action_config(std::vector<ListedKey> keys, bool l
     config.right_click_enabled = right_click;
     config.target_windows = _profile.target_windows;
     config.pause_on_unfocus = _profile.pause_on_unfocus;
+    config.timing = _profile.timing;
     return config;
 }
 

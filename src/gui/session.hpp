@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include "core/engine/spammer.hpp"
 #include "core/input/hotkey_capture_manager.hpp"
 #include "core/keys/key.hpp"
@@ -74,6 +76,9 @@ class Session : public QObject {
     // Whether the status shows the engine's state: its own post of a new state may still be on
     // its way.
     bool shows_engine_state() const { return _status.state == _spammer.state(); }
+    // The run's figures as last read from the engine: about once a second while a run goes on,
+    // nothing while stopped.
+    const RunFigures& figures() const { return _figures; }
 
     // ---- requests, on the GUI thread; each acts as its button or hotkey does ----
     void start();
@@ -116,6 +121,8 @@ class Session : public QObject {
     void end_requested();
     // The shown profile became different from its saved form, or the same again.
     void modified_changed(bool modified);
+    // The run's figures changed (each second while it goes on, and to none as it stops).
+    void figures_changed(const RunFigures& figures);
 
   private:
     void _setup_callbacks();
@@ -125,6 +132,9 @@ class Session : public QObject {
     void _update_status_display(SpammerState state);
     void _update_toggle_key();
     void _set_status(RunStatus status);
+    // Reads the figures while a run goes on; the timer runs only then.
+    void _follow_figures(SpammerState state);
+    void _read_figures();
     // After every change of the shown profile or of its saved form.
     void _note_modified();
 
@@ -162,6 +172,8 @@ class Session : public QObject {
     bool _was_modified = false;
     std::vector<ListedKey> _keys;
     RunStatus _status;
+    RunFigures _figures;
+    QTimer* _figures_timer;
     ProfileFinder _profile_finder;
     // The hold slots whose key is down.
     std::set<HotkeySlot> _holds_down;

@@ -94,6 +94,7 @@ TrayIcon::TrayIcon(Session& session, QObject* parent)
                 }
             });
     connect(&_session, &Session::status_changed, this, &TrayIcon::_update);
+    connect(&_session, &Session::figures_changed, this, &TrayIcon::_show_tool_tip);
     _update(_session.status());
     _icon->show();
 }
@@ -116,7 +117,14 @@ void TrayIcon::_update(const RunStatus& status) {
     if (key && !key->empty()) action += QStringLiteral(" (%1)").arg(to_qstring(*key));
     _start_stop->setText(action);
     _icon->setIcon(_icons.at(static_cast<std::size_t>(state)));
-    _icon->setToolTip(to_qstring(tray_tool_tip(status)));
+    _show_tool_tip();
+}
+
+// The status, and under it the run's figures: a player whose game fills the screen sees the
+// pace and what is left of a limit there.
+void TrayIcon::_show_tool_tip() {
+    const std::string detail = run_detail_text(_session.figures());
+    _icon->setToolTip(to_qstring(tray_tool_tip(_session.status(), detail)));
 }
 
 }  // namespace dravolin::gui

@@ -18,10 +18,10 @@ namespace dravolin::gui {
 class Session;
 
 // The program in the notification area, for a player whose game fills the screen: the icon
-// carries a mark for the state and its tool tip the status line; its menu starts and stops,
-// shows the window and quits the way the close box does; a left click shows the window.
-// It knows no window: it asks for one with `show_window_requested`, which the window connects.
-// Closing the window still ends the program: the icon is a view, not a place to hide in.
+// carries a mark for the state and its tool tip the status line with the run's figures; its menu
+// starts and stops, shows the window and quits the way the close box does; a left click shows the
+// window. It knows no window: it asks for one with `show_window_requested`, which the window
+// connects. Closing the window still ends the program: the icon is a view, not a place to hide in.
 // Where the desktop has no tray, nothing shows; on X11 the icon goes into a tray that appears
 // later (a panel started after the program), as Qt watches for one.
 class TrayIcon : public QObject {
@@ -46,6 +46,7 @@ class TrayIcon : public QObject {
 
   private:
     void _update(const RunStatus& status);
+    void _show_tool_tip();
 
     Session& _session;
     QSystemTrayIcon* _icon;

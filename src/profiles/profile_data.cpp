@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/text/unicode_text.hpp"
+#include "profiles/run_settings_json.hpp"
 
 namespace dravolin {
 
@@ -177,10 +178,11 @@ ordered_json ProfileData::to_dict() const {
     tree["target_windows"] = target_windows;
     tree["pause_on_unfocus"] = pause_on_unfocus;
     tree["hotkeys"] = hotkeys.to_dict();
+    write_run_settings(*this, tree);
     return tree;
 }
 
-ProfileData ProfileData::from_dict(const ordered_json& data) {
+ProfileData ProfileData::from_dict(const ordered_json& data, std::vector<RefusedMember>* refused) {
     require_object(data);
     ProfileData profile;
     profile.name = read_string(data, "name", "Default");
@@ -191,6 +193,8 @@ ProfileData ProfileData::from_dict(const ordered_json& data) {
     profile.target_windows = read_string(data, "target_windows", "");
     profile.pause_on_unfocus = read_bool(data, "pause_on_unfocus", true);
     profile.hotkeys = read_hotkeys(data);
+    std::vector<RefusedMember> unreported;
+    read_run_settings(data, profile, refused != nullptr ? *refused : unreported);
     return profile;
 }
 

@@ -30,6 +30,16 @@ class ProfileFormatError : public std::runtime_error {
     std::string _expected;
 };
 
+// A member of a profile tree whose value was left out, and why: `member` is its path
+// ("timing.delay_ms", "intervals.f1"), `reason` a sentence ("The mean delay must be 10 to 60000
+// ms").
+struct RefusedMember {
+    std::string member;
+    std::string reason;
+
+    bool operator==(const RefusedMember&) const = default;
+};
+
 // One hotkey slot's entry as written: "key" as null, a name, or an object with "name"; "enabled"
 // as true or false. Profile files and the configuration maps of the hotkeys are all read
 // through it; each reader decides what a form it does not take means.
@@ -94,8 +104,11 @@ struct ProfileData {
     // The whole profile file object, members in file order.
     nlohmann::ordered_json to_dict() const;
     // Missing members take their defaults; "hotkeys" missing, null or {} gives the default
-    // slots. Throws ProfileFormatError for a non-object or a member of the wrong type.
-    static ProfileData from_dict(const nlohmann::ordered_json& data);
+    // slots. Throws ProfileFormatError for a non-object or a member of the wrong type among the
+    // members every version reads; a bad value among the later ones is left out, noted in
+    // `refused` when given, and the member keeps its default.
+    static ProfileData from_dict(const nlohmann::ordered_json& data,
+                                 std::vector<RefusedMember>* refused = nullptr);
 
     bool operator==(const ProfileData&) const = default;
 };

@@ -235,8 +235,13 @@ std::optional<ProfileData> ProfileStore::load_profile(const std::string& name) {
 // load, and the lines say so in that order.
 LoadedProfile ProfileStore::load_file(const std::filesystem::path& file, const std::string& name) {
     try {
-        auto profile = _read_profile(file);
+        std::vector<RefusedMember> refused;
+        auto profile = _read_profile(file, &refused);
         log_store("Loaded profile: " + name);
+        for (const RefusedMember& value : refused) {
+            log_store("Profile " + name + ": \"" + value.member +
+                      "\" left at its default: " + value.reason);
+        }
         return {std::move(profile), {}};
     } catch (const std::exception& error) {
         std::string reason = reason_of(error);
@@ -245,9 +250,10 @@ LoadedProfile ProfileStore::load_file(const std::filesystem::path& file, const s
     }
 }
 
-ProfileData ProfileStore::_read_profile(const std::filesystem::path& file) const {
+ProfileData ProfileStore::_read_profile(const std::filesystem::path& file,
+                                        std::vector<RefusedMember>* refused) const {
     if (auto why = _passed_over(file)) throw std::runtime_error(*why);
-    return ProfileData::from_dict(parse_profile_json(read_file(file)));
+    return ProfileData::from_dict(parse_profile_json(read_file(file)), refused);
 }
 
 std::optional<std::string> ProfileStore::problem_in(const std::filesystem::path& file) const {

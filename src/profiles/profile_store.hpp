@@ -81,7 +81,8 @@ class ProfileStore {
     // Every regular *.json file of at most MAX_FILE_SIZE bytes, sorted by name and then file
     // name. A file passed over (a pipe, a device, a larger file) is named in one line, once.
     std::vector<ProfileEntry> list_entries() const;
-    // `name` is what the lines call it.
+    // `name` is what the lines call it. A value left out of a profile that loads (a pace out of
+    // range, a mark for a key not listed) gets a line of its own naming the member and why.
     LoadedProfile load_file(const std::filesystem::path& file, const std::string& name);
     // Why the file holds no profile (passed over, unreadable, not a profile), without a line;
     // nothing when it holds one.
@@ -106,8 +107,10 @@ class ProfileStore {
     // Why the file is passed over (not a regular file, too large); nothing when it is not.
     std::optional<std::string> _passed_over(const std::filesystem::path& file) const;
     void _label(std::vector<ProfileEntry>& entries) const;
-    // Throws with the reason when the file holds no profile.
-    ProfileData _read_profile(const std::filesystem::path& file) const;
+    // Throws with the reason when the file holds no profile; the values it leaves out go to
+    // `refused` when given.
+    ProfileData _read_profile(const std::filesystem::path& file,
+                              std::vector<RefusedMember>* refused = nullptr) const;
 
     std::filesystem::path _profiles_dir;
     std::string _unusable_reason;

@@ -6,6 +6,7 @@
 
 #include "gui/components/controls_panel.hpp"
 #include "gui/theme/style_sheets.hpp"
+#include "gui/theme/theme.hpp"
 #include "panel_test_support.hpp"
 
 using namespace dravolin::gui;
@@ -67,6 +68,25 @@ class ControlsPanelTest : public QObject {
             check_look(step.text, step.color, step.start, step.stop);
         }
         QCOMPARE(starts + stops, 0);  // setters report nothing
+    }
+
+    // The run's figures go on a line of their own under the status, which keeps its text; the
+    // line keeps its room while empty, so nothing below moves as a run starts and stops.
+    void the_run_detail_has_its_own_line_under_the_status() {
+        const int height = panel->sizeHint().height();
+        panel->set_running();
+        panel->set_detail("14.8 presses/s \u00b7 27 presses left");
+        QCOMPARE(panel->status_label()->text(), QString("Status: Running"));
+        QCOMPARE(panel->detail_label()->text(),
+                 QString::fromUtf8("14.8 presses/s \u00b7 27 presses left"));
+        QVERIFY(panel->detail_label()->isVisible());
+        QVERIFY(panel->detail_label()->y() > panel->status_label()->y());
+        QCOMPARE(shown_text_color(*panel->detail_label()),
+                 QString::fromStdString(dravolin::gui::color("text_muted")));
+        QCOMPARE(panel->sizeHint().height(), height);
+        panel->set_detail("");
+        QCOMPARE(panel->detail_text(), std::string());
+        QCOMPARE(panel->sizeHint().height(), height);
     }
 
     void set_status_keeps_the_colour_unless_one_is_given() {

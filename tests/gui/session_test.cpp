@@ -80,6 +80,121 @@ class SessionTest : public QObject {
         QCOMPARE(QString::fromStdString(tray_tool_tip(status)), "DRAVOLIN SPAMMER: " + text);
     }
 
+    // The run's figures under the status line and on the tool tip's second line: the rate only
+    // once the run has pressed, what is left only of a limit.
+    void the_run_detail_reads_the_figures_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("presses");     // left; -1: no limit in presses
+        QTest::addColumn<double>("seconds");  // left; -1: no limit in minutes
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0.0 << -1 << -1.0 << "";
+        QTest::newRow("rate") << 14.84 << -1 << -1.0 << "14.8 presses/s";
+        QTest::newRow("rate and presses")
+            << 14.8 << 27 << -1.0 << "14.8 presses/s \u00b7 27 presses left";
+        QTest::newRow("one press") << 0.0 << 1 << -1.0 << "1 press left";
+        QTest::newRow("minutes") << 3.0 << -1 << 749.2 << "3.0 presses/s \u00b7 12:30 left";
+        QTest::newRow("last second") << 0.0 << -1 << 0.01 << "0:01 left";
+        QTest::newRow("hours") << 0.0 << -1 << 3900.0 << "1:05:00 left";
+    }
+    void the_run_detail_reads_the_figures() {
+        QFETCH(double, rate);
+        QFETCH(int, presses);
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        RunFigures figures{rate, std::nullopt};
+        if (presses >= 0 || seconds >= 0) figures.remaining = RunRemaining{};
+        if (presses >= 0) figures.remaining->presses = presses;
+        if (seconds >= 0) figures.remaining->seconds = seconds;
+        QCOMPARE(QString::fromStdString(run_detail_text(figures)), text);
+        RunStatus running;
+        running.state = SpammerState::RUNNING;
+        const QString tip = QString::fromStdString(tray_tool_tip(running, text.toStdString()));
+        QCOMPARE(tip, "DRAVOLIN SPAMMER: Running" + (text.isEmpty() ? "" : "\n" + text));
+    }
+
+    // A limited run shows what is left and its rate while it goes on; ended at its limit by the
+    // engine it reads Stopped, as after Stop, and its figures go.
+    void a_limited_run_shows_its_figures_and_ends_stopped() {
+        Fixture fixture;
+        Session& session = fixture.session;
+        QSignalSpy figures(&session, &Session::figures_changed);
+        ProfileData profile;
+        profile.keys = {"a"};
+        profile.timing.delay_ms = 100;
+        profile.stop_after = StopAfter{StopAfter::Unit::presses, 15};
+        session.apply_profile(profile);
+        session.start();
+        QTRY_VERIFY_WITH_TIMEOUT(session.figures().presses_per_second > 0, PATIENCE_MS);
+        QVERIFY(session.figures().remaining && session.figures().remaining->presses);
+        QVERIFY(*session.figures().remaining->presses < 15);
+        QTRY_COMPARE_WITH_TIMEOUT(status_line(session.status()), std::string("Status: Stopped"),
+                                  PATIENCE_MS);
+        QCOMPARE(session.figures(), RunFigures{});
+        QCOMPARE(figures.last()[0].value<RunFigures>(), RunFigures{});
+        QCOMPARE(fixture.spammer.action_count(), 15);
+    }
+
+    // A profile's marks reach each key as listed, whatever case a hand wrote them in; the keys'
+    // marks go back into the profile in list order, so an interval set on a tag is a change to
+    // save, and a key removed takes its marks along.
+    void key_marks_travel_between_the_profile_and_the_keys() {
+        Fixture fixture;
+        Session& session = fixture.session;
+        ProfileData profile;
+        profile.name = "Marks";
+        profile.keys = {"F1", "w", "q"};
+        profile.intervals = {{"q", 1.5}, {"f1", 20}};
+        profile.held_keys = {" W"};
+        session.apply_profile(profile);
+        std::vector<ListedKey> keys = session.keys();
+        QCOMPARE(keys[0].interval, std::optional(20.0));
+        QVERIFY(keys[1].held && !keys[1].interval);
+        QCOMPARE(keys[2].interval, std::optional(1.5));
+        QVERIFY(!keys[0].held && !keys[2].held);
+        QCOMPARE(fixture.spammer.config().keys, keys);
+        // As the keys write them, so showing the profile is no change.
+        using Intervals = std::vector<std::pair<std::string, double>>;
+        QCOMPARE(session.profile().intervals, (Intervals{{"F1", 20}, {"q", 1.5}}));
+        QCOMPARE(session.profile().held_keys, std::vector<std::string>{"w"});
+        QVERIFY(!session.is_modified());
+        session.set_keys(keys);
+        QVERIFY(!session.is_modified());
+
+        keys[1].interval = 2.0;
+        keys[1].held = false;
+        session.set_keys(keys);
+        QVERIFY(session.is_modified());
+        QCOMPARE(session.profile().intervals, (Intervals{{"F1", 20}, {"w", 2}, {"q", 1.5}}));
+        QVERIFY(session.profile().held_keys.empty());
+        QCOMPARE(fixture.spammer.config().keys[1].interval, std::optional(2.0));
+
+        keys.erase(keys.begin());
+        session.set_keys(keys);
+        QCOMPARE(session.profile().intervals, (Intervals{{"w", 2}, {"q", 1.5}}));
+    }
+
+    // The focus hold's own run presses only its key, at the profile's pace.
+    void a_focus_hold_keeps_the_profile_pace() {
+        Fixture fixture;
+        ProfileData profile;
+        profile.keys = {"a", "b"};
+        profile.timing = {200, 20, 30};
+        profile.stop_after = StopAfter{StopAfter::Unit::minutes, 5};
+        profile.hotkeys.focus_hold = {"F8", true};
+        fixture.session.apply_profile(profile);
+        // A pace or a limit the engine cannot honour is not taken.
+        fixture.session.set_timing({5, 10, 40});
+        fixture.session.set_stop_after(StopAfter{StopAfter::Unit::presses, 0});
+        QCOMPARE(fixture.session.profile(), profile);
+        fixture.listeners.press(SpecialKey::f8);
+        QTRY_VERIFY_WITH_TIMEOUT(spammer_state(fixture) != SpammerState::STOPPED, PATIENCE_MS);
+        const SpammerConfig config = fixture.spammer.config();
+        QCOMPARE(listed_texts(config.keys), std::vector<std::string>{"f8"});
+        QCOMPARE(config.timing, profile.timing);
+        fixture.listeners.release(SpecialKey::f8);
+        QTRY_COMPARE_WITH_TIMEOUT(spammer_state(fixture), SpammerState::STOPPED, PATIENCE_MS);
+    }
+
     // Start, stop and toggle reach the engine with the profile shown; the status follows the
     // engine's own report; the window's requests go out as signals, and a profile asked for
     // with no profile flows to find it is refused with the reason.
@@ -320,6 +435,27 @@ class SessionTest : public QObject {
          [](Session& s, bool away) { s.set_typed_target_windows(away ? "Game, Chat" : "Game"); }},
         {"hotkey switch",
          [](Session& s, bool away) { s.set_hotkey_enabled(HotkeySlot::hold, away); }},
+        {"key interval",
+         [](Session& s, bool away) {
+             std::vector<ListedKey> keys = parse_listed_keys({"a"});
+             if (away) keys[0].interval = 2.0;
+             s.set_keys(keys);
+         }},
+        {"held key",
+         [](Session& s, bool away) {
+             std::vector<ListedKey> keys = parse_listed_keys({"a"});
+             keys[0].held = away;
+             s.set_keys(keys);
+         }},
+        {"pace",
+         [](Session& s, bool away) {
+             s.set_timing({away ? 120.0 : 50.0, 10, 40});
+         }},
+        {"run limit",
+         [](Session& s, bool away) {
+             s.set_stop_after(away ? std::optional(StopAfter{StopAfter::Unit::presses, 30})
+                                   : std::nullopt);
+         }},
     };
 };
 

@@ -1,7 +1,8 @@
 // The tray icon where the desktop has a tray (Windows, and Wine's tray under Wine): it is
-// placed in the tray and its tool tip follows Start, a pause and Stop. Where there is none (the
-// offscreen platform), nothing shows and the window works as before. The clicks on the icon
-// itself are the X11 test's, which has a tray whose icons it can find on the screen.
+// placed in the tray and its tool tip follows Start, a pause and Stop, with the run's figures.
+// Where there is none (the offscreen platform), nothing shows and the window works as before. The
+// clicks on the icon itself are the X11 test's, which has a tray whose icons it can find on the
+// screen.
 #include <memory>
 #include <string>
 
@@ -54,6 +55,32 @@ int wine_tray_icons() {
     return count;
 }
 
+// The window on fakes with a profile whose one target is "Game", in front at first.
+struct Rig {
+    explicit Rig(const ProfileData& profile) {
+        windowing->set_foreground_title("Game");
+        store.save_profile(profile);
+    }
+    QTemporaryDir directory;
+    FakeInjection* injection = nullptr;
+    FakeWindowing* windowing = nullptr;
+    InputHandler input{nullptr, keep<FakeInjection, InjectionBackend>(injection)};
+    WindowFocusManager focus{keep<FakeWindowing, WindowingBackend>(windowing)};
+    Spammer spammer{nullptr, &input, &focus};
+    FakeListeners listeners;
+    HotkeyCaptureManager manager{listeners.factory()};
+    ProfileStore store{directory.filePath("profiles").toStdString()};
+};
+
+ProfileData game_profile() {
+    ProfileData profile;
+    profile.name = "A";
+    profile.keys = {"a"};
+    profile.target_windows = "Game";
+    profile.pause_on_unfocus = true;
+    return profile;
+}
+
 }  // namespace
 
 class TrayIconTest : public QObject {
@@ -61,25 +88,9 @@ class TrayIconTest : public QObject {
 
   private slots:
     void the_tool_tip_follows_the_state() {
-        QTemporaryDir directory;
-        FakeInjection* injection = nullptr;
-        FakeWindowing* windowing = nullptr;
-        InputHandler input(nullptr, keep<FakeInjection, InjectionBackend>(injection));
-        WindowFocusManager focus(keep<FakeWindowing, WindowingBackend>(windowing));
-        windowing->set_foreground_title("Game");
-        Spammer spammer(nullptr, &input, &focus);
-        FakeListeners listeners;
-        HotkeyCaptureManager manager(listeners.factory());
-        ProfileStore store(directory.filePath("profiles").toStdString());
-        ProfileData profile;
-        profile.name = "A";
-        profile.keys = {"a"};
-        profile.target_windows = "Game";
-        profile.pause_on_unfocus = true;
-        QVERIFY(store.save_profile(profile));
-
+        Rig rig(game_profile());
         QCOMPARE(wine_tray_icons(), 0);
-        Session session(&spammer, &manager, &store);
+        Session session(&rig.spammer, &rig.manager, &rig.store);
         auto app_owned = std::make_unique<SpammerApp>(session);
         SpammerApp& app = *app_owned;
         app.show();
@@ -90,10 +101,15 @@ class TrayIconTest : public QObject {
         QCOMPARE(icon.toolTip(), QStringLiteral("DRAVOLIN SPAMMER: Stopped"));
 
         ControlsPanel& controls = *app.right_panel->controls_panel();
+        // The status on the first line; the run's figures, while it presses, on the second, as
+        // under the status line.
+        const auto status_line = [&icon] { return icon.toolTip().section('\n', 0, 0); };
         QTest::mouseClick(controls.start_button(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(icon.toolTip(), QStringLiteral("DRAVOLIN SPAMMER: Running"),
+        QTRY_COMPARE_WITH_TIMEOUT(status_line(), QStringLiteral("DRAVOLIN SPAMMER: Running"),
                                   PATIENCE_MS);
-        windowing->set_foreground_title("Chat");
+        QTRY_VERIFY_WITH_TIMEOUT(icon.toolTip().endsWith(" presses/s"), PATIENCE_MS);
+        QCOMPARE(icon.toolTip().section('\n', 1), QString::fromStdString(controls.detail_text()));
+        rig.windowing->set_foreground_title("Chat");
         QTRY_COMPARE_WITH_TIMEOUT(icon.toolTip(),
                                   QStringLiteral("DRAVOLIN SPAMMER: Paused (window unfocused)"),
                                   PATIENCE_MS);
@@ -106,6 +122,30 @@ class TrayIconTest : public QObject {
         // The window gone, its icon leaves the tray.
         app_owned.reset();
         QTRY_COMPARE_WITH_TIMEOUT(wine_tray_icons(), 0, PATIENCE_MS);
+    }
+
+    // A run limited to 40 presses, started with a click: the window shows the rate and what is
+    // left under the status; the run ends by itself, Stopped as after Stop, and the figures go,
+    // in the window and on the tray alike.
+    void the_window_shows_the_figures_of_a_limited_run() {
+        ProfileData profile = game_profile();
+        profile.timing.delay_ms = 40;
+        profile.stop_after = StopAfter{StopAfter::Unit::presses, 40};
+        Rig rig(profile);
+        Session session(&rig.spammer, &rig.manager, &rig.store);
+        SpammerApp app(session);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        ControlsPanel& controls = *app.right_panel->controls_panel();
+        QTest::mouseClick(controls.start_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            controls.detail_text().find(" presses/s \u00b7 ") != std::string::npos, PATIENCE_MS);
+        QVERIFY(QString::fromStdString(controls.detail_text()).endsWith(" presses left"));
+        QTRY_COMPARE_WITH_TIMEOUT(controls.status_text(), std::string("Status: Stopped"),
+                                  PATIENCE_MS);
+        QCOMPARE(controls.detail_text(), std::string());
+        QCOMPARE(rig.spammer.action_count(), 40);
+        QCOMPARE(app.tray_icon()->icon().toolTip(), QStringLiteral("DRAVOLIN SPAMMER: Stopped"));
     }
 };
 

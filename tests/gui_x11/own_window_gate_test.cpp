@@ -138,17 +138,9 @@ class OwnWindowGateTest : public QObject {
     // typed), brought to the front.
     void _open_terminal(const std::string& title,
                         const std::vector<std::string>& command = {"cat"}) {
-        std::vector<std::string> arguments = {"xterm", "-T", title, "-e"};
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        pid_t pid = spawn(arguments);
+        const pid_t pid = dravolin::test_support::open_terminal(_display, title, command);
         QVERIFY(pid > 0);
         _terminals.push_back(pid);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                auto active = _active_window();
-                return active && dravolin::test_support::window_pid(_display, *active) == pid;
-            },
-            PATIENCE_MS));
     }
 
     // The close box, as a user ends the program: it ends with status 0, holding nothing down.

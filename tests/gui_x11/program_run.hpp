@@ -4,7 +4,10 @@
 // files beside it, under the current X display; and the outside user's tools. Header-only:
 // several test programs share it. Include it before any header of its own that pulls in Xlib.
 
+#include <spawn.h>
+
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,8 @@
 // Xlib's macros (None, Bool, ...) after Qt's headers, which use the same words.
 #include "gui_x11/program_window.hpp"
 #include "x11/raw_event_recorder.hpp"
+
+extern char** environ;
 
 namespace dravolin::test_support {
 
@@ -68,6 +73,27 @@ inline Window active_window(Display* display) {
     return static_cast<Window>(
         single_property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW)
             .value_or(None));
+}
+
+// A terminal titled `title` that runs `command` (by default one that only echoes what it is
+// typed), as a game or a chat window to type into, started and brought to the front. Its
+// process, or 0 when it did not start or come to the front; the caller ends it.
+inline pid_t open_terminal(Display* display, std::string title,
+                           const std::vector<std::string>& command = {"cat"}) {
+    std::vector<std::string> arguments{"xterm", "-T", std::move(title), "-e"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    const bool in_front = QTest::qWaitFor(
+        [&] {
+            const Window active = active_window(display);
+            return active != None && window_pid(display, active) == pid;
+        },
+        PATIENCE_MS);
+    return in_front ? pid : 0;
 }
 
 // A real window manager (openbox) on the display, unless one runs there already: it decides

@@ -299,6 +299,25 @@ TEST_F(ProfileStoreTest, BadFilesGiveAFailedLoadWithTheErrorLine) {
     }
 }
 
+// A value the engine cannot take costs that value only: the profile loads, and a line names
+// the profile, the member and why.
+TEST_F(ProfileStoreTest, ABadRunValueLoadsTheRestWithALineForIt) {
+    ProfileStore store = quiet_store(root);
+    write_bytes(root / "Fast.json",
+                R"({"name": "Fast", "keys": ["q"], "timing": {"delay_ms": 1, "hold_ms": [5, 9]},)"
+                R"( "stop_after": {"presses": 30}})");
+    CaptureStdout();
+    const auto loaded = store.load_profile("Fast");
+    EXPECT_EQ(GetCapturedStdout(),
+              "[ConfigManager] Loaded profile: Fast\n"
+              "[ConfigManager] Profile Fast: \"timing.delay_ms\" left at its default: The mean "
+              "delay must be 10 to 60000 ms\n");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->keys, std::vector<std::string>{"q"});
+    EXPECT_EQ(loaded->timing, (dravolin::RunTiming{50, 5, 9}));
+    EXPECT_EQ(loaded->stop_after, (dravolin::StopAfter{dravolin::StopAfter::Unit::presses, 30}));
+}
+
 // Each entry is one file: look-alike copies, a name the file name rule maps elsewhere, a file
 // name that is not UTF-8; loading, saving and deleting an entry touch its own file only.
 TEST_F(ProfileStoreTest, EntriesStandForFilesAndTellLookAlikesApart) {

@@ -49,7 +49,8 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
       on_stop(std::move(on_stop)),
       _start_button(new QPushButton),
       _stop_button(new QPushButton),
-      _status_label(new QLabel) {
+      _status_label(new QLabel),
+      _detail_label(new QLabel) {
     QGridLayout* grid = panel_grid_with_header(*this, QStringLiteral("CONTROLS"));
     auto* row = new QFrame;
     _build_buttons(*row);
@@ -63,7 +64,10 @@ ControlsPanel::ControlsPanel(QWidget* parent, Callback on_start, Callback on_sto
     _status_label->setFont(make_font(get_label_style(true).font));
     _set_status_tone("text_muted");
     _status_label->setText(QStringLiteral("Status: Stopped"));
-    add_padded(*grid, _status_label, 2, 0, {0, 0, 0, 15}, Qt::AlignHCenter);
+    add_padded(*grid, _status_label, 2, 0, {0, 0, 0, 0}, Qt::AlignHCenter);
+    _build_detail();
+    // Its line takes the room the status line kept below itself: the column is no taller.
+    add_padded(*grid, _detail_label, 3, 0, {0, 0, 0, 2}, Qt::AlignHCenter);
     set_hotkey_hint(std::string(DEFAULT_HINT));
 }
 
@@ -82,6 +86,22 @@ void ControlsPanel::_build_buttons(QWidget& row) {
     _stop_button->setAccessibleName(QStringLiteral("Stop spamming"));
     connect(_start_button, &QPushButton::clicked, this, [this] { notify(on_start); });
     connect(_stop_button, &QPushButton::clicked, this, [this] { notify(on_stop); });
+}
+
+// Its line is kept while empty, so the panel does not jump as a run starts and stops.
+void ControlsPanel::_build_detail() {
+    _detail_label->setFont(make_font(theme_font("size_small")));
+    set_label_tone(*_detail_label, "text_muted");
+    _detail_label->setMinimumHeight(QFontMetrics(_detail_label->font()).height());
+    _detail_label->setAccessibleName(QStringLiteral("Run figures"));
+}
+
+void ControlsPanel::set_detail(const std::string& detail) {
+    _detail_label->setText(to_qstring(detail));
+}
+
+std::string ControlsPanel::detail_text() const {
+    return _detail_label->text().toStdString();
 }
 
 void ControlsPanel::set_status(const std::string& status,
