@@ -187,7 +187,8 @@ class TrayIconX11Test : public QObject {
 
         QTest::mouseClick(controls().start_button(), Qt::LeftButton);
         QVERIFY(wait_for_state(SpammerState::RUNNING));
-        QTRY_COMPARE_WITH_TIMEOUT(tray().icon().toolTip(),
+        // Its second line gives the run's figures.
+        QTRY_COMPARE_WITH_TIMEOUT(tray().icon().toolTip().section('\n', 0, 0),
                                   QStringLiteral("DRAVOLIN SPAMMER: Running"), PATIENCE_MS);
         QCOMPARE(hovered_tool_tip(), QStringLiteral("DRAVOLIN SPAMMER: Running"));
         const qint64 running_icon = tray().icon().icon().cacheKey();
@@ -256,7 +257,8 @@ class TrayIconX11Test : public QObject {
 
         xdotool("key Escape");
         QVERIFY(QTest::qWaitFor([&] { return !menu.isVisible(); }, PATIENCE_MS));
-        QTRY_COMPARE_WITH_TIMEOUT(tray().icon().toolTip(),
+        // Its second line gives the run's figures.
+        QTRY_COMPARE_WITH_TIMEOUT(tray().icon().toolTip().section('\n', 0, 0),
                                   QStringLiteral("DRAVOLIN SPAMMER: Running"), PATIENCE_MS);
         QVERIFY(QTest::qWaitFor([&] { return injection->calls().size() > at_open; }, PATIENCE_MS));
         QTest::mouseClick(controls().stop_button(), Qt::LeftButton);
