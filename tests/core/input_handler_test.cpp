@@ -388,6 +388,18 @@ TEST(InputHandlerClose, ClosingWaitsForThePressInProgressAndSendsNoDownAfter) {
     EXPECT_EQ(calls[2].name, "c");
 }
 
+// The exit does not wait out a hold of seconds: the key goes up at once.
+TEST(InputHandlerClose, ClosingEndsALongHoldEarly) {
+    HandlerOnFake h;
+    std::thread engine([&] { EXPECT_TRUE(h.handler->perform_action("a", 3.0)); });
+    while (h.fake->calls().empty()) std::this_thread::yield();
+    const auto before = std::chrono::steady_clock::now();
+    h.handler->close_for_exit();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
+    expect_press(h.fake->calls(), false, "a");
+    engine.join();
+}
+
 // A key held for a run is named in the record before its down and forgotten after its up, on
 // both ways up: let_up, and close_for_exit, which also refuses any later down.
 TEST(InputHandlerHeldInput, AKeyHeldForARunIsRecordedAndLetUpOnEveryWay) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -482,12 +483,32 @@ TEST(SpammerStop, EndingTheRunDuringAHoldReleasesTheKey) {
     }
 }
 
-// A worker still inside a 1.5 s hold outlives stop's 1.0 s wait; the next run must not begin
-// until it has finished, and the engine's end must not leave a thread behind.
+// A stop ends a hold of seconds early, with the key's release, inside its own wait: neither the
+// Stop button nor an exit waits out a long hold.
+TEST(SpammerStop, AStopCutsALongHoldShort) {
+    Engine engine(fixed_hold(3.0));
+    engine.spammer.set_window_settings("", false);
+    engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
+    engine.spammer.start();
+    ASSERT_TRUE(engine.injection->wait_for_calls(1, std::chrono::seconds(5)));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(engine.spammer.release_all());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+    EXPECT_EQ(engine.spammer.state(), SpammerState::STOPPED);
+    expect_presses_released_in_turn(engine.injection->calls());
+}
+
+// A worker still inside its action after stop's 1.0 s wait (an action listener that takes 1.5 s)
+// outlives it; the next run must not begin until it has finished, and the engine's end must not
+// leave a thread behind.
 TEST(SpammerStop, AWorkerThatOutlivedStopFinishesBeforeTheNextRun) {
     CapturedOutput captured;
     {
-        Engine engine(fixed_hold(1.5));
+        Engine engine(fixed_hold(0.01));
+        std::atomic<int> actions{0};
+        engine.spammer.on_action([&actions](const std::string&) {
+            if (actions++ == 0) dravolin::precise_sleep(1.5);
+        });
         engine.spammer.set_window_settings("", false);
         engine.spammer.set_keys(dravolin::parse_listed_keys({"a"}));
         engine.spammer.start();

@@ -25,6 +25,10 @@ constexpr const char* SELECTION_SUFFIX = " (cross-platform)";
 // A backend handed in by the caller stands in for the portable injector.
 constexpr const char* GIVEN_BACKEND_TAG = "portable";
 
+// A hold longer than this looks at its cut and at the exit between stretches of it; the
+// humanizer's holds of tens of milliseconds are one precise sleep, as before.
+constexpr double HOLD_STRETCH_SECONDS = 0.05;
+
 // Runs one operation so that nothing escapes it: the engine's worker calls in here and must
 // never die of input.
 template <typename Operation>
@@ -116,8 +120,8 @@ void InputHandler::let_up(const Key& key) {
 }
 
 void InputHandler::close_for_exit() {
+    _closed = true;  // first: a hold in progress sees it and ends
     std::lock_guard lock(_press_mutex);
-    _closed = true;
     for (const Key& key : _held_down) guarded("release", [&] { _send(key, false); });
     _held_down.clear();
 }
@@ -141,6 +145,12 @@ void InputHandler::middle_click(std::optional<double> duration) {
 bool InputHandler::perform_action(const Key& action, std::optional<double> duration) {
     bool sent = false;
     guarded("perform_action", [&] { sent = _hold(action, _hold_time(duration)); });
+    return sent;
+}
+
+bool InputHandler::perform_action(const Key& action, double duration, const EventFlag& cut) {
+    bool sent = false;
+    guarded("perform_action", [&] { sent = _hold(action, duration, &cut); });
     return sent;
 }
 
@@ -198,7 +208,7 @@ nlohmann::ordered_json InputHandler::get_backend_info() const {
     return info;
 }
 
-bool InputHandler::_hold(const Key& key, double seconds) {
+bool InputHandler::_hold(const Key& key, double seconds, const EventFlag* cut) {
     std::lock_guard lock(_press_mutex);
     if (!_send(key, true)) return false;
     // Released on every way out of the hold, so that a key is never left down.
@@ -209,8 +219,24 @@ bool InputHandler::_hold(const Key& key, double seconds) {
             guarded("release", [&] { handler._send(key, false); });
         }
     } release{*this, key};
-    precise_sleep(seconds);
+    _wait_hold(seconds, cut);
     return true;
+}
+
+void InputHandler::_wait_hold(double seconds, const EventFlag* cut) const {
+    const Clock::time_point deadline = Clock::now() + to_clock_duration(seconds);
+    const Clock::duration stretch = to_clock_duration(HOLD_STRETCH_SECONDS);
+    for (;;) {
+        if (_closed || (cut && cut->is_set())) return;
+        const Clock::time_point now = Clock::now();
+        if (deadline - now <= stretch) break;
+        if (cut) {
+            cut->wait_until(now + stretch);
+        } else {
+            precise_sleep_until(now + stretch);
+        }
+    }
+    precise_sleep_until(deadline);
 }
 
 // A chord goes down modifiers first, in the order written, and up base first, in reverse, so

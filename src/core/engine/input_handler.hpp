@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/engine/event_flag.hpp"
 #include "core/engine/humanizer.hpp"
 #include "core/keys/key.hpp"
 #include "core/platform/held_input.hpp"
@@ -42,6 +43,9 @@ class InputHandler {
     // true when the press was sent: false for a key the backend has none for, without a
     // backend, or when the backend failed.
     bool perform_action(const Key& action, std::optional<double> duration = std::nullopt);
+    // The same, with a hold that ends early, released at once, when `cut` is set: a stop never
+    // waits out a hold of seconds.
+    bool perform_action(const Key& action, double duration, const EventFlag& cut);
     bool perform_action(const std::string& action, std::optional<double> duration = std::nullopt);
     bool perform_action(MouseButton action, std::optional<double> duration = std::nullopt);
     // Whether perform_action could press the action, asked the same way but sending nothing and
@@ -71,8 +75,8 @@ class InputHandler {
     void take_over_held_input(std::unique_ptr<HeldInputRecord> record);
 
     // For a process about to end without its close sequence (an exit request the GUI thread did
-    // not answer in time): waits for a press in progress to end with its up event, lets up every
-    // key held down for a run, and sends no down event after. Any thread may call it.
+    // not answer in time): ends a press in progress early with its up event, lets up every key
+    // held down for a run, and sends no down event after. Any thread may call it.
     void close_for_exit();
 
     Humanizer& humanizer;
@@ -84,7 +88,10 @@ class InputHandler {
     double _hold_time(std::optional<double> duration);
     // Down, hold, up; the up event follows a sent down event whatever happens in between.
     // false when the down event was not sent.
-    bool _hold(const Key& key, double seconds);
+    bool _hold(const Key& key, double seconds, const EventFlag* cut = nullptr);
+    // The hold's wait: until `seconds` have passed, `cut` is set or the process closes for its
+    // exit.
+    void _wait_hold(double seconds, const EventFlag* cut) const;
     // One event; false when it was not sent (no backend, or a key the backend has none for).
     // A chord is its modifiers' and its base's events.
     bool _send(const Key& key, bool down);

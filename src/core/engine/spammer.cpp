@@ -23,8 +23,6 @@ namespace {
 // Between looks at the foreground window, and while there is nothing to press.
 constexpr double POLL_SECONDS = 0.1;
 constexpr double STOP_WAIT_SECONDS = 1.0;
-// Beyond the longest hold, for release_all's wait.
-constexpr double RELEASE_MARGIN_SECONDS = 0.5;
 
 std::string amount_text(double amount, const char* one, const char* many) {
     char number[32];
@@ -329,8 +327,6 @@ bool Spammer::release_all(double timeout) {
     {
         std::lock_guard lock(_mutex);
         run = _run;
-        // A hold is never cut short: a press in progress ends with its release.
-        timeout = std::max(timeout, _pace().max_press_duration + RELEASE_MARGIN_SECONDS);
     }
     // On the worker itself (a listener) no action is in progress.
     if (!run || t_worker_of == this) return true;
@@ -635,7 +631,7 @@ bool Spammer::_press_all(Run& run, std::vector<Action> actions) {
         if (&action != &actions.front() && !_wait_for_gate(run)) return false;
         if (_click_held_back(run, action.key)) continue;
         // An action that sent nothing (a key the backend does not know) takes no time at all.
-        auto released = _perform_action(action);
+        auto released = _perform_action(run, action);
         if (!released) continue;
         any_sent = true;
         // A limit of presses ends the run at its last press, without the delay after it.
@@ -649,8 +645,11 @@ bool Spammer::_press_all(Run& run, std::vector<Action> actions) {
 
 // The moment the release was sent; nothing when the action sent nothing, which is neither
 // counted nor told to the action listener.
-std::optional<Clock::time_point> Spammer::_perform_action(const Action& action) {
-    if (!input_handler.perform_action(action.key, _draw_press_duration())) return std::nullopt;
+std::optional<Clock::time_point> Spammer::_perform_action(const Run& run, const Action& action) {
+    // A stop ends a long hold early, with the key's release.
+    if (!input_handler.perform_action(action.key, _draw_press_duration(), run.stop)) {
+        return std::nullopt;
+    }
     Clock::time_point released = Clock::now();
     std::shared_ptr<const ActionCallback> listener;
     {
