@@ -243,6 +243,8 @@ void InputHandler::_wait_hold(double seconds, const EventFlag* cut) const {
 // that the receiver sees the base with every modifier held. A key that fails to go down lets
 // go of those that went down before it: no modifier stays down.
 bool InputHandler::_send(const Key& key, bool down) {
+    // A plain key, every press of a common list: no copy of its parts.
+    if (key.modifiers().empty()) return _send_one(key, down);
     const std::vector<Key> parts = key.parts();
     if (!down) {
         bool sent = true;
