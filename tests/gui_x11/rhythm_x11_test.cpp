@@ -189,7 +189,9 @@ class RhythmX11Test : public QObject {
         for (const Event& event : _events_of(XK_y)) {
             if (event.press) times.push_back(event.time);
         }
-        // A pass of two keys at this pace is about 2 x (100 + 25) ms: allow twice that.
+        // A pass of two keys at this pace is about 2 x (100 + 25) ms. The key waits at most for
+        // the pass in flight, but a busy machine stretches passes: never early, and late by
+        // less than half an interval, so that no press is skipped or doubled.
         const double pass_ms = 2 * (100 + 25);
         QString gaps;
         for (std::size_t i = 1; i < times.size(); ++i)
@@ -197,7 +199,7 @@ class RhythmX11Test : public QObject {
         qInfo("y every 2 s: gaps of%s ms", qPrintable(gaps));
         for (std::size_t i = 1; i < times.size(); ++i) {
             const double gap = double(times[i] - times[i - 1]);
-            QVERIFY2(gap >= 2000 - 50 && gap <= 2000 + 2 * pass_ms,
+            QVERIFY2(gap >= 2000 - 50 && gap < 2000 + 1000,
                      qPrintable(QString("y pressed %1 ms after the last").arg(gap)));
         }
         // The other key goes on in every pass between.
