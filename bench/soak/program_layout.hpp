@@ -38,8 +38,13 @@ class ProgramLayout {
     std::optional<Point> slot_enabled(std::string_view type) const;
     Point key_entry() const { return at(150, 276); }
     Point capture_button() const { return at(336, 276); }
-    // The × of every tag shown, left to right.
+    // The × of every tag shown, left to right, and a spot on each one's name (its editor).
     std::vector<Point> tag_remove_buttons() const;
+    std::vector<Point> tag_names() const;
+    // The SPEED section's fold button, found by its title's bar at the left column's foot; and,
+    // once unfolded, the mean delay's field, when it is in view.
+    std::optional<Point> speed_fold() const;
+    std::optional<Point> speed_delay() const;
     // Spacebar, left click, right click: below the key frame, which grows a row at a time and
     // is shorter still with no key.
     Point quick_action(int index) const;
@@ -68,8 +73,17 @@ class ProgramLayout {
   private:
     Point at(int x, int y) const;
     int _tag_rows() const;
-    // The top rows of the right column's section title bars in view, in the window's inside.
-    std::vector<int> _title_bars() const;
+    struct Span {
+        int left;
+        int right;
+        int y;
+    };
+    // Each tag's extent on its row, on the screen.
+    std::vector<Span> _tag_spans() const;
+    // The top rows of a column's section title bars in view (the bars at `x`), in the window's
+    // inside.
+    std::vector<int> _title_bars(int x) const;
+    std::optional<int> _speed_title() const;
     // The "FOCUS & TIMING" bar's top row: the bar with the "CONTROLS" one a section below it.
     std::optional<int> _focus_title() const;
     // So far right and down from that bar's top, or from its usual place when it is not in view.

@@ -139,6 +139,13 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"command_profile", 2},
         {"tray_start_stop", 3},
         {"menu_open", 3},
+        {"speed", 2},
+        {"key_interval", 2},
+        {"held_mark", 2},
+        {"held_switch", 2},
+        {"run_limit", 1},
+        {"add_chord", 2},
+        {"capture_chord", 1},
     };
     return TABLE;
 }
@@ -180,6 +187,12 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "left_to_slot") return _left_to_slot();
     if (name == "close_box") return _close_box();
     if (name == "command_burst") return _command_burst();
+    if (name == "speed") return _change_speed();
+    if (name == "key_interval") return _edit_interval();
+    if (name == "held_mark") return _mark_held();
+    if (name == "held_switch") return _held_switch();
+    if (name == "run_limit") return _run_limit();
+    if (name == "add_chord" || name == "capture_chord") return _add_chord(name != "add_chord");
     return _hand.drop_non_profile();
 }
 
@@ -211,6 +224,7 @@ void RestlessUser::act() {
                 break;
             }
             ++_actions;
+            _sync_held();
             _parts.watch.read();
             _check_profiles(name);
             return;
@@ -373,6 +387,7 @@ bool RestlessUser::_switch_window() {
     if (!_parts.desktop.activate(other)) _parts.log.note(name + " did not come to the front");
     const unsigned long switched = _parts.desktop.activated_at();
     _parts.log.note(name + " in front at server time " + std::to_string(switched));
+    _parts.watch.release_due(switched);
     sleep_ms(away_ms);
     _to_target();
     const unsigned long back = _parts.desktop.activated_at();
@@ -653,6 +668,7 @@ void RestlessUser::_to_program() {
     _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
+    _held_must_go_up();
     if (_parts.desktop.activate_asks() > 1)
         _parts.log.note("the program's window came up when asked " +
                         std::to_string(_parts.desktop.activate_asks()) + " times");
@@ -712,6 +728,7 @@ bool RestlessUser::_stop_spamming() {
         }
         _toggled_on = false;
     }
+    _held_must_go_up();
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return true;
     _parts.log.fault("still pressing 4 s after spamming was turned off");
     return _stop_anyway();
@@ -762,8 +779,11 @@ bool RestlessUser::_remove_key() {
         return true;
     }
     _click(buttons[index]);
-    _parts.log.note("removed key " + keys[index]);
+    const std::string name = keys[index];
+    _parts.log.note("removed key " + name);
     keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(index));
+    // Its marks go with it.
+    _set_marks(name, std::nullopt, false);
     _to_target();
     return true;
 }
@@ -1127,6 +1147,7 @@ void RestlessUser::_start_again() {
     while (!_layout.buttons_in_place() && std::chrono::steady_clock::now() < deadline)
         sleep_ms(100);
     _parts.model.program_started();
+    _sync_held();
     _toggled_on = false;
     ++_restarts;
     _parts.log.note("the program started again");
@@ -1282,6 +1303,7 @@ bool RestlessUser::_expect_presses(const std::string& after) {
 }
 
 void RestlessUser::_expect_quiet(const std::string& after) {
+    _held_must_go_up();
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return;
     _parts.log.fault("still pressing 4 s after " + after);
     _stop_anyway();
@@ -1325,6 +1347,7 @@ void RestlessUser::calm_down() {
     _dismiss_stray_prompt();
     if (_toggled_on) _click_stop();
     _toggled_on = false;
+    _held_must_go_up();
     if (!_parts.watch.wait_until_quiet(STOP_PATIENCE)) _stop_anyway();
 }
 

@@ -129,8 +129,23 @@ void SoakUserHands::type(const std::string& text) {
         if (c == '-') keysym = XK_minus;
         if (c == '.') keysym = XK_period;
         if (c == ',') keysym = XK_comma;
+        // The two that need Shift on a US keyboard, for chords and wheel names.
+        const bool shifted = c == '+' || c == '_';
+        if (c == '+') keysym = XK_equal;
+        if (c == '_') keysym = XK_minus;
+        if (shifted) key(XK_Shift_L, true);
         tap(keysym);
+        if (shifted) key(XK_Shift_L, false);
     }
+}
+
+}  // namespace dravolin::soak
+
+namespace dravolin::soak {
+
+unsigned SoakUserHands::keycode_of(const std::string& name) const {
+    if (name.size() != 1) return 0;
+    return XKeysymToKeycode(_display, XStringToKeysym(name.c_str()));
 }
 
 }  // namespace dravolin::soak

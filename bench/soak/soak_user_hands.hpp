@@ -40,8 +40,10 @@ class SoakUserHands {
     void click(int x, int y);
     void key(KeySym keysym, bool press);
     void tap(KeySym keysym);
-    // Lower-case letters, digits, blanks, "-", "." and ",": one tap each, no Shift.
+    // Lower-case letters, digits, blanks, "-", ".", ",", and "+" and "_" with Shift.
     void type(const std::string& text);
+    // The keycode the program presses for a one-character key name ("q"); 0 for another name.
+    unsigned keycode_of(const std::string& name) const;
 
   private:
     void _find_devices();
