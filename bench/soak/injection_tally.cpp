@@ -55,6 +55,11 @@ void InjectionTally::_release_held(unsigned keycode, unsigned long time) {
     if (due && elapsed_ms(*due, time) > UNMATCHED_MS) ++_late_held;
 }
 
+long InjectionTally::held_down_ms(unsigned keycode, unsigned long now) const {
+    const auto down = _held_since.find(keycode);
+    return down == _held_since.end() ? 0 : elapsed_ms(down->second, now);
+}
+
 long InjectionTally::held_faults_at(unsigned long now) const {
     long count = _late_held;
     for (const auto& [keycode, since] : _held_since) {

@@ -37,6 +37,8 @@ class InjectionTally {
     long modifier_faults_at(unsigned long now) const;
     // Whether the held key with that keycode is down now, as far as read.
     bool held_down(unsigned keycode) const { return _held_since.count(keycode) != 0; }
+    // How long it has been down at server time `now`; 0 when it is up.
+    long held_down_ms(unsigned keycode, unsigned long now) const;
     long held_presses() const { return _held_presses; }
     // Turns of the wheel (buttons 4 to 7) the program sent.
     long wheel_notches() const { return _wheel_notches; }

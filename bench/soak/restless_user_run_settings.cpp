@@ -31,6 +31,8 @@ constexpr int PACE_SPAN_MS = 1500;
 constexpr auto HELD_PATIENCE = milliseconds(2500);
 // The stuck-key bound and the window manager's switch.
 constexpr auto HELD_BACK_PATIENCE = milliseconds(1000);
+// Longer than any press of a pass at the soak's paces: a key down this long is held.
+constexpr auto HELD_SURE = milliseconds(300);
 constexpr auto LIMIT_PATIENCE = std::chrono::seconds(20);
 constexpr auto STOP_PATIENCE = milliseconds(4000);
 constexpr unsigned long REACTION_MS = 30;
@@ -99,11 +101,14 @@ void RestlessUser::_held_must_go_up() {
     _parts.watch.release_due(_parts.desktop.server_time());
 }
 
+// Down: held longer than any press of a pass; up: not down at all.
 bool RestlessUser::_wait_for_held(unsigned keycode, bool down, milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto deadline = std::chrono::steady_clock::now() + patience + HELD_SURE;
     while (true) {
         _parts.watch.read();
-        if (_parts.watch.tally().held_down(keycode) == down) return true;
+        const long held_ms =
+            _parts.watch.tally().held_down_ms(keycode, _parts.desktop.server_time());
+        if (down ? held_ms >= HELD_SURE.count() : held_ms == 0) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         sleep_ms(20);
     }
@@ -179,8 +184,8 @@ void RestlessUser::_check_interval(const std::string& name, double seconds) {
                          std::to_string(seconds) + " s");
 }
 
-// "Held for the whole run" switched in a key's editor: Tab to the check box, Space, Return. A
-// key marked held goes down when a run starts.
+// "Held for the whole run" switched in a key's editor, from the keyboard. A key marked held goes
+// down when a run starts.
 bool RestlessUser::_mark_held() {
     const auto letters = _letter_keys(false);
     if (letters.empty()) return false;
@@ -193,9 +198,12 @@ bool RestlessUser::_mark_held() {
         _to_target();
         return true;
     }
+    // Tab to the check box, Space; then Tab twice to Set and Space: on X11 the check box takes
+    // Return itself, as a press of it, and the editor never sees it.
     _parts.hands.tap(XK_Tab);
     _parts.hands.tap(XK_space);
-    _parts.hands.tap(XK_Return);
+    _tabs(2, false);
+    _parts.hands.tap(XK_space);
     _set_marks(name, _interval_of(name), held);
     _sync_held();
     ++_held_marks;
