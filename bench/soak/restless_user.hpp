@@ -83,6 +83,9 @@ class RestlessUser {
     long wheel_added() const { return _wheel_added; }
     long held_marks() const { return _held_marks; }
     long held_switches() const { return _held_switches; }
+    // Each change of the mean delay with the median gaps between presses before and after it,
+    // in ms: "50>120:74>163,...".
+    const std::string& pace_figures() const { return _pace_figures; }
     long bad_ends() const { return _bad_ends; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
@@ -243,6 +246,7 @@ class RestlessUser {
     long _wheel_added = 0;
     long _held_marks = 0;
     long _held_switches = 0;
+    std::string _pace_figures;
     bool _toggled_on = false;
     FileManagerHand _hand;
 };

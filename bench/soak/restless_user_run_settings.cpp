@@ -384,6 +384,10 @@ void RestlessUser::_check_pace(std::optional<long> before, double old_delay, dou
                              (after ? std::to_string(*after) : "-") + " ms";
     _parts.log.note(what);
     if (!before || !after) return;
+    _pace_figures += (_pace_figures.empty() ? "" : ",") +
+                     std::to_string(static_cast<int>(old_delay)) + ">" +
+                     std::to_string(static_cast<int>(new_delay)) + ":" + std::to_string(*before) +
+                     ">" + std::to_string(*after);
     if ((new_delay > old_delay) == (*after > *before)) return;
     ++_pace_misses;
     _parts.log.fault("the pace went the wrong way: " + what);

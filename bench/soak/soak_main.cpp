@@ -151,7 +151,8 @@ std::string detail_line(const InjectionTally& tally, const RestlessUser& user,
          << " limits_reached=" << user.limits_reached() << " chords_added=" << user.chords_added()
          << " wheel_added=" << user.wheel_added() << " wheel_notches=" << tally.wheel_notches()
          << " held_marks=" << user.held_marks() << " held_switches=" << user.held_switches()
-         << " held_presses=" << tally.held_presses();
+         << " held_presses=" << tally.held_presses()
+         << " pace=" << (user.pace_figures().empty() ? "-" : user.pace_figures());
     for (const auto& [answer, count] : user.answers()) line << " " << answer << "=" << count;
     line << " faults=" << faults;
     return line.str();
