@@ -21,8 +21,8 @@ std::string describe(bool is_button, unsigned detail) {
 
 void InjectionTally::add(const Event& event) {
     const Key key{event.is_button, event.detail};
-    const bool held = !event.is_button && (_held.count(event.detail) != 0 ||
-                                           _held_since.count(event.detail) != 0);
+    const bool held = !event.is_button &&
+                      (_held.count(event.detail) != 0 || _held_since.count(event.detail) != 0);
     if (!event.press) {
         if (held && _held_since.count(event.detail)) return _release_held(event.detail, event.time);
         _release(key, event.time);
@@ -72,7 +72,8 @@ long InjectionTally::held_faults_at(unsigned long now) const {
 long InjectionTally::modifier_faults_at(unsigned long now) const {
     long count = _late_modifiers;
     for (const auto& [key, since] : _down_since)
-        count += !key.first && _modifiers.count(key.second) && elapsed_ms(since, now) > UNMATCHED_MS;
+        count +=
+            !key.first && _modifiers.count(key.second) && elapsed_ms(since, now) > UNMATCHED_MS;
     return count;
 }
 

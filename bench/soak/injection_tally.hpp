@@ -45,7 +45,9 @@ class InjectionTally {
 
     long presses() const { return _presses; }
     // Downs without their up so far, a press in flight and a held key among them.
-    long unmatched_downs() const { return static_cast<long>(_down_since.size() + _held_since.size()); }
+    long unmatched_downs() const {
+        return static_cast<long>(_down_since.size() + _held_since.size());
+    }
     // Downs whose up has not come within UNMATCHED_MS by server time `now`: keys left stuck. A
     // held key counts among the held faults instead.
     long unmatched_downs_at(unsigned long now) const;

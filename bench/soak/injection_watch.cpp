@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace dravolin::soak {
 

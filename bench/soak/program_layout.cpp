@@ -94,7 +94,8 @@ std::vector<ProgramLayout::Span> ProgramLayout::_tag_spans() const {
 
 std::vector<Point> ProgramLayout::tag_remove_buttons() const {
     std::vector<Point> buttons;
-    for (const Span& span : _tag_spans()) buttons.push_back({span.right - REMOVE_FROM_RIGHT, span.y});
+    for (const Span& span : _tag_spans())
+        buttons.push_back({span.right - REMOVE_FROM_RIGHT, span.y});
     return buttons;
 }
 

@@ -1239,10 +1239,12 @@ bool RestlessUser::_delete() {
 
 // ---- expectations -------------------------------------------------------------------------
 
+// A key marked held goes down once a run and is no press of a pass.
 bool RestlessUser::_presses_something() const {
     const ProfileData& shown = _parts.model.shown();
-    return !shown.keys.empty() || shown.spacebar_enabled || shown.left_click_enabled ||
-           shown.right_click_enabled;
+    const bool keys = std::any_of(shown.keys.begin(), shown.keys.end(),
+                                  [&](const std::string& key) { return !_is_held(key); });
+    return keys || shown.spacebar_enabled || shown.left_click_enabled || shown.right_click_enabled;
 }
 
 // With the pause flag on, targets typed that name the xterm: no other window is one.

@@ -20,10 +20,13 @@ using std::chrono::milliseconds;
 // after a change tells which way it went; all short of the quiet span the soak waits for.
 const std::vector<double> SPEED_DELAYS = {20, 50, 120};
 const std::vector<std::string> INTERVAL_TEXTS = {"2", "1.5", "3"};
-// Chords and wheel names typed, harmless in the xterm's `cat` (no Ctrl+C, D, Z, S or Q).
-const std::vector<std::string> TYPED_CHORDS = {"ctrl+a", "ctrl+e",   "shift+b",   "shift+x",
-                                               "wheel_up", "wheel_down", "wheel_left", "wheel_right"};
-const std::string CHORD_LETTERS = "aebf";
+// Chords and wheel names typed, harmless in the xterm's `cat` (no Ctrl+C, D, Z, S or Q), on
+// letters the soak never lists alone: a chord's key pressed while that key is held would end the
+// hold.
+const std::vector<std::string> TYPED_CHORDS = {"ctrl+b",     "ctrl+n",     "shift+b",
+                                               "shift+y",    "wheel_up",   "wheel_down",
+                                               "wheel_left", "wheel_right"};
+const std::string CHORD_LETTERS = "bnjk";
 // From the mean delay's field: the Tabs to the run limit's mode and to its amount.
 constexpr int TABS_TO_LIMIT_MODE = 3;
 constexpr int TABS_TO_LIMIT_AMOUNT = 4;
@@ -121,6 +124,8 @@ bool RestlessUser::_open_tag_editor(std::size_t index) {
                          std::to_string(_parts.model.shown().keys.size()) + " keys expected");
         return false;
     }
+    // After a prompt the window takes a moment before a click opens a popup of it.
+    _pause_ms(150, 300);
     _click(names[index]);
     _pause_ms(150, 300);
     return true;
@@ -149,8 +154,7 @@ bool RestlessUser::_edit_interval() {
         _parts.hands.type(text);
     }
     _parts.hands.tap(XK_Return);
-    const std::optional<double> seconds =
-        clear ? std::nullopt : std::optional(std::stod(text));
+    const std::optional<double> seconds = clear ? std::nullopt : std::optional(std::stod(text));
     _set_marks(name, seconds, _is_held(name));
     ++_interval_changes;
     _parts.log.note(clear ? "interval of " + name + " cleared"
@@ -234,9 +238,9 @@ bool RestlessUser::_held_switch() {
     if (!_parts.desktop.activate(other)) _parts.log.note("the other window did not come up");
     const unsigned long switched = _parts.desktop.activated_at();
     _parts.watch.release_due(switched);
-    _parts.log.note(std::string(to_program ? "the program's window" : "a window that is no target") +
-                    " in front at server time " + std::to_string(switched) + ", " + name +
-                    " held");
+    _parts.log.note(
+        std::string(to_program ? "the program's window" : "a window that is no target") +
+        " in front at server time " + std::to_string(switched) + ", " + name + " held");
     sleep_ms(away_ms);
     _parts.watch.read();
     if (_parts.watch.tally().held_down(keycode))
@@ -445,7 +449,8 @@ void RestlessUser::_set_limit(std::optional<int> presses) {
     _parts.model.shown().stop_after =
         presses ? std::optional(StopAfter{StopAfter::Unit::presses, double(*presses)})
                 : std::nullopt;
-    _parts.log.note(presses ? "run limit " + std::to_string(*presses) + " presses" : "no run limit");
+    _parts.log.note(presses ? "run limit " + std::to_string(*presses) + " presses"
+                            : "no run limit");
 }
 
 bool RestlessUser::_wait_for_limit(int presses, std::size_t console_from) {

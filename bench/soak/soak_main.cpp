@@ -2,9 +2,9 @@
 // folder of its own with a few profiles, driven from outside by a seeded random choice of
 // everything a user does, while an XInput2 recorder watches what the program presses and its
 // memory and CPU time are sampled. Prints a line of figures each minute and at the end; exits
-// 1 on a key left down (a held key or a modifier among them), a profile file that is not what the user's steps must leave, a press
-// where the program may not press, a crash or an exit status other than 0, and keeps that
-// run's folder with its seed.
+// 1 on a key left down (a held key or a modifier among them), a profile file that is not what the
+// user's steps must leave, a press where the program may not press, a crash or an exit status other
+// than 0, and keeps that run's folder with its seed.
 //
 // Usage: soak [--seconds N] [--seed N] [--without ACTION,...]
 #include <X11/Xlib.h>
