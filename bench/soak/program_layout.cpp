@@ -17,6 +17,12 @@ constexpr int FRAME_RIGHT = 348;
 // From a tag's right edge to the middle of its ×.
 constexpr int REMOVE_FROM_RIGHT = 14;
 constexpr int QUICK_ACTIONS_Y = 399;
+// A tag's padding and ×, a capital of its name, a letter of its marks, and the space between two
+// tags, measured on the window: "Q · held" 80 px, "E · every 2 s" 103, "CTRL+B" 81.
+constexpr int TAG_BARE = 40;
+constexpr int CAPITAL_WIDTH = 9;
+constexpr int SMALL_WIDTH = 5;
+constexpr int TAG_GAP = 6;
 // From a tag's left edge into its name, where a click opens its editor.
 constexpr int NAME_FROM_LEFT = 10;
 // With no tag the key frame is this much shorter than with one row: the quick actions sit higher.
@@ -42,6 +48,15 @@ constexpr int COLUMN_BOTTOM = 535;
 constexpr int START_BOTTOM_BELOW_FOCUS_TITLE = 217;
 
 }  // namespace
+
+bool ProgramLayout::tags_fit_one_row(const std::vector<std::pair<std::string, std::string>>& tags) {
+    int width = -TAG_GAP;
+    for (const auto& [name, marks] : tags) {
+        width += TAG_GAP + TAG_BARE + CAPITAL_WIDTH * static_cast<int>(name.size()) +
+                 SMALL_WIDTH * static_cast<int>(marks.size());
+    }
+    return width <= FRAME_RIGHT - FRAME_LEFT - 2 * TAG_GAP;
+}
 
 ProgramLayout::ProgramLayout(const SoakDesktop& desktop, Window window)
     : _desktop(desktop), _window(window) {}

@@ -9,7 +9,9 @@
 // its widgets are placed from the bar of its "FOCUS & TIMING" title, found on the screen.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "soak_desktop.hpp"
@@ -31,6 +33,10 @@ class ProgramLayout {
     static constexpr int HEIGHT = 550;
     // At most this many one-letter tags stay on the first row of the key frame.
     static constexpr int KEYS_ON_ONE_ROW = 5;
+    // Whether tags of these names and mark texts (" · every 2 s · held") stay on the first row,
+    // where the offsets below the key frame were measured: a generous guess from the name's
+    // length in capitals and the marks' in small letters.
+    static bool tags_fit_one_row(const std::vector<std::pair<std::string, std::string>>& tags);
 
     // Hotkey slot buttons and their enabled check boxes, by type name ("toggle", "hold",
     // "focus_hold", "right_click_hold"); the toggle slot has no check box.

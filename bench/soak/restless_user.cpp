@@ -754,6 +754,7 @@ bool RestlessUser::_add_typed_key() {
     if (keys.size() >= ProgramLayout::KEYS_ON_ONE_ROW) return false;
     std::string letter(1, LETTERS[static_cast<std::size_t>(_draw(int(LETTERS.size())))]);
     if (std::find(keys.begin(), keys.end(), letter) != keys.end()) return false;
+    if (!_fits_with(letter, std::nullopt, false)) return false;
     _stop_spamming();
     _to_program();
     _click(_layout.key_entry());
@@ -792,6 +793,7 @@ bool RestlessUser::_capture_key() {
     auto& keys = _parts.model.shown().keys;
     if (keys.size() >= ProgramLayout::KEYS_ON_ONE_ROW) return false;
     std::string letter(1, LETTERS[static_cast<std::size_t>(_draw(int(LETTERS.size())))]);
+    if (!_fits_with(letter, _interval_of(letter), _is_held(letter))) return false;
     _stop_spamming();
     _to_program();
     _click(_layout.capture_button());

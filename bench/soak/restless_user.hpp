@@ -184,6 +184,10 @@ class RestlessUser {
     void _set_marks(const std::string& name, std::optional<double> interval, bool held);
     // One-letter keys of the list, by index, that `wanted` accepts.
     std::vector<std::size_t> _letter_keys(bool held_only) const;
+    // Whether the tags of `keys` with those marks stay on one row, as the offsets need.
+    bool _tags_fit(const ProfileData& profile) const;
+    // The shown profile with `name` added, or its marks changed, fits.
+    bool _fits_with(const std::string& name, std::optional<double> interval, bool held) const;
     // The recorder learns which keys are held now, and when they had to go up.
     void _sync_held();
     void _held_must_go_up();

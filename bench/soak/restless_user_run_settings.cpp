@@ -79,6 +79,33 @@ void RestlessUser::_set_marks(const std::string& name, std::optional<double> int
     }
 }
 
+bool RestlessUser::_tags_fit(const ProfileData& profile) const {
+    std::vector<std::pair<std::string, std::string>> tags;
+    for (const std::string& key : profile.keys) {
+        std::string marks;
+        for (const auto& [name, seconds] : profile.intervals) {
+            if (name == key) marks += " · every " + std::to_string(seconds).substr(0, 3) + " s";
+        }
+        for (const std::string& name : profile.held_keys) {
+            if (name == key) marks += " · held";
+        }
+        tags.emplace_back(key, marks);
+    }
+    return ProgramLayout::tags_fit_one_row(tags);
+}
+
+bool RestlessUser::_fits_with(const std::string& name, std::optional<double> interval,
+                              bool held) const {
+    ProfileData after = _parts.model.shown();
+    if (std::find(after.keys.begin(), after.keys.end(), name) == after.keys.end())
+        after.keys.push_back(name);
+    std::erase_if(after.intervals, [&](const auto& mark) { return mark.first == name; });
+    std::erase(after.held_keys, name);
+    if (interval) after.intervals.emplace_back(name, *interval);
+    if (held) after.held_keys.push_back(name);
+    return _tags_fit(after);
+}
+
 std::vector<std::size_t> RestlessUser::_letter_keys(bool held_only) const {
     std::vector<std::size_t> found;
     const auto& keys = _parts.model.shown().keys;
@@ -141,6 +168,7 @@ bool RestlessUser::_edit_interval() {
         INTERVAL_TEXTS[static_cast<std::size_t>(_draw(int(INTERVAL_TEXTS.size())))];
     const std::string name = _parts.model.shown().keys[index];
     const bool clear = _interval_of(name).has_value();
+    if (!clear && !_fits_with(name, std::stod(text), _is_held(name))) return false;
     _stop_spamming();
     _to_program();
     if (!_open_tag_editor(index)) {
@@ -196,6 +224,7 @@ bool RestlessUser::_mark_held() {
     const std::size_t index = letters[static_cast<std::size_t>(_draw(int(letters.size())))];
     const std::string name = _parts.model.shown().keys[index];
     const bool held = !_is_held(name);
+    if (held && !_fits_with(name, _interval_of(name), true)) return false;
     _stop_spamming();
     _to_program();
     if (!_open_tag_editor(index)) {
@@ -278,6 +307,7 @@ bool RestlessUser::_add_chord(bool capture) {
         text = (kind == 0 ? "ctrl+" : "shift+") + letter;
     }
     if (std::find(keys.begin(), keys.end(), text) != keys.end()) return false;
+    if (!_fits_with(text, std::nullopt, false)) return false;
     _stop_spamming();
     _to_program();
     if (!capture) {
@@ -301,9 +331,18 @@ bool RestlessUser::_add_chord(bool capture) {
         }
         _pause_ms(100, 200);
     }
+    const std::string what = (capture ? "captured " : "typed ") + text;
+    // A tag more, or the step took nothing: the model does not list it then.
+    if (_layout.tag_remove_buttons().size() != keys.size() + 1) {
+        _parts.log.fault(what + ", but the key list shows " +
+                         std::to_string(_layout.tag_remove_buttons().size()) + " tags, not " +
+                         std::to_string(keys.size() + 1));
+        _to_target();
+        return true;
+    }
     keys.push_back(text);
     ++(text.rfind("wheel_", 0) == 0 ? _wheel_added : _chords_added);
-    _parts.log.note((capture ? "captured " : "typed ") + text);
+    _parts.log.note(what);
     _to_target();
     return true;
 }
