@@ -62,8 +62,9 @@ class ProgramLayout {
     Point pause_check_box() const { return _below_focus_title(413, 100); }
     Point start() const { return _below_focus_title(481, 197); }
     Point stop() const { return _below_focus_title(636, 197); }
-    // A spot of the bare panel below the key frame, where a click does nothing.
-    Point blank() const { return at(200, 470); }
+    // A spot of the bare panel between the hotkey slots and the key list, where a click does
+    // nothing (below the quick actions lies the SPEED section's fold button).
+    Point blank() const { return at(200, 222); }
 
     // The right column scrolls while the profiles' notice makes it taller than the window:
     // whether the profiles' widgets are where the offsets say (the column at its top), and
