@@ -178,6 +178,7 @@ class RestlessUser {
     // The editor of the tag at `index`, opened by a click on the tag; false when the tags shown
     // are not the keys listed.
     bool _open_tag_editor(std::size_t index);
+    void _close_stray_editor();
     std::optional<double> _interval_of(const std::string& name) const;
     bool _is_held(const std::string& name) const;
     // The model's marks as the program keeps them: in list order, for listed keys only.
@@ -251,6 +252,7 @@ class RestlessUser {
     long _held_marks = 0;
     long _held_switches = 0;
     std::string _pace_figures;
+    std::vector<Window> _popups_before_editor;
     bool _toggled_on = false;
     FileManagerHand _hand;
 };

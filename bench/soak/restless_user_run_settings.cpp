@@ -144,6 +144,16 @@ bool RestlessUser::_wait_for_held(unsigned keycode, bool down, milliseconds pati
     }
 }
 
+// An editor still open would take the next click on the window only to close: Escape closes it
+// and leaves the key as it was (the model then differs, which the next Save shows). With the
+// editor closed, Escape goes to the window, where nothing waits for it.
+void RestlessUser::_close_stray_editor() {
+    _pause_ms(100, 150);
+    if (!_parts.desktop.new_popup(_popups_before_editor)) return;
+    _parts.log.fault("the key's editor stays open after its last key");
+    _parts.hands.tap(XK_Escape);
+}
+
 bool RestlessUser::_open_tag_editor(std::size_t index) {
     const auto names = _layout.tag_names();
     if (names.size() != _parts.model.shown().keys.size()) {
@@ -153,6 +163,7 @@ bool RestlessUser::_open_tag_editor(std::size_t index) {
     }
     // After a prompt the window takes a moment before a click opens a popup of it.
     _pause_ms(150, 300);
+    _popups_before_editor = _parts.desktop.popups();
     _click(names[index]);
     _pause_ms(150, 300);
     return true;
@@ -182,6 +193,7 @@ bool RestlessUser::_edit_interval() {
         _parts.hands.type(text);
     }
     _parts.hands.tap(XK_Return);
+    _close_stray_editor();
     const std::optional<double> seconds = clear ? std::nullopt : std::optional(std::stod(text));
     _set_marks(name, seconds, _is_held(name));
     ++_interval_changes;
@@ -237,6 +249,7 @@ bool RestlessUser::_mark_held() {
     _parts.hands.tap(XK_space);
     _tabs(2, false);
     _parts.hands.tap(XK_space);
+    _close_stray_editor();
     _set_marks(name, _interval_of(name), held);
     _sync_held();
     ++_held_marks;
