@@ -690,6 +690,15 @@ void RestlessUser::_to_target() {
         _parts.log.note("the xterm did not come to the front");
 }
 
+// Whatever the focused entry holds goes first, as a person selects and deletes it: a key typed
+// while the entry had the focus stays there otherwise.
+void RestlessUser::_clear_entry() {
+    _parts.hands.key(XK_Control_L, true);
+    _parts.hands.tap(XK_a);
+    _parts.hands.key(XK_Control_L, false);
+    _parts.hands.tap(XK_BackSpace);
+}
+
 void RestlessUser::_click(Point point) {
     _parts.hands.click(point.x, point.y);
     _pause_ms(80, 200);
@@ -758,6 +767,7 @@ bool RestlessUser::_add_typed_key() {
     _stop_spamming();
     _to_program();
     _click(_layout.key_entry());
+    _clear_entry();
     _parts.hands.type(letter);
     _parts.hands.tap(XK_Return);
     keys.push_back(letter);
@@ -947,10 +957,7 @@ bool RestlessUser::_type_target_windows() {
     _to_program();
     _scroll_right_column(false);
     _click(_layout.target_entry());
-    _parts.hands.key(XK_Control_L, true);
-    _parts.hands.tap(XK_a);
-    _parts.hands.key(XK_Control_L, false);
-    _parts.hands.tap(XK_BackSpace);
+    _clear_entry();
     _parts.hands.type(text);
     _parts.hands.tap(XK_Return);
     _parts.model.shown().target_windows = text;

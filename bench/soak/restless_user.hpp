@@ -198,6 +198,7 @@ class RestlessUser {
     void _to_prompt(Window prompt);
     void _to_target();
     void _click(Point point);
+    void _clear_entry();
     void _select(const std::string& label);
     // A console line written after `from` with that tag, the store's by default.
     void _expect_console_line(const std::string& line, const std::string& after, std::size_t from,

@@ -325,6 +325,7 @@ bool RestlessUser::_add_chord(bool capture) {
     _to_program();
     if (!capture) {
         _click(_layout.key_entry());
+        _clear_entry();
         _parts.hands.type(text);
         _parts.hands.tap(XK_Return);
     } else {
