@@ -1,8 +1,10 @@
 #include "injection_watch.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace dravolin::soak {
 
@@ -30,7 +32,12 @@ void InjectionWatch::read() {
         _server_time = event.time;
         if (_hands.is_own(event)) continue;
         const long stuck = _tally.stuck_holds();
+        const long late_held = _tally.held_faults_at(event.time);
         _tally.add(event);
+        if (_tally.held_faults_at(event.time) > late_held)
+            _log.fault("a held key stayed down past a second after it had to go up: keycode " +
+                       std::to_string(event.detail) + ", up at server time " +
+                       std::to_string(event.time));
         if (_tally.stuck_holds() > stuck) {
             _log.fault("the program held " + std::to_string(_tally.last_hold_ms()) + " ms: " +
                        (event.is_button ? "button " : "keycode ") + std::to_string(event.detail) +
@@ -38,7 +45,7 @@ void InjectionWatch::read() {
         }
         if (!event.press) continue;
         _last_press = event.received;
-        _presses.push_back({event.is_button, event.time});
+        _presses.push_back({event.is_button, event.detail, event.time});
         if (_presses.size() > PRESSES_KEPT) _presses.pop_front();
         if (event.is_button) _log_click(event);
     }
@@ -60,6 +67,28 @@ long InjectionWatch::presses_between(unsigned long from, unsigned long to, bool 
             ++count;
     }
     return count;
+}
+
+long InjectionWatch::presses_of(unsigned keycode, unsigned long from, unsigned long to) const {
+    long count = 0;
+    for (const Press& press : _presses) {
+        count += !press.is_button && press.detail == keycode && later(press.time, from) &&
+                 !later(press.time, to);
+    }
+    return count;
+}
+
+std::optional<long> InjectionWatch::median_gap_ms(unsigned long from, unsigned long to) const {
+    std::vector<long> gaps;
+    std::optional<unsigned long> previous;
+    for (const Press& press : _presses) {
+        if (!later(press.time, from) || later(press.time, to)) continue;
+        if (previous) gaps.push_back(static_cast<long>(press.time - *previous));
+        previous = press.time;
+    }
+    if (gaps.size() < 2) return std::nullopt;
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return gaps[gaps.size() / 2];
 }
 
 bool InjectionWatch::wait_until_quiet(std::chrono::milliseconds timeout) {

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
+#include <set>
 
 #include "injection_tally.hpp"
 #include "soak_log.hpp"
@@ -24,6 +26,10 @@ class InjectionWatch {
     // Takes in what the recorder has received since the last call.
     void read();
     const InjectionTally& tally() const { return _tally; }
+    // What the tally must know of held keys and modifiers (see there).
+    void set_held(std::set<unsigned> keycodes) { _tally.set_held(std::move(keycodes)); }
+    void set_modifiers(std::set<unsigned> keycodes) { _tally.set_modifiers(std::move(keycodes)); }
+    void release_due(unsigned long time) { _tally.release_due(time); }
 
     // Waits until the program has pressed nothing for a while; false when it kept pressing
     // until `timeout`.
@@ -38,10 +44,16 @@ class InjectionWatch {
     // The program's presses of buttons (or of keys) after server time `from`, up to `to`,
     // among those read so far.
     long presses_between(unsigned long from, unsigned long to, bool buttons) const;
+    // The program's presses of the key with that keycode in that span.
+    long presses_of(unsigned keycode, unsigned long from, unsigned long to) const;
+    // The median time between two presses in that span (keys and buttons), in ms; nothing with
+    // fewer than three presses.
+    std::optional<long> median_gap_ms(unsigned long from, unsigned long to) const;
 
   private:
     struct Press {
         bool is_button;
+        unsigned detail;
         unsigned long time;
     };
     void _log_click(const Recorder::Event& event);

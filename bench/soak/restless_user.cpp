@@ -139,6 +139,13 @@ const std::vector<std::pair<std::string, int>>& RestlessUser::actions_table() {
         {"command_profile", 2},
         {"tray_start_stop", 3},
         {"menu_open", 3},
+        {"speed", 2},
+        {"key_interval", 2},
+        {"held_mark", 2},
+        {"held_switch", 2},
+        {"run_limit", 1},
+        {"add_chord", 2},
+        {"capture_chord", 1},
     };
     return TABLE;
 }
@@ -180,6 +187,12 @@ bool RestlessUser::_run(const std::string& name) {
     if (name == "left_to_slot") return _left_to_slot();
     if (name == "close_box") return _close_box();
     if (name == "command_burst") return _command_burst();
+    if (name == "speed") return _change_speed();
+    if (name == "key_interval") return _edit_interval();
+    if (name == "held_mark") return _mark_held();
+    if (name == "held_switch") return _held_switch();
+    if (name == "run_limit") return _run_limit();
+    if (name == "add_chord" || name == "capture_chord") return _add_chord(name != "add_chord");
     return _hand.drop_non_profile();
 }
 
@@ -211,6 +224,7 @@ void RestlessUser::act() {
                 break;
             }
             ++_actions;
+            _sync_held();
             _parts.watch.read();
             _check_profiles(name);
             return;
@@ -373,6 +387,7 @@ bool RestlessUser::_switch_window() {
     if (!_parts.desktop.activate(other)) _parts.log.note(name + " did not come to the front");
     const unsigned long switched = _parts.desktop.activated_at();
     _parts.log.note(name + " in front at server time " + std::to_string(switched));
+    _parts.watch.release_due(switched);
     sleep_ms(away_ms);
     _to_target();
     const unsigned long back = _parts.desktop.activated_at();
@@ -653,6 +668,7 @@ void RestlessUser::_to_program() {
     _dismiss_stray_prompt();
     const Window window = _parts.program.window();
     if (!_parts.desktop.activate(window)) _parts.log.note("the program's window did not come up");
+    _held_must_go_up();
     if (_parts.desktop.activate_asks() > 1)
         _parts.log.note("the program's window came up when asked " +
                         std::to_string(_parts.desktop.activate_asks()) + " times");
@@ -672,6 +688,15 @@ void RestlessUser::_to_target() {
     _parts.hands.move_to(x, y);
     if (!_parts.desktop.activate(_parts.desktop.target()))
         _parts.log.note("the xterm did not come to the front");
+}
+
+// Whatever the focused entry holds goes first, as a person selects and deletes it: a key typed
+// while the entry had the focus stays there otherwise.
+void RestlessUser::_clear_entry() {
+    _parts.hands.key(XK_Control_L, true);
+    _parts.hands.tap(XK_a);
+    _parts.hands.key(XK_Control_L, false);
+    _parts.hands.tap(XK_BackSpace);
 }
 
 void RestlessUser::_click(Point point) {
@@ -712,6 +737,7 @@ bool RestlessUser::_stop_spamming() {
         }
         _toggled_on = false;
     }
+    _held_must_go_up();
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return true;
     _parts.log.fault("still pressing 4 s after spamming was turned off");
     return _stop_anyway();
@@ -737,9 +763,11 @@ bool RestlessUser::_add_typed_key() {
     if (keys.size() >= ProgramLayout::KEYS_ON_ONE_ROW) return false;
     std::string letter(1, LETTERS[static_cast<std::size_t>(_draw(int(LETTERS.size())))]);
     if (std::find(keys.begin(), keys.end(), letter) != keys.end()) return false;
+    if (!_fits_with(letter, std::nullopt, false)) return false;
     _stop_spamming();
     _to_program();
     _click(_layout.key_entry());
+    _clear_entry();
     _parts.hands.type(letter);
     _parts.hands.tap(XK_Return);
     keys.push_back(letter);
@@ -762,8 +790,11 @@ bool RestlessUser::_remove_key() {
         return true;
     }
     _click(buttons[index]);
-    _parts.log.note("removed key " + keys[index]);
+    const std::string name = keys[index];
+    _parts.log.note("removed key " + name);
     keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(index));
+    // Its marks go with it.
+    _set_marks(name, std::nullopt, false);
     _to_target();
     return true;
 }
@@ -772,6 +803,7 @@ bool RestlessUser::_capture_key() {
     auto& keys = _parts.model.shown().keys;
     if (keys.size() >= ProgramLayout::KEYS_ON_ONE_ROW) return false;
     std::string letter(1, LETTERS[static_cast<std::size_t>(_draw(int(LETTERS.size())))]);
+    if (!_fits_with(letter, _interval_of(letter), _is_held(letter))) return false;
     _stop_spamming();
     _to_program();
     _click(_layout.capture_button());
@@ -925,10 +957,7 @@ bool RestlessUser::_type_target_windows() {
     _to_program();
     _scroll_right_column(false);
     _click(_layout.target_entry());
-    _parts.hands.key(XK_Control_L, true);
-    _parts.hands.tap(XK_a);
-    _parts.hands.key(XK_Control_L, false);
-    _parts.hands.tap(XK_BackSpace);
+    _clear_entry();
     _parts.hands.type(text);
     _parts.hands.tap(XK_Return);
     _parts.model.shown().target_windows = text;
@@ -1127,6 +1156,7 @@ void RestlessUser::_start_again() {
     while (!_layout.buttons_in_place() && std::chrono::steady_clock::now() < deadline)
         sleep_ms(100);
     _parts.model.program_started();
+    _sync_held();
     _toggled_on = false;
     ++_restarts;
     _parts.log.note("the program started again");
@@ -1218,10 +1248,12 @@ bool RestlessUser::_delete() {
 
 // ---- expectations -------------------------------------------------------------------------
 
+// A key marked held goes down once a run and is no press of a pass.
 bool RestlessUser::_presses_something() const {
     const ProfileData& shown = _parts.model.shown();
-    return !shown.keys.empty() || shown.spacebar_enabled || shown.left_click_enabled ||
-           shown.right_click_enabled;
+    const bool keys = std::any_of(shown.keys.begin(), shown.keys.end(),
+                                  [&](const std::string& key) { return !_is_held(key); });
+    return keys || shown.spacebar_enabled || shown.left_click_enabled || shown.right_click_enabled;
 }
 
 // With the pause flag on, targets typed that name the xterm: no other window is one.
@@ -1282,6 +1314,7 @@ bool RestlessUser::_expect_presses(const std::string& after) {
 }
 
 void RestlessUser::_expect_quiet(const std::string& after) {
+    _held_must_go_up();
     if (_parts.watch.wait_until_quiet(STOP_PATIENCE)) return;
     _parts.log.fault("still pressing 4 s after " + after);
     _stop_anyway();
@@ -1325,6 +1358,7 @@ void RestlessUser::calm_down() {
     _dismiss_stray_prompt();
     if (_toggled_on) _click_stop();
     _toggled_on = false;
+    _held_must_go_up();
     if (!_parts.watch.wait_until_quiet(STOP_PATIENCE)) _stop_anyway();
 }
 

@@ -73,6 +73,19 @@ class RestlessUser {
     // Ends after the close box, the program started again each time; ends that were no
     // clean exit where one was due.
     long restarts() const { return _restarts; }
+    // The pace, the keys' marks, run limits and chords, as the user changed them, and the checks
+    // made of them.
+    long speed_changes() const { return _speed_changes; }
+    long pace_misses() const { return _pace_misses; }
+    long interval_changes() const { return _interval_changes; }
+    long limits_reached() const { return _limits_reached; }
+    long chords_added() const { return _chords_added; }
+    long wheel_added() const { return _wheel_added; }
+    long held_marks() const { return _held_marks; }
+    long held_switches() const { return _held_switches; }
+    // Each change of the mean delay with the median gaps between presses before and after it,
+    // in ms: "50>120:74>163,...".
+    const std::string& pace_figures() const { return _pace_figures; }
     long bad_ends() const { return _bad_ends; }
     // Spamming off and nothing pressed any more, as before closing the program.
     void calm_down();
@@ -145,11 +158,47 @@ class RestlessUser {
     bool _close_box();
     void _start_again();
 
+    // The SPEED section and the keys' marks (restless_user_run_settings.cpp).
+    bool _change_speed();
+    // The mean delay's field focused, the section unfolded, when it is in view.
+    bool _focus_speed_delay();
+    // From the field `tabs` Tabs past the mean delay's back to the fold button, which folds.
+    void _fold_speed(int tabs);
+    void _tabs(int count, bool back);
+    void _check_pace(std::optional<long> before, double old_delay, double new_delay);
+    bool _run_limit();
+    void _set_limit(std::optional<int> presses);
+    bool _wait_for_limit(int presses, std::size_t console_from);
+    bool _edit_interval();
+    void _check_interval(const std::string& name, double seconds);
+    bool _mark_held();
+    bool _held_switch();
+    bool _wait_for_held(unsigned keycode, bool down, std::chrono::milliseconds patience);
+    bool _add_chord(bool capture);
+    // The editor of the tag at `index`, opened by a click on the tag; false when the tags shown
+    // are not the keys listed.
+    bool _open_tag_editor(std::size_t index);
+    void _close_stray_editor();
+    std::optional<double> _interval_of(const std::string& name) const;
+    bool _is_held(const std::string& name) const;
+    // The model's marks as the program keeps them: in list order, for listed keys only.
+    void _set_marks(const std::string& name, std::optional<double> interval, bool held);
+    // One-letter keys of the list, by index, that `wanted` accepts.
+    std::vector<std::size_t> _letter_keys(bool held_only) const;
+    // Whether the tags of `keys` with those marks stay on one row, as the offsets need.
+    bool _tags_fit(const ProfileData& profile) const;
+    // The shown profile with `name` added, or its marks changed, fits.
+    bool _fits_with(const std::string& name, std::optional<double> interval, bool held) const;
+    // The recorder learns which keys are held now, and when they had to go up.
+    void _sync_held();
+    void _held_must_go_up();
+
     void _to_program();
     void _dismiss_stray_prompt();
     void _to_prompt(Window prompt);
     void _to_target();
     void _click(Point point);
+    void _clear_entry();
     void _select(const std::string& label);
     // A console line written after `from` with that tag, the store's by default.
     void _expect_console_line(const std::string& line, const std::string& after, std::size_t from,
@@ -195,6 +244,16 @@ class RestlessUser {
     long _parallel_failures = 0;
     long _restarts = 0;
     long _bad_ends = 0;
+    long _speed_changes = 0;
+    long _pace_misses = 0;
+    long _interval_changes = 0;
+    long _limits_reached = 0;
+    long _chords_added = 0;
+    long _wheel_added = 0;
+    long _held_marks = 0;
+    long _held_switches = 0;
+    std::string _pace_figures;
+    std::vector<Window> _popups_before_editor;
     bool _toggled_on = false;
     FileManagerHand _hand;
 };

@@ -12,6 +12,9 @@ struct SoakFigures {
     long user_actions = 0;
     long injected_presses = 0;
     long unmatched_downs = 0;
+    // Held keys still down a second after they had to go up, and modifiers down past a second.
+    long held_faults = 0;
+    long modifier_faults = 0;
     long longest_injected_hold_ms = 0;
     double rss_start_mb = 0;
     double rss_end_mb = 0;

@@ -2,13 +2,14 @@
 // folder of its own with a few profiles, driven from outside by a seeded random choice of
 // everything a user does, while an XInput2 recorder watches what the program presses and its
 // memory and CPU time are sampled. Prints a line of figures each minute and at the end; exits
-// 1 on a key left down, a profile file that is not what the user's steps must leave, a press
-// where the program may not press, a crash or an exit status other than 0, and keeps that
-// run's folder with its seed.
+// 1 on a key left down (a held key or a modifier among them), a profile file that is not what the
+// user's steps must leave, a press where the program may not press, a crash or an exit status other
+// than 0, and keeps that run's folder with its seed.
 //
 // Usage: soak [--seconds N] [--seed N] [--without ACTION,...]
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
@@ -144,10 +145,26 @@ std::string detail_line(const InjectionTally& tally, const RestlessUser& user,
          << " left_button_offers=" << user.left_button_offers()
          << " menu_statuses=" << user.menu_statuses()
          << " parallel_requests=" << user.parallel_requests() << " restarts=" << user.restarts()
-         << " prompts_answered=" << user.prompts_answered();
+         << " prompts_answered=" << user.prompts_answered()
+         << " speed_changes=" << user.speed_changes() << " pace_misses=" << user.pace_misses()
+         << " interval_changes=" << user.interval_changes()
+         << " limits_reached=" << user.limits_reached() << " chords_added=" << user.chords_added()
+         << " wheel_added=" << user.wheel_added() << " wheel_notches=" << tally.wheel_notches()
+         << " held_marks=" << user.held_marks() << " held_switches=" << user.held_switches()
+         << " held_presses=" << tally.held_presses()
+         << " pace=" << (user.pace_figures().empty() ? "-" : user.pace_figures());
     for (const auto& [answer, count] : user.answers()) line << " " << answer << "=" << count;
     line << " faults=" << faults;
     return line.str();
+}
+
+std::set<unsigned> modifier_keycodes(Display* display) {
+    std::set<unsigned> keycodes;
+    for (KeySym modifier : {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R,
+                            XK_Meta_L, XK_Meta_R, XK_Super_L, XK_Super_R, XK_ISO_Level3_Shift}) {
+        if (const KeyCode code = XKeysymToKeycode(display, modifier)) keycodes.insert(code);
+    }
+    return keycodes;
 }
 
 fs::path make_folder() {
@@ -221,6 +238,7 @@ bool Soak::set_up(std::string& why) {
         return false;
     }
     _model.program_started();
+    _watch.set_modifiers(modifier_keycodes(_display));
     // The program's own clicks land where the pointer is: on the xterm, as on a player's game.
     const auto [x, y] = _desktop.target_spot();
     _hands.move_to(x, y);
@@ -241,6 +259,8 @@ void Soak::_sample(RestlessUser& user) {
     _figures.user_actions = user.actions();
     _figures.injected_presses = tally.presses();
     _figures.unmatched_downs = tally.unmatched_downs_at(now);
+    _figures.held_faults = tally.held_faults_at(now);
+    _figures.modifier_faults = tally.modifier_faults_at(now);
     _figures.longest_injected_hold_ms = tally.longest_hold_ms();
     _figures.profile_mismatches = user.profile_mismatches();
     _figures.gate_faults = user.gate_faults();

@@ -86,9 +86,16 @@ std::pair<int, int> SoakUserHands::pointer_at(std::chrono::steady_clock::time_po
     return {-1, -1};
 }
 
+// The side buttons are this user's alone; a wheel notch sent through the core XTest pointer is
+// told apart from the program's by the count of those this user sent and has not seen yet.
 bool SoakUserHands::is_own(const test_support::RawEventRecorder::Event& event) const {
     if (event.source == _keyboard_id || event.source == _mouse_id) return true;
-    return event.is_button && event.detail > _mouse_buttons;
+    if (!event.is_button || event.detail <= _mouse_buttons) return false;
+    if (event.detail > LAST_WHEEL_BUTTON) return true;
+    const auto sent = _wheel_sent.find({event.detail, event.press});
+    if (sent == _wheel_sent.end() || sent->second == 0) return false;
+    --sent->second;
+    return true;
 }
 
 void SoakUserHands::button(unsigned number, bool press) {
@@ -96,6 +103,7 @@ void SoakUserHands::button(unsigned number, bool press) {
         XTestFakeDeviceButtonEvent(_display, _buttons, number, press ? True : False, nullptr, 0,
                                    CurrentTime);
     } else {
+        if (number <= LAST_WHEEL_BUTTON) ++_wheel_sent[{number, press}];
         XTestFakeButtonEvent(_display, number, press ? True : False, CurrentTime);
     }
     XSync(_display, False);
@@ -129,8 +137,23 @@ void SoakUserHands::type(const std::string& text) {
         if (c == '-') keysym = XK_minus;
         if (c == '.') keysym = XK_period;
         if (c == ',') keysym = XK_comma;
+        // The two that need Shift on a US keyboard, for chords and wheel names.
+        const bool shifted = c == '+' || c == '_';
+        if (c == '+') keysym = XK_equal;
+        if (c == '_') keysym = XK_minus;
+        if (shifted) key(XK_Shift_L, true);
         tap(keysym);
+        if (shifted) key(XK_Shift_L, false);
     }
+}
+
+}  // namespace dravolin::soak
+
+namespace dravolin::soak {
+
+unsigned SoakUserHands::keycode_of(const std::string& name) const {
+    if (name.size() != 1) return 0;
+    return XKeysymToKeycode(_display, XStringToKeysym(name.c_str()));
 }
 
 }  // namespace dravolin::soak

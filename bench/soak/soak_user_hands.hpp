@@ -5,14 +5,15 @@
 // as a person's are: the soak types into the window the window manager has focused and clicks
 // where the one pointer is, as the program's keys and clicks do, while the recorder still tells
 // every press of this user apart from the program's, which come from the core XTest devices.
-// Xvfb's mouse has three buttons: the side buttons go through the core XTest pointer, which is
-// no confusion, as the program presses only the left, middle and right buttons.
+// Xvfb's mouse has three buttons: the wheel and the side buttons go through the core XTest
+// pointer; the program never presses a side button, and this user's wheel notches are counted.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -40,8 +41,10 @@ class SoakUserHands {
     void click(int x, int y);
     void key(KeySym keysym, bool press);
     void tap(KeySym keysym);
-    // Lower-case letters, digits, blanks, "-", "." and ",": one tap each, no Shift.
+    // Lower-case letters, digits, blanks, "-", ".", ",", and "+" and "_" with Shift.
     void type(const std::string& text);
+    // The keycode the program presses for a one-character key name ("q"); 0 for another name.
+    unsigned keycode_of(const std::string& name) const;
 
   private:
     void _find_devices();
@@ -59,6 +62,10 @@ class SoakUserHands {
     XDevice* _buttons = nullptr;
     // The latest moves, enough for the events of one user action.
     std::deque<Move> _moves;
+    // Wheel notches (buttons 4 to 7) this user sent through the core XTest pointer, as the
+    // program sends its own, by button and press, that the recorder has not shown yet.
+    static constexpr unsigned LAST_WHEEL_BUTTON = 7;
+    mutable std::map<std::pair<unsigned, bool>, long> _wheel_sent;
 };
 
 }  // namespace dravolin::soak
