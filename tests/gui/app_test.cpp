@@ -1630,6 +1630,46 @@ class AppTest : public QObject {
             true);
     }
 
+    // The profile a Save as wrote is known by the bytes written: with the file left as written,
+    // or deleted and put back with those bytes, nothing says it changed on disk, a Save of a
+    // later edit asks nothing, and the file is not loaded again over the edit.
+    void a_file_written_by_save_as_is_not_taken_for_a_change_data() {
+        QTest::addColumn<bool>("deleted_and_put_back");
+        QTest::newRow("left as written") << false;
+        QTest::newRow("deleted and put back") << true;
+    }
+
+    void a_file_written_by_save_as_is_not_taken_for_a_change() {
+        QFETCH(bool, deleted_and_put_back);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        {
+            DialogAnswers name({"B"});
+            rig.click(rig.profiles().save_as_button());
+        }
+        QCOMPARE(rig.shown(), std::string("B"));
+        const fs::path file = rig.profiles_dir() / "B.json";
+        const std::string written = read_file(file);
+        if (deleted_and_put_back) {
+            fs::remove(file);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.notice().find("was deleted") != std::string::npos,
+                                     PATIENCE_MS);
+            std::ofstream(rig.profiles_dir() / "B.json.new", std::ios::binary) << written;
+            fs::rename(rig.profiles_dir() / "B.json.new", file);
+        }
+        rig.add_key("z");
+        settle(3 * ProfilesController::REFRESH_DELAY_MS);
+        QCOMPARE(rig.notice(), std::string());
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), (Strings{"a", "z"}));
+
+        DialogAnswers none({"No"});
+        rig.click(rig.profiles().save_button());
+        QCOMPARE(none.questions(), QStringList{});
+        QCOMPARE(rig.store->load_profile("B")->keys, (Strings{"a", "z"}));
+        QVERIFY(!rig.session->is_modified());
+    }
+
     // A second click on a slot whose capture waits abandons it: the click's own press is not
     // captured, the slot shows its key again, and that key still toggles. A click on another
     // slot moves the capture there.
