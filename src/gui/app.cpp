@@ -216,7 +216,8 @@ void SpammerApp::_show_profile(const ProfileData& profile) {
     CompactHotkeysCard& card = *left_panel->hotkeys_card();
     for (HotkeySlot slot : HOTKEY_SLOTS) {
         const HotkeyConfig& hotkey = profile.hotkeys[slot];
-        card.set_key(slot, hotkey.key_name);
+        // A reload of the file behind the user's back leaves a capture the user began waiting.
+        card.set_profile_key(slot, hotkey.key_name);
         card.set_enabled(slot, hotkey.enabled);
     }
     right_panel->set_target_windows(profile.target_windows);

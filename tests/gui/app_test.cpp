@@ -1713,6 +1713,60 @@ class AppTest : public QObject {
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
     }
 
+    // A profile shown again while a slot's capture waits (its file edited by hand, or the
+    // watcher's look at the folder after a Save as) leaves the capture waiting on the slot and in
+    // the hotkey manager alike: a second click still abandons it, showing the key the file now
+    // binds, and a key pressed is still captured.
+    void a_capture_waits_on_through_a_reload_of_its_profile_data() {
+        QTest::addColumn<bool>("by_save_as");
+        QTest::addColumn<bool>("second_click");
+        QTest::newRow("edited by hand, second click") << false << true;
+        QTest::newRow("edited by hand, a key pressed") << false << false;
+        QTest::newRow("after a Save as, second click") << true << true;
+    }
+
+    void a_capture_waits_on_through_a_reload_of_its_profile() {
+        QFETCH(bool, by_save_as);
+        QFETCH(bool, second_click);
+        Rig rig;
+        rig.write(profile("A", {"a"}, {{"toggle", "F6"}, {"focus_hold", "F7"}}));
+        rig.open();
+        std::string expected = "F7";
+        if (by_save_as) {
+            DialogAnswers name({"B"});
+            rig.click(rig.profiles().save_as_button());
+        }
+        QPushButton* slot = rig.card().key_button("focus_hold");
+        rig.click(slot);
+        QCOMPARE(rig.slot_text("focus_hold"), QString("..."));
+        if (!by_save_as) {
+            std::ofstream(rig.profiles_dir() / "A.json", std::ios::trunc)
+                << profile("A", {"a"}, {{"toggle", "F6"}, {"focus_hold", "F9"}}).to_dict().dump(2);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.notice().find("loaded it again") != std::string::npos,
+                                     PATIENCE_MS);
+            expected = "F9";
+        }
+        settle(3 * ProfilesController::REFRESH_DELAY_MS);
+        QCOMPARE(rig.slot_text("focus_hold"), QString("..."));
+        QCOMPARE(rig.manager.get_capture_target(), std::optional(dravolin::HotkeySlot::focus_hold));
+
+        if (second_click) {
+            const QPoint at = device_pixel_screen_rect(*slot)->center();
+            on_listener_thread(
+                [&] { rig.listeners.click(MouseButton::left, true, at.x(), at.y()); });
+            rig.click(slot);
+            on_listener_thread(
+                [&] { rig.listeners.click(MouseButton::left, false, at.x(), at.y()); });
+        } else {
+            rig.press(F8);
+            rig.release(F8);
+            expected = "F8";
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.slot_text("focus_hold"), to_qstring(expected), PATIENCE_MS);
+        QVERIFY(!rig.manager.is_capturing());
+        QCOMPARE(bound(rig, "focus_hold"), std::optional(expected));
+    }
+
     // The slot just clicked stays under the pointer: a side button pressed there is the key
     // meant, as it clicks no button, and the next key keeps its own use.
     void a_side_button_pressed_on_the_slot_just_clicked_is_captured() {
