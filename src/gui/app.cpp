@@ -19,6 +19,7 @@
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
+#include "gui/own_input_guard.hpp"
 #include "gui/own_popup_watch.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/support/keyboard_focus.hpp"
@@ -39,6 +40,8 @@ SpammerApp::SpammerApp(Session& session) : _session(session) {
     setMinimumSize(700, 450);
     _set_dark_appearance();
     QApplication::instance()->installEventFilter(new ReturnPressesButton(this));
+    // Installed last, so asked first: the engine's own input reaches no other filter either.
+    QApplication::instance()->installEventFilter(new OwnInputGuard(_session.spammer(), this));
     _create_widgets();
     _connect_session();
     _profiles = new ProfilesController(
@@ -216,7 +219,8 @@ void SpammerApp::_show_profile(const ProfileData& profile) {
     CompactHotkeysCard& card = *left_panel->hotkeys_card();
     for (HotkeySlot slot : HOTKEY_SLOTS) {
         const HotkeyConfig& hotkey = profile.hotkeys[slot];
-        card.set_key(slot, hotkey.key_name);
+        // A reload of the file behind the user's back leaves a capture the user began waiting.
+        card.set_profile_key(slot, hotkey.key_name);
         card.set_enabled(slot, hotkey.enabled);
     }
     right_panel->set_target_windows(profile.target_windows);

@@ -431,13 +431,15 @@ bool ProfilesController::_changed_on_disk(const std::filesystem::path& file) con
 }
 
 // What was written is what the shown profile is loaded from now: the refresh that the write
-// sets off finds it unchanged.
+// sets off finds it unchanged. The bytes written are kept apart from those last seen: during a
+// Save as, the refresh below still follows the file shown before and sees that file's bytes.
 bool ProfilesController::_write(ProfileData profile, const std::filesystem::path& file) {
     const auto error = _store.save_to_file(profile, file);
-    if (!error) {
-        _seen_bytes = file_bytes(file);
-        if (_shown && same_file(_shown->file, file))
-            _loaded_bytes = _seen_bytes.value_or(std::string());
+    const std::optional<std::string> written =
+        error ? std::nullopt : std::optional(file_bytes(file).value_or(std::string()));
+    if (written && _shown && same_file(_shown->file, file)) {
+        _seen_bytes = written;
+        _loaded_bytes = *written;
     }
     _refresh();
     if (error) {
@@ -448,7 +450,8 @@ bool ProfilesController::_write(ProfileData profile, const std::filesystem::path
     }
     if (auto entry = _entry_in(file)) {
         _shown = std::move(entry);
-        _loaded_bytes = _seen_bytes.value_or(std::string());
+        _seen_bytes = written;
+        _loaded_bytes = *written;
         _show_current();
     }
     _hooks.saved(profile);

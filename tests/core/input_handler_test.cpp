@@ -427,3 +427,41 @@ TEST(InputHandlerHeldInput, AKeyHeldForARunIsRecordedAndLetUpOnEveryWay) {
         EXPECT_EQ(noted[1].injected_before, 2u) << "forgotten before its up";
     }
 }
+
+// What the handler says of its input in flight, by kind: a key or button is in flight from
+// before its down to its up, and stays recent for the settle after its down went out; a down the
+// backend did not know sends nothing and leaves nothing recent.
+TEST(InputHandlerActivity, InFlightFromItsDownToItsUpAndRecentForTheSettleAfter) {
+    using Activity = dravolin::InjectionActivity;
+    using std::chrono::milliseconds;
+    const auto settle = std::chrono::duration_cast<dravolin::Clock::duration>(milliseconds(200));
+    HandlerOnFake h({"nokey"});
+    const Activity& activity = h.handler->activity();
+    auto recent = [&](Activity::Kind kind, milliseconds later = milliseconds(0)) {
+        return activity.is_recent(kind, settle, dravolin::Clock::now() + later);
+    };
+    EXPECT_FALSE(recent(Activity::Kind::keys));
+    EXPECT_FALSE(recent(Activity::Kind::buttons));
+
+    EXPECT_FALSE(h.handler->perform_action("nokey", 0.01));
+    EXPECT_FALSE(recent(Activity::Kind::keys));
+
+    std::thread engine([&] { EXPECT_TRUE(h.handler->perform_action("a", 0.05)); });
+    while (h.fake->calls().size() < 2) std::this_thread::yield();
+    EXPECT_TRUE(recent(Activity::Kind::keys, milliseconds(1000)));  // down: whatever the time
+    EXPECT_FALSE(recent(Activity::Kind::buttons));
+    engine.join();
+    EXPECT_TRUE(recent(Activity::Kind::keys));
+    EXPECT_FALSE(recent(Activity::Kind::keys, milliseconds(1000)));
+
+    EXPECT_TRUE(h.handler->perform_action("left_click", 0.01));
+    EXPECT_TRUE(recent(Activity::Kind::buttons));
+    EXPECT_FALSE(recent(Activity::Kind::buttons, milliseconds(1000)));
+
+    // A key held for a run is in flight until it is let up.
+    const dravolin::Key w = dravolin::Key::parse_action("w");
+    EXPECT_TRUE(h.handler->hold_down(w));
+    EXPECT_TRUE(recent(Activity::Kind::keys, milliseconds(1000)));
+    h.handler->let_up(w);
+    EXPECT_FALSE(recent(Activity::Kind::keys, milliseconds(1000)));
+}

@@ -32,6 +32,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -57,6 +58,7 @@
 #include "gui/components/left_panel.hpp"
 #include "gui/components/right_panel.hpp"
 #include "gui/components/target_windows_panel.hpp"
+#include "gui/own_input_guard.hpp"
 #include "gui/profiles_controller.hpp"
 #include "gui/support/screen_pixels.hpp"
 #include "gui/theme/style_sheets.hpp"
@@ -161,13 +163,56 @@ void settle(int ms = 30) {
     QTest::qWait(ms);
 }
 
+// The window system's part in a race the engine cannot see: this window came to the front (and
+// the pointer onto it) between the engine's look at the window in front and its press. So each
+// key the engine sends reaches the widget with the keyboard focus, and each button the widget
+// under the pointer, on the GUI thread as the window system's events do.
+class DeliveringInjection : public FakeInjection {
+  public:
+    bool press(const Key& key) override {
+        const bool sent = FakeInjection::press(key);
+        _deliver(key, true);
+        return sent;
+    }
+    bool release(const Key& key) override {
+        const bool sent = FakeInjection::release(key);
+        _deliver(key, false);
+        return sent;
+    }
+
+    QPointer<QWidget> under_pointer;  // set on the GUI thread before the run
+
+  private:
+    void _deliver(const Key& key, bool down) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, name = key.name(), click = key.is_click(), down] {
+                if (click) {
+                    if (!under_pointer) return;
+                    down ? QTest::mousePress(under_pointer, Qt::LeftButton)
+                         : QTest::mouseRelease(under_pointer, Qt::LeftButton);
+                } else if (QWidget* focused = QApplication::focusWidget()) {
+                    down ? QTest::keyPress(focused, name[0]) : QTest::keyRelease(focused, name[0]);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+template <typename T>
+std::unique_ptr<InjectionBackend> adopt(std::unique_ptr<T> owned, T*& raw) {
+    raw = owned.get();
+    return owned;
+}
+
 // The real engine on a recording backend and a desktop the test sets, the real hotkey manager
 // on fake listeners, the real store in a temporary directory, and the window over them.
 class Rig {
   public:
-    explicit Rig(double hold = 0.002)
+    explicit Rig(double hold = 0.002, std::unique_ptr<FakeInjection> backend = nullptr)
         : humanizer(quick_timing(hold)),
-          input(&humanizer, keep<FakeInjection, InjectionBackend>(injection)),
+          input(&humanizer,
+                adopt(backend ? std::move(backend) : std::make_unique<FakeInjection>(), injection)),
           focus(keep<FakeWindowing, WindowingBackend>(windowing)),
           spammer(&humanizer, &input, &focus),
           manager(listeners.factory()) {}
@@ -242,6 +287,17 @@ class Rig {
     }
     void click_mouse(MouseButton button, bool pressed) {
         on_listener_thread([&] { listeners.click(button, pressed); });
+    }
+
+    // A person types into this window with it in front, where a run waits: past the moment in
+    // which a key the engine sent before may still arrive. The game is in front again after.
+    void type_with_window_in_front(const std::function<void()>& typing) {
+        windowing->set_foreground_own(true);
+        (void)QTest::qWaitFor([&] { return spammer.state() != SpammerState::RUNNING; },
+                              PATIENCE_MS);
+        settle(static_cast<int>(OwnInputGuard::KEY_SETTLE.count()) + 50);
+        typing();
+        windowing->set_foreground_own(false);
     }
 
     bool wait_for_state(SpammerState state) const {
@@ -963,7 +1019,7 @@ class AppTest : public QObject {
         QVERIFY(rig.enter(SpammerState::RUNNING));
         QVERIFY(rig.wait_for_press("a"));
 
-        rig.add_key("e");
+        rig.type_with_window_in_front([&] { rig.add_key("e"); });
         QVERIFY(rig.wait_for_press("e"));
         QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
         QCOMPARE(listed_texts(rig.spammer.config().keys), (Strings{"a", "e"}));
@@ -1630,6 +1686,46 @@ class AppTest : public QObject {
             true);
     }
 
+    // The profile a Save as wrote is known by the bytes written: with the file left as written,
+    // or deleted and put back with those bytes, nothing says it changed on disk, a Save of a
+    // later edit asks nothing, and the file is not loaded again over the edit.
+    void a_file_written_by_save_as_is_not_taken_for_a_change_data() {
+        QTest::addColumn<bool>("deleted_and_put_back");
+        QTest::newRow("left as written") << false;
+        QTest::newRow("deleted and put back") << true;
+    }
+
+    void a_file_written_by_save_as_is_not_taken_for_a_change() {
+        QFETCH(bool, deleted_and_put_back);
+        Rig rig;
+        rig.write(profile("A", {"a"}));
+        rig.open();
+        {
+            DialogAnswers name({"B"});
+            rig.click(rig.profiles().save_as_button());
+        }
+        QCOMPARE(rig.shown(), std::string("B"));
+        const fs::path file = rig.profiles_dir() / "B.json";
+        const std::string written = read_file(file);
+        if (deleted_and_put_back) {
+            fs::remove(file);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.notice().find("was deleted") != std::string::npos,
+                                     PATIENCE_MS);
+            std::ofstream(rig.profiles_dir() / "B.json.new", std::ios::binary) << written;
+            fs::rename(rig.profiles_dir() / "B.json.new", file);
+        }
+        rig.add_key("z");
+        settle(3 * ProfilesController::REFRESH_DELAY_MS);
+        QCOMPARE(rig.notice(), std::string());
+        QCOMPARE(listed_texts(rig.key_list().get_keys()), (Strings{"a", "z"}));
+
+        DialogAnswers none({"No"});
+        rig.click(rig.profiles().save_button());
+        QCOMPARE(none.questions(), QStringList{});
+        QCOMPARE(rig.store->load_profile("B")->keys, (Strings{"a", "z"}));
+        QVERIFY(!rig.session->is_modified());
+    }
+
     // A second click on a slot whose capture waits abandons it: the click's own press is not
     // captured, the slot shows its key again, and that key still toggles. A click on another
     // slot moves the capture there.
@@ -1671,6 +1767,60 @@ class AppTest : public QObject {
         rig.press(F8);
         QVERIFY(QTest::qWaitFor([&] { return rig.slot_text("toggle") == "F8"; }, PATIENCE_MS));
         QCOMPARE(bound(rig, "hold"), std::optional<std::string>("F7"));
+    }
+
+    // A profile shown again while a slot's capture waits (its file edited by hand, or the
+    // watcher's look at the folder after a Save as) leaves the capture waiting on the slot and in
+    // the hotkey manager alike: a second click still abandons it, showing the key the file now
+    // binds, and a key pressed is still captured.
+    void a_capture_waits_on_through_a_reload_of_its_profile_data() {
+        QTest::addColumn<bool>("by_save_as");
+        QTest::addColumn<bool>("second_click");
+        QTest::newRow("edited by hand, second click") << false << true;
+        QTest::newRow("edited by hand, a key pressed") << false << false;
+        QTest::newRow("after a Save as, second click") << true << true;
+    }
+
+    void a_capture_waits_on_through_a_reload_of_its_profile() {
+        QFETCH(bool, by_save_as);
+        QFETCH(bool, second_click);
+        Rig rig;
+        rig.write(profile("A", {"a"}, {{"toggle", "F6"}, {"focus_hold", "F7"}}));
+        rig.open();
+        std::string expected = "F7";
+        if (by_save_as) {
+            DialogAnswers name({"B"});
+            rig.click(rig.profiles().save_as_button());
+        }
+        QPushButton* slot = rig.card().key_button("focus_hold");
+        rig.click(slot);
+        QCOMPARE(rig.slot_text("focus_hold"), QString("..."));
+        if (!by_save_as) {
+            std::ofstream(rig.profiles_dir() / "A.json", std::ios::trunc)
+                << profile("A", {"a"}, {{"toggle", "F6"}, {"focus_hold", "F9"}}).to_dict().dump(2);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.notice().find("loaded it again") != std::string::npos,
+                                     PATIENCE_MS);
+            expected = "F9";
+        }
+        settle(3 * ProfilesController::REFRESH_DELAY_MS);
+        QCOMPARE(rig.slot_text("focus_hold"), QString("..."));
+        QCOMPARE(rig.manager.get_capture_target(), std::optional(dravolin::HotkeySlot::focus_hold));
+
+        if (second_click) {
+            const QPoint at = device_pixel_screen_rect(*slot)->center();
+            on_listener_thread(
+                [&] { rig.listeners.click(MouseButton::left, true, at.x(), at.y()); });
+            rig.click(slot);
+            on_listener_thread(
+                [&] { rig.listeners.click(MouseButton::left, false, at.x(), at.y()); });
+        } else {
+            rig.press(F8);
+            rig.release(F8);
+            expected = "F8";
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.slot_text("focus_hold"), to_qstring(expected), PATIENCE_MS);
+        QVERIFY(!rig.manager.is_capturing());
+        QCOMPARE(bound(rig, "focus_hold"), std::optional(expected));
     }
 
     // The slot just clicked stays under the pointer: a side button pressed there is the key
@@ -1804,6 +1954,54 @@ class AppTest : public QObject {
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
     }
 
+    // What the engine sends while this window is in front without the engine knowing it yet
+    // reaches no widget: not the focused target entry, not the check box under the pointer. A
+    // click on Stop meanwhile stops the run, and the entry then takes what the person types.
+    void the_engines_own_input_never_acts_on_this_window_data() {
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("keys into the focused entry") << false;
+        QTest::newRow("clicks on the check box under the pointer") << true;
+    }
+
+    void the_engines_own_input_never_acts_on_this_window() {
+        QFETCH(bool, clicks);
+        auto delivering = std::make_unique<DeliveringInjection>();
+        DeliveringInjection& window_system = *delivering;
+        // A click lands here only when sent as the pointer arrives, and is taken for the
+        // engine's while the engine holds it (a hold long enough that the delivery comes within
+        // it on a busy machine); a key may come a moment after its release.
+        Rig rig(clicks ? 0.2 : 0.002, std::move(delivering));
+        ProfileData data = with_target(profile("A", clicks ? Strings{} : Strings{"q"}));
+        data.left_click_enabled = clicks;
+        rig.write(data);
+        SpammerApp& app = rig.open();
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QLineEdit* entry = rig.app->right_panel->target_windows_panel()->target_entry();
+        QCheckBox* box = rig.app->right_panel->target_windows_panel()->pause_checkbox();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+        window_system.under_pointer = box;
+        QSignalSpy box_clicks(box, &QCheckBox::clicked);
+
+        QVERIFY(rig.enter(SpammerState::RUNNING));
+        // The event loop runs meanwhile, as the window system's deliveries need it.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.injection->calls().size() >= 8, PATIENCE_MS);
+        settle(50);  // every delivery posted so far has run
+        QCOMPARE(entry->text(), QString("Game"));
+        QCOMPARE(box_clicks.count(), 0);
+        QCOMPARE(rig.spammer.config().target_windows, std::string("Game"));
+
+        // The person's pointer on the window: the engine holds its clicks back, and the one it
+        // held when the pointer came ends.
+        rig.windowing->set_pointer_own(true);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.every_down_has_its_up(), PATIENCE_MS);
+        rig.click(rig.controls().stop_button());
+        QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
+        QTest::keyClicks(entry, "x");
+        QCOMPARE(entry->text(), QString("Gamex"));
+    }
+
     // Names no backend can press stay listed, their tags marked with the reason; a run that can
     // press nothing says so beside "Running" and sends nothing, until a quick action or a key
     // that can be pressed gives it something to press.
@@ -1854,10 +2052,20 @@ class AppTest : public QObject {
         rig.click(space);
         QTRY_COMPARE(status(), nothing_pressable);
 
-        rig.add_key("Left Click");  // a mouse action name
+        rig.type_with_window_in_front([&] { rig.add_key("Left Click"); });  // a mouse action name
         QTRY_COMPARE(status(), every_window);
         QVERIFY(rig.wait_for_press("left"));
         QCOMPARE(rig.key_list().tags().back()->toolTip(), QString());
+        // The person's pointer on the window: the engine holds its clicks back, and the one it
+        // held when the pointer came ends.
+        rig.windowing->set_pointer_own(true);
+        auto left_is_up = [&] {
+            const auto calls = rig.injection->calls();
+            auto last = std::find_if(calls.rbegin(), calls.rend(),
+                                     [](const auto& call) { return call.name == "left"; });
+            return last != calls.rend() && !last->is_down();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(left_is_up(), PATIENCE_MS);
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
         QTRY_COMPARE(status(), std::string("Status: Stopped"));
@@ -1934,15 +2142,18 @@ class AppTest : public QObject {
         auto files = snapshot(rig.profiles_dir());
         rig.click(rig.controls().start_button());
         QVERIFY(rig.wait_for_state(SpammerState::RUNNING));
-        for (auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_X, Qt::Key_B}) {
-            QTest::keyClick(&app, key);
-            QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        }
+        rig.type_with_window_in_front([&] {
+            for (auto key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_X, Qt::Key_B}) {
+                QTest::keyClick(&app, key);
+                QCOMPARE(QApplication::activeModalWidget(), nullptr);
+            }
+        });
+        QVERIFY(rig.wait_for_state(SpammerState::RUNNING));
         QCOMPARE(rig.spammer.state(), SpammerState::RUNNING);
         QCOMPARE(rig.profiles().get_current_profile(), std::string("B"));  // A was deleted
         QCOMPARE(snapshot(rig.profiles_dir()), files);
         // Tab still reaches the controls.
-        QTest::keyClick(&app, Qt::Key_Tab);
+        rig.type_with_window_in_front([&] { QTest::keyClick(&app, Qt::Key_Tab); });
         QVERIFY(QApplication::focusWidget() != nullptr);
     }
 

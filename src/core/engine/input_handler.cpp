@@ -273,9 +273,14 @@ bool InputHandler::_send_one(const Key& key, bool down) {
         return false;
     }
     const bool noted = _held_record && !key.is_wheel();
+    const auto kind =
+        key.is_click() ? InjectionActivity::Kind::buttons : InjectionActivity::Kind::keys;
+    if (down) _activity.going_down(kind);
     if (down && noted) _held_record->note_down(key.press_name(), key.has_button_name());
     bool sent = down ? _injector->press(key) : _injector->release(key);
     if (noted && !(down && sent)) _held_record->note_up(key.press_name(), key.has_button_name());
+    if (down) _activity.went_down(kind, sent);
+    if (!down) _activity.went_up(kind);
     if (!sent) _report_unknown(key);
     return sent;
 }

@@ -12,6 +12,7 @@
 
 #include "core/engine/event_flag.hpp"
 #include "core/engine/humanizer.hpp"
+#include "core/engine/injection_activity.hpp"
 #include "core/keys/key.hpp"
 #include "core/platform/held_input.hpp"
 #include "core/platform/injection.hpp"
@@ -79,6 +80,10 @@ class InputHandler {
     // held down for a run, and sends no down event after. Any thread may call it.
     void close_for_exit();
 
+    // When its input was last on its way: this program's windows ask it whether an event they
+    // receive may be one of its own.
+    const InjectionActivity& activity() const { return _activity; }
+
     Humanizer& humanizer;
     bool is_windows;
 
@@ -105,6 +110,7 @@ class InputHandler {
     std::mutex _press_mutex;
     std::vector<Key> _held_down;  // by hold_down, until let_up
     std::atomic<bool> _closed{false};
+    InjectionActivity _activity;
     std::mutex _reported_mutex;
     std::set<std::string> _reported_unknown;
 };

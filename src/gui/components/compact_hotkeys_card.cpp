@@ -72,6 +72,11 @@ void fit_name(QPushButton& button) {
                                    : button.property(HINT).toString());
 }
 
+// What a slot shows for a key name: EMPTY_KEY for none.
+QString key_text(const std::optional<std::string>& name) {
+    return name && !name->empty() ? to_qstring(*name) : to_qstring(CompactHotkeysCard::EMPTY_KEY);
+}
+
 // The name itself is kept in a property, since the text drawn may be broken.
 void show_name(QPushButton& button, const QString& name) {
     button.setProperty(KEY_NAME, name);
@@ -226,12 +231,19 @@ const CompactHotkeysCard::Slot* CompactHotkeysCard::_slot(std::string_view type)
 // ---- keys and switches ----
 
 void CompactHotkeysCard::set_key(HotkeySlot slot, const std::optional<std::string>& name) {
-    show_name(*_slot(slot).button,
-              name && !name->empty() ? to_qstring(*name) : to_qstring(EMPTY_KEY));
+    show_name(*_slot(slot).button, key_text(name));
     if (_waiting == slot) {
         _waiting.reset();
         _show_message_line();
     }
+}
+
+void CompactHotkeysCard::set_profile_key(HotkeySlot slot, const std::optional<std::string>& name) {
+    if (_waiting != slot) {
+        set_key(slot, name);
+        return;
+    }
+    _before_capture = key_text(name);
 }
 
 std::optional<std::string> CompactHotkeysCard::shown_key(HotkeySlot slot) const {

@@ -52,6 +52,9 @@ class CompactHotkeysCard : public QFrame {
 
     // An empty or absent name shows EMPTY_KEY; a capture waiting there ends.
     void set_key(HotkeySlot slot, const std::optional<std::string>& name);
+    // The key of a profile shown: a capture waiting there goes on (the manager still waits for
+    // its press, and a second click still abandons it), and the name shows once it is given up.
+    void set_profile_key(HotkeySlot slot, const std::optional<std::string>& name);
     // The name the slot shows: CAPTURING_TEXT while its capture waits, nothing for EMPTY_KEY.
     std::optional<std::string> shown_key(HotkeySlot slot) const;
     // The hold slots' check boxes (the toggle has none: always false, and set does nothing).
