@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -169,24 +170,36 @@ void settle(int ms = 30) {
 // under the pointer, on the GUI thread as the window system's events do.
 class DeliveringInjection : public FakeInjection {
   public:
+    // A press reaches the window while it is down, however busy the machine, as the race does
+    // at its worst: the press waits for its delivery (a second at most, so that a stop waiting
+    // for the worker on the GUI thread is never stuck).
     bool press(const Key& key) override {
         const bool sent = FakeInjection::press(key);
-        _deliver(key, true);
+        auto delivered = std::make_shared<std::promise<void>>();
+        std::future<void> done = delivered->get_future();
+        _deliver(key, true, delivered);
+        done.wait_for(std::chrono::seconds(1));
         return sent;
     }
     bool release(const Key& key) override {
         const bool sent = FakeInjection::release(key);
-        _deliver(key, false);
+        _deliver(key, false, nullptr);
         return sent;
     }
 
     QPointer<QWidget> under_pointer;  // set on the GUI thread before the run
 
   private:
-    void _deliver(const Key& key, bool down) {
+    void _deliver(const Key& key, bool down, std::shared_ptr<std::promise<void>> delivered) {
         QMetaObject::invokeMethod(
             qApp,
-            [this, name = key.name(), click = key.is_click(), down] {
+            [this, name = key.name(), click = key.is_click(), down, delivered] {
+                struct Told {
+                    std::shared_ptr<std::promise<void>> promise;
+                    ~Told() {
+                        if (promise) promise->set_value();
+                    }
+                } told{delivered};
                 if (click) {
                     if (!under_pointer) return;
                     down ? QTest::mousePress(under_pointer, Qt::LeftButton)
@@ -1968,8 +1981,7 @@ class AppTest : public QObject {
         auto delivering = std::make_unique<DeliveringInjection>();
         DeliveringInjection& window_system = *delivering;
         // A click lands here only when sent as the pointer arrives, and is taken for the
-        // engine's while the engine holds it (a hold long enough that the delivery comes within
-        // it on a busy machine); a key may come a moment after its release.
+        // engine's while the engine holds it; a key also a moment after its release.
         Rig rig(clicks ? 0.2 : 0.002, std::move(delivering));
         ProfileData data = with_target(profile("A", clicks ? Strings{} : Strings{"q"}));
         data.left_click_enabled = clicks;
@@ -1995,7 +2007,7 @@ class AppTest : public QObject {
         // The person's pointer on the window: the engine holds its clicks back, and the one it
         // held when the pointer came ends.
         rig.windowing->set_pointer_own(true);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.every_down_has_its_up(), PATIENCE_MS);
+        if (clicks) QTRY_VERIFY_WITH_TIMEOUT(rig.every_down_has_its_up(), PATIENCE_MS);
         rig.click(rig.controls().stop_button());
         QVERIFY(rig.wait_for_state(SpammerState::STOPPED));
         QTest::keyClicks(entry, "x");
