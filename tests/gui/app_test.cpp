@@ -191,8 +191,10 @@ class DeliveringInjection : public FakeInjection {
 
   private:
     void _deliver(const Key& key, bool down, std::shared_ptr<std::promise<void>> delivered) {
+        // Posted to a member: a delivery still queued when the backend goes (at the end of a
+        // test) is dropped with it, instead of running in the next test on a freed backend.
         QMetaObject::invokeMethod(
-            qApp,
+            &_context,
             [this, name = key.name(), click = key.is_click(), down, delivered] {
                 struct Told {
                     std::shared_ptr<std::promise<void>> promise;
@@ -210,6 +212,8 @@ class DeliveringInjection : public FakeInjection {
             },
             Qt::QueuedConnection);
     }
+
+    QObject _context;  // made and ended on the GUI thread, with the rig
 };
 
 template <typename T>
