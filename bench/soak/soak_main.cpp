@@ -106,11 +106,13 @@ void write_profiles(ProfileModel& model) {
 }
 
 // A busy window manager maps the window before it has its size.
-bool window_has_layout_size(Display* display, Window window) {
+// `seen`: the size it had last, for the message when it never gets there.
+bool window_has_layout_size(Display* display, Window window, std::string& seen) {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
-    XWindowAttributes attributes;
+    XWindowAttributes attributes{};
     while (!XGetWindowAttributes(display, window, &attributes) ||
            attributes.width != ProgramLayout::WIDTH || attributes.height != ProgramLayout::HEIGHT) {
+        seen = std::to_string(attributes.width) + " by " + std::to_string(attributes.height);
         if (Clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -229,8 +231,11 @@ bool Soak::set_up(std::string& why) {
         why = "the program did not show its window; its console: " + _program.console_text();
         return false;
     }
-    if (!window_has_layout_size(_display, _program.window())) {
-        why = "the program's window is not 750 by 550, the size its widgets were measured at";
+    std::string seen;
+    if (!window_has_layout_size(_display, _program.window(), seen)) {
+        why = "the program's window is " + seen +
+              ", not 750 by 550, the size its widgets were measured at; its console: " +
+              _program.console_text();
         return false;
     }
     if (!buttons_in_place(ProgramLayout(_desktop, _program.window()))) {
